@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "quenlor_string.h"
+
+using namespace Quenlor;
+
+TEST(String, Trim) {
+  struct Case {
+    const char* in;
+    bool left, right;
+    const char* out;
+  } cases[] = {
+      {"  a b \t\r", true, true, "a b"},
+      {"\n a \n", true, true, "\n a \n"},
+      {" \t\r ", true, true, ""},
+      {" \t\r ", false, true, ""},
+      {" \t\r ", true, false, ""},
+      {"  a  ", true, false, "a  "},
+      {"  a  ", false, true, "  a"},
+      {"  a  ", false, false, "  a  "},
+      {"", true, true, ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    Trim(text, c.left, c.right);
+    EXPECT_EQ(text, c.out) << "input [" << c.in << "] left " << c.left << " right " << c.right;
+  }
+}
+
+TEST(String, FileExtAndDir) {
+  struct Case {
+    const char* path;
+    const char* dir;
+    const char* ext;
+  } cases[] = {
+      {"levels\\level01.xml", "levels\\", ".xml"},
+      {"levels/level01.xml", "levels/", ".xml"},
+      {"C:\\x\\y.txt", "C:\\x\\", ".txt"},
+      {"readme", "", ""},
+      {"a.b\\file", "a.b\\", ""},
+      {"archive.tar.gz", "", ".gz"},
+  };
+  for (const Case& c : cases) {
+    std::string dir = "junk", ext = "junk";
+    GetFileDir(dir, c.path);
+    GetFileExt(ext, c.path);
+    EXPECT_EQ(dir, c.dir) << c.path;
+    EXPECT_EQ(ext, c.ext) << c.path;
+  }
+}
+
+TEST(String, Numbers) {
+  unsigned colour = 0;
+  EXPECT_EQ(HexStringToUInt(&colour, "FF00FF00"), 0xFF00FF00u);
+  EXPECT_EQ(colour, 0xFF00FF00u);
+  unsigned kept = 7;
+  HexStringToUInt(&kept, "zz");
+  EXPECT_EQ(kept, 7u);
+
+  int value = 0;
+  EXPECT_EQ(StringToInt(&value, "12abc"), 12);
+  EXPECT_EQ(value, 12);
+  EXPECT_EQ(StringToInt(&value, "abc"), 0);
+
+  std::string hex = "x";
+  unsigned char ten = 10, big = 0xF0;
+  ByteToHex(hex, &ten);
+  ByteToHex(hex, &big);
+  EXPECT_EQ(hex, "x0af0");
+}
