@@ -7,8 +7,8 @@
 
 namespace Quenlor {
 
-CD3D9RenderWindow::CD3D9RenderWindow(plat::InstanceHandle instance, plat::IGraphicsSystem* graphics)
-    : m_hInstance(instance), m_pGraphics(graphics) {}
+CD3D9RenderWindow::CD3D9RenderWindow(plat::InstanceHandle, plat::IGraphicsSystem* graphics)
+    : m_pGraphics(graphics) {}
 
 CD3D9RenderWindow::~CD3D9RenderWindow() {
   if (m_pWindow) m_pWindow->SetListener(nullptr);

@@ -13,6 +13,7 @@ class IInputHandler;
 
 class CD3D9RenderWindow : private plat::IWindowListener {
  public:
+  // The platform makes windows without the program's instance handle; it is taken and not kept.
   CD3D9RenderWindow(plat::InstanceHandle instance, plat::IGraphicsSystem* graphics);
   ~CD3D9RenderWindow() override;
   CD3D9RenderWindow(const CD3D9RenderWindow&) = delete;
@@ -41,7 +42,6 @@ class CD3D9RenderWindow : private plat::IWindowListener {
  private:
   void OnWindowEvent(const plat::WindowEvent& event) override;
 
-  plat::InstanceHandle m_hInstance;
   plat::IGraphicsSystem* m_pGraphics;
   std::unique_ptr<plat::IWindow> m_pWindow;
   std::shared_ptr<plat::IDevice> m_pDevice;
