@@ -69,14 +69,14 @@ const HostileCase kCases[] = {
     {"ShorterThanHeader", Outcome::NoArchive, "shorter than its header",
      [] { return std::string("VaskVFS\0\x0c\0\0", 11); }},
     {"EmptyFile", Outcome::NoArchive, "shorter than its header", [] { return std::string(); }},
-    {"TableOffsetBeyondEnd", Outcome::NoArchive, "lies beyond its end",
+    {"TableOffsetBeyondEnd", Outcome::NoArchive, "does not fit the archive",
      [] { return WithImage([](ArchiveImage& i) { i.tableOffset = 0xFFFFFFF0u; }); }},
-    {"TableOffsetLeavesNoRoomForLength", Outcome::NoArchive, "lies beyond its end",
+    {"TableOffsetLeavesNoRoomForLength", Outcome::NoArchive, "does not fit the archive",
      [] {
        std::string sound = SoundArchive().Image().Bytes();
        return WithImage([&](ArchiveImage& i) { i.tableOffset = uint32_t(sound.size() - 3); });
      }},
-    {"TableOffsetInsideHeader", Outcome::NoArchive, "lies beyond its end",
+    {"TableOffsetInsideHeader", Outcome::NoArchive, "does not fit the archive",
      [] { return WithImage([](ArchiveImage& i) { i.tableOffset = 4; }); }},
     {"TableLengthOverLimit", Outcome::NoArchive, "length 67108865 is out of range",
      [] { return WithImage([](ArchiveImage& i) { i.tableLength = (64u << 20) + 1; }); }},

@@ -137,7 +137,7 @@ bool CVFS::ReadArchiveTable(const void* data, size_t size, const std::string& ar
   uint32_t tableOffset = ReadLE32(bytes + 8);
   // The table starts with its 32-bit length, after the header.
   if (tableOffset < kHeaderSize || static_cast<uint64_t>(tableOffset) + 4 > size) {
-    LogError("VFS: archive [%s]: file table offset %u lies beyond its end (%zu bytes)", path,
+    LogError("VFS: archive [%s]: file table offset %u does not fit the archive (%zu bytes)", path,
              tableOffset, size);
     return false;
   }
