@@ -2,6 +2,9 @@
 // seconds to compile.
 #include "quenlor_scripting.h"
 
+#include <cstring>
+#include <vector>
+
 #include <luabind/luabind.hpp>
 
 extern "C" {
@@ -10,6 +13,7 @@ extern "C" {
 
 #include "quenlor_events.h"
 #include "quenlor_exception.h"
+#include "quenlor_resource.h"
 #include "quenlor_root.h"
 
 namespace Quenlor {
@@ -68,6 +72,15 @@ void CScriptingManager::ExecuteCommand(const std::string& text) {
   std::string details = message ? message : "(error object is not a string)";
   lua_pop(m_pState, 1);
   QUENLOR_EXCEPT(ERR_GENERAL, details, "CScriptingManager::ExecuteCommand");
+}
+
+void CScriptingManager::RunScriptFile(const std::string& name) {
+  CResource script(name);
+  script.Acquire();
+  // The view is not NUL-terminated; the text needs a copy that is.
+  std::vector<char> text(static_cast<size_t>(script.GetSize()) + 1, '\0');
+  if (script.GetSize()) std::memcpy(text.data(), script.GetData(), script.GetSize());
+  ExecuteCommand(text.data());
 }
 
 }  // namespace Quenlor

@@ -9,8 +9,10 @@ extern "C" {
 
 #include "fake_engine.h"
 #include "quenlor_exception.h"
+#include "quenlor_resourcemanager.h"
 #include "quenlor_scripting.h"
 #include "recording_application.h"
+#include "temp_dir.h"
 
 using namespace Quenlor;
 using testsupport::FakeEngine;
@@ -121,5 +123,36 @@ TEST(ScriptingLifetime, CreatingAndDestroyingLeavesNothingBehind) {
     lua.ExecuteCommand("t = {} for i = 1, 100 do t[i] = {i} end");
     EXPECT_THROW(lua.ExecuteCommand("error('x')"), Exception);
     EXPECT_THROW(lua.ExecuteCommand("LoadObject()"), Exception);
+  }
+}
+
+TEST_F(Scripting, RunScriptFileRunsAFileFoundByBareName) {
+  testsupport::TempDir data;
+  data.write("scripts/init.lua", "ChangeCamera('from init')\nFadeToNextCamera()\n");
+  data.write("bad.lua", "x = = 1");
+  CResourceManager::Instance().Init(data.path().c_str(), true);
+
+  lua.RunScriptFile("Init.LUA");
+  EXPECT_EQ(app.cameras, std::vector<std::string>{"from init"});
+  EXPECT_EQ(app.fades, 1);
+
+  try {
+    lua.RunScriptFile("bad.lua");
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.GetCode(), ERR_GENERAL);
+    EXPECT_EQ(e.GetDetails(), "[string \"x = = 1\"]:1: unexpected symbol near '='");
+  }
+}
+
+TEST_F(Scripting, MissingScriptThrowsTheResourceManagersCode) {
+  testsupport::TempDir data;
+  CResourceManager::Instance().Init(data.path().c_str(), true);
+  try {
+    lua.RunScriptFile("init.lua");
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.GetCode(), ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(e.GetDetails(), "Failed to get file [init.lua] from VFS");
   }
 }
