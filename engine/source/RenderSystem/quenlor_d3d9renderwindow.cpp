@@ -41,7 +41,9 @@ void CD3D9RenderWindow::Create(const std::string& title, unsigned width, unsigne
   params.backBufferWidth = m_nWidth;
   params.backBufferHeight = m_nHeight;
   params.windowed = !m_bFullscreen;
-  plat::DeviceResult result = m_pGraphics->CreateDevice(*m_pWindow, params, m_pDevice);
+  params.deviceWindow = m_pWindow.get();
+  plat::DeviceResult result = m_pGraphics->CreateDevice(0, plat::DEVTYPE_HAL, *m_pWindow,
+                                                        plat::CREATE_HARDWARE_VERTEXPROCESSING, params, m_pDevice);
   if (result != plat::DEV_OK || !m_pDevice) {
     Destroy();
     QUENLOR_EXCEPT(result, "Failed to create Direct3D9 Device: " + CD3D9RenderSystem::GetErrorText(result),
@@ -65,6 +67,8 @@ void CD3D9RenderWindow::OnWindowEvent(const plat::WindowEvent& event) {
     case plat::WindowEventType::Close:
       Destroy();
       m_bClosed = true;
+      break;
+    default:
       break;
   }
 }
