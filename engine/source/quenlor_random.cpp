@@ -11,6 +11,8 @@ int Random() {
   return static_cast<int>((g_state >> 16) & 0x7FFFu);
 }
 
+double rand01() { return Random() / 32767.0; }
+
 void SeedRandom(uint32_t seed) { g_state = seed; }
 
 }  // namespace Quenlor

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+
+#include "platform/fx_format.h"
+#include "temp_dir.h"
+
+using namespace plat::fx;
+
+namespace {
+
+EffectDesc MustParse(const std::string& text) {
+  EffectDesc desc;
+  std::string error;
+  EXPECT_TRUE(Parse(text, desc, error)) << error << "\n" << text;
+  return desc;
+}
+
+float AsFloat(uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof(f));
+  return f;
+}
+
+}  // namespace
+
+TEST(FxFormat, ParametersAndTheirValues) {
+  EffectDesc desc = MustParse(
+      "matrix World; MATRIX view;\n"
+      "float Alpha = 0.5f; float Plain;\n"
+      "texture quenlor_texchannel0;\n"
+      "string ContainerName = \"asc\\\"sort\\\\\\q\";\n"
+      "dword ContainerPriority = 0x64; dword Flag = true;\n");
+  ASSERT_EQ(desc.parameters.size(), 8u);
+  EXPECT_EQ(desc.parameters[1].name, "view");
+  EXPECT_EQ(desc.parameters[1].type, ParamType::Matrix);
+  EXPECT_FLOAT_EQ(desc.FindParameter("Alpha")->floatValue, 0.5f);
+  EXPECT_FALSE(desc.FindParameter("Plain")->hasInitialiser);
+  EXPECT_EQ(desc.FindParameter("ContainerName")->stringValue, "asc\"sort\\\\q");
+  EXPECT_EQ(desc.FindParameter("ContainerPriority")->dwordValue, 100u);
+  EXPECT_EQ(desc.FindParameter("Flag")->dwordValue, 1u);
+  EXPECT_EQ(desc.FindParameter("world"), nullptr);  // parameter names keep their case
+}
+
+TEST(FxFormat, StatesResolveToDeviceNumbers) {
+  EffectDesc desc = MustParse(
+      "texture T; float F = 2;\n"
+      "technique A { pass { Lighting = FALSE; srcblend = SrcAlpha; CullMode = None;\n"
+      "  FogColor = 0xFF102030; FogStart = 1.5; TextureFactor = 0x80FFFFFF;\n"
+      "  MinFilter[1] = None; Texture[3] = <T>; ColorArg1[0] = Texture | AlphaReplicate;\n"
+      "  ColorOp = Modulate; FogEnd = <F>; VertexShader = SkinIndexed4; } pass Two { } }\n"
+      "technique B { }\n");
+  ASSERT_EQ(desc.techniques.size(), 2u);
+  ASSERT_EQ(desc.techniques[0].passes.size(), 2u);
+  EXPECT_EQ(desc.techniques[0].passes[1].name, "Two");
+  const auto& s = desc.techniques[0].passes[0].states;
+  ASSERT_EQ(s.size(), 12u);
+  struct Expect {
+    StateKind kind;
+    uint32_t number, index, dword;
+  } expected[] = {
+      {StateKind::Render, RS_LIGHTING, 0, 0},
+      {StateKind::Render, RS_SRCBLEND, 0, BLEND_SRCALPHA},
+      {StateKind::Render, RS_CULLMODE, 0, CULL_NONE},
+      {StateKind::Render, 34, 0, 0xFF102030u},
+      {StateKind::Render, RS_FOGSTART, 0, 0x3FC00000u},  // 1.5f
+      {StateKind::Render, 60, 0, 0x80FFFFFFu},
+      {StateKind::TextureStage, TSS_MINFILTER, 1, TEXF_NONE},
+      {StateKind::Texture, 0, 3, 0},
+      {StateKind::TextureStage, TSS_COLORARG1, 0, TA_TEXTURE | TA_ALPHAREPLICATE},
+      {StateKind::TextureStage, TSS_COLOROP, 0, TOP_MODULATE},
+      {StateKind::Render, RS_FOGEND, 0, 0},
+      {StateKind::VertexShader, 0, 0, VERTEX_PROGRAM_SKIN_INDEXED4},
+  };
+  for (size_t i = 0; i < s.size(); ++i) {
+    SCOPED_TRACE(s[i].stateName);
+    EXPECT_EQ(s[i].kind, expected[i].kind);
+    EXPECT_EQ(s[i].number, expected[i].number);
+    EXPECT_EQ(s[i].index, expected[i].index);
+    if (s[i].value.kind == Value::Kind::Constant) {
+      EXPECT_EQ(s[i].value.dword, expected[i].dword);
+    }
+  }
+  EXPECT_EQ(s[7].value.reference, "T");
+  EXPECT_EQ(s[10].value.reference, "F");
+  EXPECT_FLOAT_EQ(AsFloat(s[4].value.dword), 1.5f);
+  EXPECT_EQ(s[2].line, 2);
+}
+
+TEST(FxFormat, ErrorsNameLineAndColumn) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"technique T { pass { Lightnin = false; } }", "1:22: unknown state 'Lightnin'"},
+      {"float F = 1.0\ntechnique T {}", "2:1: ';' expected"},
+      {"matrix M = 1;", "1:12: a matrix parameter takes no initial value"},
+      {"vector V;", "1:1: unknown type 'vector'"},
+      {"technique T { pass { CullMode = Sideways; } }", "1:33: value 'Sideways' does not fit this state"},
+      {"technique T { pass { Lighting[0] = true; } }", "1:30: state 'Lighting' takes no index"},
+      {"technique T { pass { ColorOp[8] = Modulate; } }", "1:30: stage index 0 to 7 expected"},
+      {"technique T { pass { Texture[0] = <Missing>; } }", "1:36: unknown parameter 'Missing'"},
+      {"float F; technique T { pass { Texture[0] = <F>; } }", "1:45: parameter 'F' does not fit state 'Texture'"},
+      {"technique T { pass { VertexShader = Other; } }", "1:37: unknown vertex program 'Other'"},
+      {"string S = \"open\n\";", "1:12: unterminated string"},
+      {"/* never closed", "1:1: unterminated comment"},
+      {"float A; float A;", "1:16: parameter 'A' declared twice"},
+      {"technique T { pass { AlphaRef = 1.5; } }", "1:33: integer value expected"},
+      {"dword D = 0x1FFFFFFFF;", "1:11: number expected"},
+      {"technique T { pass { } ", "1:24: 'pass' expected"},
+      {"technique T { pass { Lighting = true; } } @", "1:43: unexpected character '@'"},
+  };
+  for (const Case& c : cases) {
+    EffectDesc desc;
+    std::string error;
+    EXPECT_FALSE(Parse(c.text, desc, error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_TRUE(desc.techniques.empty() && desc.parameters.empty());
+  }
+}
+
+TEST(FxFormat, EmbeddedNulIsAnErrorNotAnEnd) {
+  std::string text("float A;\0float B;", 17);
+  EffectDesc desc;
+  std::string error;
+  EXPECT_FALSE(Parse(text, desc, error));
+  EXPECT_EQ(error.rfind("1:9: unexpected character", 0), 0u) << error;
+}
+
+TEST(FxFormat, EveryExampleOfTheFormatDocumentParses) {
+  std::string doc = testsupport::ReadFile(QUENLOR_EFFECT_DOC);
+  ASSERT_FALSE(doc.empty());
+  std::regex block("```fx\n([\\s\\S]*?)```");
+  int examples = 0;
+  for (std::sregex_iterator it(doc.begin(), doc.end(), block), end; it != end; ++it) {
+    MustParse((*it)[1].str());
+    ++examples;
+  }
+  EXPECT_GE(examples, 4);
+}

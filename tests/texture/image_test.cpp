@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <stb_image_write.h>
+
+#include <cstring>
+
+#include "dds_writer.h"
+#include "platform/image.h"
+
+using namespace plat;
+
+namespace {
+
+// 8x4 texels whose channels survive every format exactly: each channel is 0 or 255, alpha 0 or
+// 255 where a format keeps alpha. DXT blocks are solid, one colour per 4x4 block.
+std::vector<uint32_t> Pattern(bool solidBlocks, bool withAlpha) {
+  std::vector<uint32_t> argb(32);
+  const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu,
+                              0xFF000000u, 0xFFFFFF00u, 0x00FF00FFu, 0xFF00FFFFu};
+  for (uint32_t y = 0; y < 4; ++y)
+    for (uint32_t x = 0; x < 8; ++x) {
+      uint32_t c = solidBlocks ? colours[x / 4] : colours[(x + y) % 8];
+      if (!withAlpha) c |= 0xFF000000u;
+      argb[y * 8 + x] = c;
+    }
+  return argb;
+}
+
+std::vector<uint8_t> Bytes(const std::vector<uint8_t>& v, size_t keep) {
+  return std::vector<uint8_t>(v.begin(), v.begin() + static_cast<long>(std::min(keep, v.size())));
+}
+
+}  // namespace
+
+TEST(Dds, EveryFormatDecodesToItsTexels) {
+  struct Case {
+    PixelFormat format;
+    bool keepsAlpha;
+    bool blocks;
+  } cases[] = {
+      {FMT_A8R8G8B8, true, false}, {FMT_X8R8G8B8, false, false}, {FMT_R8G8B8, false, false},
+      {FMT_R5G6B5, false, false},  {FMT_X1R5G5B5, false, false}, {FMT_A1R5G5B5, true, false},
+      {FMT_A4R4G4B4, true, false}, {FMT_DXT1, false, true},      {FMT_DXT3, true, true},
+      {FMT_DXT5, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FormatName(c.format));
+    std::vector<uint32_t> source = Pattern(c.blocks, c.keepsAlpha);
+    std::vector<uint8_t> file = ddswriter::MakeDds(source, 8, 4, c.format, 3);
+    Image image;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), image, error)) << error;
+    EXPECT_TRUE(image.info.dds);
+    EXPECT_EQ(image.info.format, c.format);
+    EXPECT_EQ(image.info.width, 8u);
+    EXPECT_EQ(image.info.height, 4u);
+    ASSERT_EQ(image.levels.size(), 3u);
+    EXPECT_EQ(image.levels[2].width, 2u);
+    EXPECT_EQ(image.levels[2].height, 1u);
+    std::vector<uint32_t> texels;
+    ASSERT_TRUE(ConvertToArgb(image.levels[0], c.format, texels));
+    EXPECT_EQ(texels, source);
+
+    ImageInfo info;
+    ASSERT_TRUE(ReadImageInfo(file.data(), file.size(), info, error));
+    EXPECT_EQ(info.mipLevels, 3u);
+  }
+}
+
+TEST(Dds, HostileFilesAreRefusedWithAReason) {
+  std::vector<uint8_t> good = ddswriter::MakeDds(Pattern(false, true), 8, 4, FMT_A8R8G8B8, 2);
+  auto patched = [&](size_t offset, uint32_t value) {
+    std::vector<uint8_t> v = good;
+    for (int i = 0; i < 4; ++i) v[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    return v;
+  };
+  std::vector<uint8_t> cube = ddswriter::WriteDds(4, 4, FMT_A8R8G8B8, {std::vector<uint8_t>(64)}, 0x200);
+  std::vector<uint8_t> volume = ddswriter::WriteDds(4, 4, FMT_A8R8G8B8, {std::vector<uint8_t>(64)}, 0x200000);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  } cases[] = {
+      {"under 128 bytes", Bytes(good, 100), "file too short for a DDS header"},
+      {"wrong magic", patched(0, 0x20534444u + 1), "unreadable image"},
+      {"header size 123", patched(4, 123), "bad DDS header size"},
+      {"pixel format size 31", patched(76, 31), "bad DDS pixel format size"},
+      {"data shorter than the mip chain", Bytes(good, good.size() - 1), "DDS data shorter than its mip chain"},
+      {"width 0", patched(16, 0), "DDS size out of range"},
+      {"width 2^20", patched(16, 1u << 20), "DDS size out of range"},
+      {"mip count beyond the chain", patched(28, 5), "DDS mip count beyond the chain"},
+      {"huge mip count", patched(28, 0xFFFFFFFFu), "DDS mip count beyond the chain"},
+      {"unknown four-cc", patched(80, 0x4), "unsupported DDS pixel format"},
+      {"cube map", cube, "cube textures are not supported"},
+      {"volume", volume, "volume textures are not supported"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image image;
+    std::string error;
+    EXPECT_FALSE(DecodeImage(c.bytes.data(), c.bytes.size(), image, error));
+    EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+    EXPECT_TRUE(image.levels.empty());
+  }
+}
+
+TEST(Image, PngFromMemoryKeepsItsRowsTopFirst) {
+  const uint8_t rgba[3 * 2 * 4] = {
+      255, 0, 0, 255,   0, 255, 0, 255,   0, 0, 255, 255,    // top row: red, green, blue
+      10, 20, 30, 40,   50, 60, 70, 80,   90, 100, 110, 120,  // bottom row
+  };
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(stbi_write_png_to_func(
+      [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(context);
+        out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+      },
+      &png, 3, 2, 4, rgba, 3 * 4));
+  ImageInfo info;
+  std::string error;
+  ASSERT_TRUE(ReadImageInfo(png.data(), png.size(), info, error)) << error;
+  EXPECT_EQ(info.width, 3u);
+  EXPECT_EQ(info.height, 2u);
+  EXPECT_FALSE(info.dds);
+  Image image;
+  ASSERT_TRUE(DecodeImage(png.data(), png.size(), image, error)) << error;
+  std::vector<uint32_t> texels;
+  ASSERT_TRUE(ConvertToArgb(image.levels[0], image.info.format, texels));
+  EXPECT_EQ(texels, (std::vector<uint32_t>{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x280A141Eu, 0x50323C46u,
+                                           0x785A646Eu}));
+}
+
+TEST(Image, JunkIsRefused) {
+  const char junk[] = "definitely not an image";
+  ImageInfo info;
+  Image image;
+  std::string error;
+  EXPECT_FALSE(ReadImageInfo(junk, sizeof(junk), info, error));
+  EXPECT_FALSE(DecodeImage(junk, sizeof(junk), image, error));
+  EXPECT_FALSE(DecodeImage(nullptr, 0, image, error));
+}
