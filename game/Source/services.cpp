@@ -1,5 +1,8 @@
 #include "services.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/folders.h"
 #include "quenlor_log.h"
 #include "singleton.h"
@@ -19,7 +22,12 @@ CGameServices& CGameServices::getSingleton() {
 
 CGameServices::CGameServices() = default;
 
-CGameServices::~CGameServices() = default;
+CGameServices::~CGameServices() {
+  // Score records (code 11) belong to the consumer; whatever it never took dies with the queue.
+  for (const GAME_EVENT& record : eventQueue) {
+    if (record.code == 11) delete reinterpret_cast<EFFECT_DATA*>(record.argument);
+  }
+}
 
 std::string CGameServices::getUserDataFolder() const {
   return plat::DocumentsFolder() + "/Thalvery 1.0";
@@ -55,6 +63,24 @@ bool CGameServices::peekEvent(GAME_EVENT& record) const {
 
 void CGameServices::popEvent() {
   if (!eventQueue.empty()) eventQueue.pop_front();
+}
+
+bool CGameServices::isPointInRect(const Quenlor::CVector3& point, const Quenlor::CVector3& cornerA,
+                                  const Quenlor::CVector3& cornerB) {
+  return std::min(cornerA.x, cornerB.x) <= point.x && point.x <= std::max(cornerA.x, cornerB.x) &&
+         std::min(cornerA.y, cornerB.y) <= point.y && point.y <= std::max(cornerA.y, cornerB.y);
+}
+
+float CGameServices::getAngle(const Quenlor::CVector3& a, const Quenlor::CVector3& b) {
+  const double dx = static_cast<double>(a.x) - b.x;
+  const double dy = static_cast<double>(a.y) - b.y;
+  const double dz = static_cast<double>(a.z) - b.z;
+  const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+  // Equal points have no direction; asin(0 / 0) would be NaN.
+  if (!(length > 0.0)) return 0.0f;
+  float angle = static_cast<float>(std::asin(std::clamp(dy / length, -1.0, 1.0)));
+  if (dx < 0.0) angle = dy > 0.0 ? 3.1415f - angle : -3.1415f - angle;
+  return angle;
 }
 
 CShutdownLists& CShutdownLists::getSingleton() {

@@ -9,6 +9,7 @@
 #include <list>
 #include <string>
 
+#include "quenlor_math.h"
 #include "quenlor_random.h"
 
 // One record of the game-event queue. The argument carries a value or a pointer (code 11: an
@@ -19,6 +20,13 @@ struct GAME_EVENT {
 
   int32_t code = 0;
   std::intptr_t argument = 0;
+};
+
+// The argument of game event 11: a scored group, created on the heap and owned by the consumer.
+struct EFFECT_DATA {
+  Quenlor::CVector3 position;
+  int32_t count = 0;
+  bool combo = false;
 };
 
 class CGameServices {
@@ -54,8 +62,19 @@ class CGameServices {
   // Removes the front record; only after a successful peek.
   void popEvent();
 
+  // Inclusive on every edge, the corners in either order; z is ignored.
+  static bool isPointInRect(const Quenlor::CVector3& point, const Quenlor::CVector3& cornerA,
+                            const Quenlor::CVector3& cornerB);
+
+  // The direction from B to A: asin of d.y / |d| with d = A - B, folded into the left half
+  // when d.x < 0 (straight left is -3.1415, with that constant). A == B gives 0.
+  static float getAngle(const Quenlor::CVector3& a, const Quenlor::CVector3& b);
+
+  Quenlor::CVector3 cursorPosition;
+  Quenlor::CVector3 attractionPoint;
   bool attractionActive = false;
   bool cursorOutsideField = false;
+  Quenlor::CVector3 fieldOrigin;
   int cellSize = 0;
   bool powerupArmed = false;
   int selectedPowerup = 0;
