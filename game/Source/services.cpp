@@ -6,6 +6,7 @@
 #include "platform/folders.h"
 #include "quenlor_log.h"
 #include "singleton.h"
+#include "soundmanager.h"
 
 extern const CSingletonCreator g_gameServicesCreator;
 extern const CSingletonCreator g_shutdownListsCreator;
@@ -49,6 +50,15 @@ void CGameServices::getDesktopSize(int& width, int& height) const {
 
 void CGameServices::setDesktopSizeQuery(DesktopSizeQuery query) {
   m_desktopSizeQuery = std::move(query);
+}
+
+void CGameServices::playSound(const char* name, bool loop, float volumeFactor, int) {
+  CSoundManager::getSingleton().play(name, volumeFactor * effectsVolume, loop);
+}
+
+void CGameServices::fadeOutAllMusic(float speed) {
+  CSoundManager& sounds = CSoundManager::getSingleton();
+  for (const char* track : GAME_MUSIC_TRACKS) sounds.fadeOutMusic(track, speed);
 }
 
 void CGameServices::postEvent(int32_t code) { eventQueue.push_back(GAME_EVENT(code)); }

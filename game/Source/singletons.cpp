@@ -3,12 +3,14 @@
 #include "Business/settings.h"
 #include "services.h"
 #include "singleton.h"
+#include "soundmanager.h"
 
 std::vector<std::string>& singletonCreationOrder() {
   static std::vector<std::string> order;
   return order;
 }
 
+extern const CSingletonCreator g_soundManagerCreator("CSoundManager", &CSoundManager::getSingleton);
 extern const CSingletonCreator g_gameServicesCreator("CGameServices", &CGameServices::getSingleton);
 extern const CSingletonCreator g_settingsHolderCreator("CSettingsManager holder",
                                                        &CSettingsManager::getSingleton);

@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/audio_fake.h"
 #include "scoped_env.h"
 #include "services.h"
+#include "soundmanager.h"
 
 using Quenlor::CVector3;
 
@@ -167,4 +171,66 @@ TEST(Services, DesktopSizeComesFromTheInstalledQuery) {
   services.getDesktopSize(width, height);
   EXPECT_EQ(width, 0);
   EXPECT_EQ(height, 0);
+}
+
+namespace {
+
+// The sound manager over a recording backend, every sound of the list loaded with one instance.
+class ServicesSoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto backend = std::make_unique<plat::CFakeSoundBackend>();
+    fake = backend.get();
+    CSoundManager::getSingleton().setBackend(std::move(backend));
+    saved = CGameServices::getSingleton().effectsVolume;
+  }
+  void TearDown() override {
+    CSoundManager::getSingleton().setBackend(plat::CreateSilentSoundBackend());
+    CGameServices::getSingleton().effectsVolume = saved;
+  }
+  void load(const char* name) {
+    static const char kOgg[] = "OggS";
+    CSoundManager::getSingleton().loadFromMemory(name, kOgg, 4, false, 1);
+  }
+  plat::CFakeSoundBackend* fake = nullptr;
+  float saved = 0.0f;
+};
+
+}  // namespace
+
+TEST_F(ServicesSoundTest, PlaySoundScalesByTheEffectsVolume) {
+  load("Click.ogg");
+  CGameServices& services = CGameServices::getSingleton();
+  services.effectsVolume = 0.4f;
+  services.playSound("Click.ogg", true, 0.5f, 99);
+  ASSERT_EQ(fake->instances.size(), 1u);
+  EXPECT_FLOAT_EQ(fake->instances[0]->volume, 0.2f);
+  EXPECT_TRUE(fake->instances[0]->repeat);
+  EXPECT_TRUE(fake->instances[0]->playing);
+  services.playSound("unknown.ogg", false, 1.0f);  // nothing
+}
+
+TEST_F(ServicesSoundTest, FadeOutAllMusicTouchesOnlyThePlayingTracks) {
+  CSoundManager& sounds = CSoundManager::getSingleton();
+  for (const char* track : GAME_MUSIC_TRACKS) load(track);
+  load("combo1.ogg");
+  sounds.playMusic("muz var 1.ogg", 1.0f, 1.0f, false);
+  sounds.playMusic("ocean_map.ogg", 1.0f, 1.0f, false);
+  sounds.play("Muz Losser.ogg", 1.0f, false);  // played as an effect, still one of the seven
+  sounds.play("combo1.ogg", 1.0f, false);
+  CGameServices::getSingleton().fadeOutAllMusic(0.2f);
+  for (const char* track : GAME_MUSIC_TRACKS) {
+    const CSoundManager::MusicRecord* record = sounds.findMusic(track);
+    bool playing = std::string(track) == "muz var 1.ogg" || std::string(track) == "ocean_map.ogg" ||
+                   std::string(track) == "Muz Losser.ogg";
+    if (!playing) {
+      EXPECT_EQ(record, nullptr) << track;
+      continue;
+    }
+    ASSERT_NE(record, nullptr) << track;
+    EXPECT_EQ(record->targetVolume, 0.0f) << track;
+    EXPECT_FLOAT_EQ(record->rampSpeed, 0.2f) << track;
+    EXPECT_TRUE(record->stopWhenSilent) << track;
+  }
+  EXPECT_EQ(sounds.findMusic("combo1.ogg"), nullptr);
 }

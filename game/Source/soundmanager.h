@@ -1,0 +1,76 @@
+// Every sound of the game: effects loaded once with a fixed number of instances so that an
+// effect can overlap itself, and music tracks whose volumes ramp towards a target each frame.
+// The device opens at the first load; without one the game runs silent.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+
+class CSoundManager {
+ public:
+  using SoundGroup = std::vector<std::unique_ptr<plat::ISoundInstance>>;
+
+  struct MusicRecord {
+    std::string name;
+    float currentVolume = 0.0f;  // before scaling by the music volume
+    float targetVolume = 0.0f;
+    float rampSpeed = 0.0f;      // volume units per second
+    bool stopWhenSilent = false;
+  };
+
+  static CSoundManager& getSingleton();
+
+  CSoundManager();
+  ~CSoundManager();
+  CSoundManager(const CSoundManager&) = delete;
+  CSoundManager& operator=(const CSoundManager&) = delete;
+
+  // Reads the file by name and makes the instances of its group. Bytes that do not decode give
+  // an empty group; a name that already has a group keeps the first one (logged).
+  void load(const char* fileName, bool streaming, int instances);
+  // The same from bytes already read.
+  void loadFromMemory(const char* fileName, const void* bytes, size_t size, bool streaming,
+                      int instances);
+
+  // Null for a name that was never loaded.
+  SoundGroup* findGroup(const char* fileName);
+
+  // The only instance, else the first idle one, else the first: repeat, volume, play.
+  void play(const char* fileName, float volume, bool loop);
+  void stop(const char* fileName);
+  void setVolume(const char* fileName, float volume);
+  static bool isGroupPlaying(const SoundGroup& group);
+
+  // Starts the track looping at volume 0 the first time; then sets its ramp. Never restarts it.
+  void playMusic(const char* trackName, float targetVolume, float rampSpeed, bool stopWhenSilent);
+  // Ramps a playing track to 0, after which it stops and is forgotten.
+  void fadeOutMusic(const char* trackName, float rampSpeed, float unused = 0.0f);
+
+  // One step of every music ramp; elapsed in milliseconds (0 counts as 50).
+  void rampMusic(double elapsedMilliseconds);
+
+  const MusicRecord* findMusic(const char* trackName) const;
+
+  // Tests: another backend, opened at the next load; every group and music record is dropped.
+  // Null: OpenAL on the default device.
+  void setBackend(std::unique_ptr<plat::ISoundBackend> backend);
+  // The backend in use ("none" before the first load).
+  const char* getBackendName() const;
+
+  // Until the resource manager reads files by name: where load gets its bytes.
+  using FileReader = std::function<bool(const std::string& name, std::string& bytes)>;
+  void setFileReader(FileReader reader) { m_fileReader = std::move(reader); }
+
+ private:
+  void openDevice();
+
+  std::map<std::string, MusicRecord> musicTracks;
+  std::unique_ptr<plat::ISoundBackend> device;
+  std::map<std::string, SoundGroup> soundGroups;
+  bool m_bDeviceOpened = false;
+  FileReader m_fileReader;
+};
