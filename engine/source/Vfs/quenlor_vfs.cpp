@@ -1,0 +1,336 @@
+#include "quenlor_vfs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "quenlor_assert.h"
+#include "quenlor_exception.h"
+#include "quenlor_filter.h"
+#include "quenlor_log.h"
+
+using namespace Quenlor;
+
+namespace {
+
+const char kSignature[8] = {'V', 'a', 's', 'k', 'V', 'F', 'S', '\0'};
+const size_t kHeaderSize = 12;
+const size_t kEntrySize = 64;
+
+uint32_t ReadLE32(const unsigned char* bytes) {
+  return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+         (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+// The shipped names are ASCII; folding only A-Z keeps the result independent of the locale.
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Fold(const std::string& text) {
+  std::string folded(text);
+  std::transform(folded.begin(), folded.end(), folded.begin(), FoldAscii);
+  return folded;
+}
+
+bool EqualNoCase(const std::string& a, const char* b) {
+  size_t length = std::strlen(b);
+  if (a.size() != length) return false;
+  for (size_t i = 0; i < length; ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
+}
+
+void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogError(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int needed = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(needed > 0 ? static_cast<size_t>(needed) + 1 : 1, '\0');
+  std::vsnprintf(&text[0], text.size(), format, again);
+  va_end(again);
+  text.resize(needed > 0 ? static_cast<size_t>(needed) : 0);
+  LogWrite(LOG_ERROR, text);
+}
+
+// Logs a failure the way a lookup reports it: by building the exception without throwing it.
+void LogLookupFailure(int error, const char* details) {
+  Exception logged(static_cast<uint32_t>(error), details, "CVFS::GetFile", __FILE__, __LINE__);
+  (void)logged;
+}
+
+}  // namespace
+
+CVFS::CVFS() : m_hArchive(plat::kInvalidFile) {}
+
+CVFS::~CVFS() { CloseArchive(); }
+
+void CVFS::CloseArchive() {
+  plat::CloseFile(m_hArchive);
+  m_hArchive = plat::kInvalidFile;
+}
+
+int CVFS::Open(std::string rootPath, bool withLooseFiles, bool recursive) {
+  CloseArchive();
+  m_Entries.clear();
+  m_LooseFiles.clear();
+  m_LooseNames.clear();
+
+  if (!rootPath.empty() && (rootPath.back() == '/' || rootPath.back() == '\\')) rootPath.pop_back();
+  m_strRootPath = rootPath;
+
+  OpenArchive(m_strRootPath + ".dat");
+  if (withLooseFiles) {
+    ProcessDirectory(m_strRootPath, recursive);
+    ReadFSFAT();
+    for (const CVFSLooseFile& loose : m_LooseFiles) m_LooseNames.insert(Fold(loose.name));
+  }
+  return static_cast<int>(m_Entries.size() + m_LooseFiles.size());
+}
+
+void CVFS::OpenArchive(const std::string& archivePath) {
+  int error = 0;
+  plat::FileHandle file = plat::OpenFileRead(archivePath, error);
+  if (file == plat::kInvalidFile) {
+    // No archive beside the folder is the normal case of a development tree.
+    if (error != ENOENT) LogError("VFS: cannot open archive [%s], error %d", archivePath.c_str(), error);
+    return;
+  }
+  uint64_t size = 0;
+  const void* view = plat::MapFileRead(file, size, error);
+  bool usable;
+  if (view) {
+    usable = ReadArchiveTable(view, static_cast<size_t>(size), archivePath, m_Entries);
+    plat::UnmapFile(view, size);
+  } else if (size == 0) {
+    usable = ReadArchiveTable(nullptr, 0, archivePath, m_Entries);
+  } else {
+    LogError("VFS: cannot map archive [%s], error %d", archivePath.c_str(), error);
+    usable = false;
+  }
+  if (!usable) {
+    m_Entries.clear();
+    plat::CloseFile(file);
+    return;
+  }
+  m_hArchive = file;
+}
+
+bool CVFS::ReadArchiveTable(const void* data, size_t size, const std::string& archivePath,
+                            std::vector<CVFSEntry>& entries) {
+  entries.clear();
+  const char* path = archivePath.c_str();
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  if (size < kHeaderSize) {
+    LogError("VFS: archive [%s] is shorter than its header (%zu bytes)", path, size);
+    return false;
+  }
+  if (std::memcmp(bytes, kSignature, sizeof(kSignature)) != 0) {
+    LogWrite(LOG_INFO, "VFS: [" + archivePath + "] is not an archive, ignored");
+    return false;
+  }
+  uint32_t tableOffset = ReadLE32(bytes + 8);
+  // The table starts with its 32-bit length, after the header.
+  if (tableOffset < kHeaderSize || static_cast<uint64_t>(tableOffset) + 4 > size) {
+    LogError("VFS: archive [%s]: file table offset %u does not fit the archive (%zu bytes)", path,
+             tableOffset, size);
+    return false;
+  }
+  uint32_t tableLength = ReadLE32(bytes + tableOffset);
+  if (tableLength < 4 || tableLength > MAX_TABLE_LENGTH) {
+    LogError("VFS: archive [%s]: file table length %u is out of range", path, tableLength);
+    return false;
+  }
+  size_t packedLength = size - tableOffset - 4;
+  unsigned packed = packedLength > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(packedLength);
+  std::unique_ptr<unsigned char[]> table(new unsigned char[tableLength]);
+  CFilterZLib zlib;
+  if (!zlib.Decode(table.get(), tableLength, bytes + tableOffset + 4, packed)) {
+    LogError("VFS: archive [%s]: file table is damaged", path);
+    return false;
+  }
+  uint32_t count = ReadLE32(table.get());
+  if (4 + static_cast<uint64_t>(count) * kEntrySize > tableLength) {
+    LogError("VFS: archive [%s]: file table of %u bytes cannot hold %u entries", path, tableLength,
+             count);
+    return false;
+  }
+
+  entries.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const unsigned char* record = table.get() + 4 + static_cast<size_t>(i) * kEntrySize;
+    CVFSEntry entry;
+    std::memcpy(entry.name, record, sizeof(entry.name));
+    entry.storedSize = ReadLE32(record + 52);
+    entry.offset = ReadLE32(record + 56);
+    entry.filter = record[60];
+    std::memcpy(entry.padding, record + 61, sizeof(entry.padding));
+
+    const char* fault = nullptr;
+    if (!std::memchr(entry.name, '\0', sizeof(entry.name)))
+      fault = "its name has no end";
+    else if (static_cast<uint64_t>(entry.offset) + entry.storedSize > size)
+      fault = "its data lies beyond the end of the archive";
+    else if (entry.filter != 0 && entry.filter != CFilterZLib::ID)
+      fault = "its filter id is unknown";
+    else if (entry.filter == CFilterZLib::ID && entry.storedSize < 4)
+      fault = "it is deflated but shorter than its size prefix";
+    if (fault) {
+      LogError("VFS: archive [%s]: entry %u dropped: %s", path, i, fault);
+      continue;
+    }
+    entries.push_back(entry);
+  }
+  return true;
+}
+
+void CVFS::ProcessDirectory(const std::string& folder, bool recursive) {
+  std::vector<plat::FolderEntry> list;
+  int error = 0;
+  plat::ScanResult result = plat::ScanFolder(folder, list, error);
+  if (result == plat::ScanResult::CannotOpen) return;
+  if (result == plat::ScanResult::ReadFailed)
+    QUENLOR_EXCEPT(static_cast<uint32_t>(error), "Failed to call FindNextFile",
+                   "CVFSPacker::ProcessDirectory");
+  for (const plat::FolderEntry& entry : list) {
+    if (entry.hidden) continue;
+    std::string path = folder + "/" + entry.name;
+    if (entry.isFile) {
+      m_LooseFiles.push_back(CVFSLooseFile{entry.name, path});
+    } else if (entry.isFolder && recursive) {
+      ProcessDirectory(path, recursive);
+    }
+  }
+}
+
+void CVFS::ReadFSFAT() {
+  // The first record that has a namesake, paired with its next namesake: the same pair a
+  // comparison of every pair in order finds first, without its quadratic cost.
+  std::map<std::string, size_t> counts;
+  for (const CVFSLooseFile& loose : m_LooseFiles) ++counts[loose.name];
+  for (size_t i = 0; i < m_LooseFiles.size(); ++i) {
+    if (counts[m_LooseFiles[i].name] < 2) continue;
+    for (size_t j = i + 1; j < m_LooseFiles.size(); ++j) {
+      if (m_LooseFiles[j].name != m_LooseFiles[i].name) continue;
+      std::string details;
+      FormatString(details, "Duplicates [%s], [%s]", m_LooseFiles[i].path.c_str(),
+                   m_LooseFiles[j].path.c_str());
+      QUENLOR_EXCEPT(ERR_GENERAL, details, "CVFS::ReadFSFAT()");
+    }
+  }
+}
+
+int CVFS::GetFile(int& index, const std::string& name, CVFSFile* file) {
+  if (!file || index < 0) return -1;
+  const size_t looseCount = m_LooseFiles.size();
+  const size_t start = static_cast<size_t>(index);
+
+  for (size_t i = start; i < looseCount; ++i) {
+    if (!EqualNoCase(name, m_LooseFiles[i].name.c_str())) continue;
+    int error = 0;
+    plat::FileHandle handle = plat::OpenFileRead(m_LooseFiles[i].path, error);
+    if (handle == plat::kInvalidFile) {
+      LogLookupFailure(error, "Failed to open file");
+      return -1;
+    }
+    bool mapped = false;
+    try {
+      mapped = file->Map(handle, 0, 0);
+    } catch (const Exception&) {
+      // Already logged by the exception itself.
+    }
+    // The map keeps the file alive.
+    plat::CloseFile(handle);
+    return mapped ? static_cast<int>(i + 1) : -1;
+  }
+
+  // Loose files shadow archive entries of the same name from every search position.
+  if (m_LooseNames.count(Fold(name))) return -1;
+
+  for (size_t i = std::max(start, looseCount); i < looseCount + m_Entries.size(); ++i) {
+    const CVFSEntry& entry = m_Entries[i - looseCount];
+    if (!EqualNoCase(name, entry.name)) continue;
+    bool mapped = false;
+    try {
+      if (entry.filter == 0) {
+        // An empty stored entry is an empty file, which counts as not found, as a loose one does.
+        if (entry.storedSize == 0) {
+          LogLookupFailure(EINVAL, "Failed to create file mapping");
+          return -1;
+        }
+        mapped = file->Map(m_hArchive, entry.offset, entry.storedSize);
+      } else {
+        CVFSFile temporary;
+        if (!DecodeToTemporaryFile(entry, temporary)) return -1;
+        mapped = file->MapTemporary(temporary, 0, 0);
+      }
+    } catch (const Exception& e) {
+      // Only the temporary file's creation reaches the caller.
+      if (e.GetFunction() == "CVFS::DecodeToTemporaryFile") throw;
+    }
+    return mapped ? static_cast<int>(i + 1) : -1;
+  }
+  return -1;
+}
+
+bool CVFS::DecodeToTemporaryFile(const CVFSEntry& entry, CVFSFile& temporary) {
+  std::unique_ptr<IFilter> filter(CreateFilterById(entry.filter));
+  IFilter* iFilter = filter.get();
+  QUENLOR_ASSERT(iFilter != 0);
+
+  CVFSFile stored;
+  try {
+    if (!stored.Map(m_hArchive, entry.offset, entry.storedSize)) return false;
+  } catch (const Exception&) {
+    return false;
+  }
+  const void* data = nullptr;
+  unsigned storedSize = stored.GetData(data);
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  uint32_t unpacked = ReadLE32(bytes);
+  if (unpacked == 0) {
+    LogLookupFailure(EINVAL, "Failed to create file mapping");
+    return false;
+  }
+  if (unpacked > MAX_UNPACKED_SIZE) {
+    LogError("VFS: archive entry [%s] claims %u unpacked bytes, more than %u", entry.name, unpacked,
+             MAX_UNPACKED_SIZE);
+    return false;
+  }
+
+  int error = 0;
+  std::string path;
+  plat::FileHandle handle = plat::CreateTemporaryFile(path, error);
+  if (handle == plat::kInvalidFile)
+    QUENLOR_EXCEPT(static_cast<uint32_t>(error), "Failed to create temporary file",
+                   "CVFS::DecodeToTemporaryFile");
+  temporary.m_hTempFile = handle;
+  temporary.m_strPath = path;
+  // With no name on disk the file goes with its last handle, even when the process dies.
+  if (!plat::RemoveFile(path, error))
+    LogError("VFS: cannot unlink temporary file [%s], error %d", path.c_str(), error);
+
+  if (!plat::ResizeFile(handle, unpacked, error)) {
+    LogError("VFS: cannot make room for archive entry [%s] in [%s], error %d", entry.name,
+             path.c_str(), error);
+    return false;
+  }
+  void* view = plat::MapFileWrite(handle, unpacked, error);
+  if (!view) {
+    LogError("VFS: cannot map temporary file [%s], error %d", path.c_str(), error);
+    return false;
+  }
+  bool complete = iFilter->Decode(view, unpacked, bytes + 4, storedSize - 4);
+  plat::UnmapFile(view, unpacked);
+  if (!complete) {
+    LogError("VFS: archive entry [%s] is damaged: it does not unpack to %u bytes", entry.name,
+             unpacked);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,71 @@
+// The flat name space of data files: loose files under a root folder, then the entries of the
+// archive root + ".dat" beside it, each found by bare file name, case ignored (ASCII).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/files.h"
+#include "quenlor_vfsfile.h"
+
+// One record of the archive's file table, 64 bytes on disk.
+struct CVFSEntry {
+  char name[52];         // NUL-terminated
+  uint32_t storedSize;   // bytes at offset; a deflated entry counts its 4-byte size prefix
+  uint32_t offset;       // absolute, in the archive
+  uint8_t filter;        // 0 stored, 1 deflated
+  uint8_t padding[3];
+};
+static_assert(sizeof(CVFSEntry) == 64, "archive table records are 64 bytes");
+
+struct CVFSLooseFile {
+  std::string name;  // bare file name
+  std::string path;  // root path, "/", subfolders, "/", name
+};
+
+class CVFS {
+ public:
+  // Limits on what a hostile archive may make the reader allocate.
+  static const uint32_t MAX_TABLE_LENGTH = 64u << 20;
+  static const uint32_t MAX_UNPACKED_SIZE = 256u << 20;
+
+  CVFS();
+  ~CVFS();
+  CVFS(const CVFS&) = delete;
+  CVFS& operator=(const CVFS&) = delete;
+
+  // Builds both tables (again, when called again) and returns archive entries + loose files.
+  // Two loose files of exactly equal names throw code 0 "Duplicates [%s], [%s]".
+  int Open(std::string rootPath, bool withLooseFiles, bool recursive);
+
+  // Finds `name` from search position `index` (loose files first, then archive entries not
+  // shadowed by a loose name) and maps it into `file`. Returns the position after the one
+  // found, or -1 when nothing is found or it could not be mapped (logged).
+  int GetFile(int& index, const std::string& name, CVFSFile* file);
+
+  // Reads header and file table from the whole archive's bytes. False means "no archive"
+  // (logged with `archivePath`); unusable entries are dropped with a log line each.
+  static bool ReadArchiveTable(const void* data, size_t size, const std::string& archivePath,
+                               std::vector<CVFSEntry>& entries);
+
+  const std::string& GetRootPath() const { return m_strRootPath; }
+  const std::vector<CVFSEntry>& GetEntries() const { return m_Entries; }
+  const std::vector<CVFSLooseFile>& GetLooseFiles() const { return m_LooseFiles; }
+
+ private:
+  void CloseArchive();
+  void OpenArchive(const std::string& archivePath);
+  void ProcessDirectory(const std::string& folder, bool recursive);
+  void ReadFSFAT();
+  // Unpacks a deflated entry into a fresh temporary file left in `temporary`, not yet mapped.
+  // Only a failure to create the file throws; a damaged entry is logged and answers false.
+  bool DecodeToTemporaryFile(const CVFSEntry& entry, CVFSFile& temporary);
+
+  std::string m_strRootPath;
+  plat::FileHandle m_hArchive;
+  std::vector<CVFSEntry> m_Entries;
+  std::vector<CVFSLooseFile> m_LooseFiles;
+  std::unordered_set<std::string> m_LooseNames;  // folded to lower case, for shadowing
+};

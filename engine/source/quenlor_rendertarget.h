@@ -1,0 +1,43 @@
+// What the render queue's containers draw: a target offering world matrices and materials,
+// and the render item that pairs a target with one of its materials.
+#pragma once
+#include <cstdint>
+
+#include "platform/result.h"
+#include "quenlor_math.h"
+
+namespace Quenlor {
+
+class CMaterial;
+
+class IRenderTarget {
+ public:
+  virtual ~IRenderTarget() = default;
+
+  // The number of world matrices the target offers; 0 means there is nothing to draw.
+  virtual unsigned IsVisible() const { return 0; }
+
+  virtual const CMatrix& GetWorldMatrix(uint32_t /*nIndex*/) const {
+    static const CMatrix identity(true);
+    return identity;
+  }
+
+  // Draws the target's geometry for one material.
+  virtual plat::Result Render(uint32_t dwMaterial) = 0;
+
+  // The material whose effect decides the container; null when there is none.
+  virtual CMaterial* GetMaterial(uint32_t /*dwMaterial*/) { return nullptr; }
+};
+
+// One target (not owned) and one of its material indices, queued by value.
+struct CRenderItem {
+  CRenderItem() = default;
+  CRenderItem(IRenderTarget* target, uint32_t material) : pTarget(target), dwMaterial(material) {}
+
+  CMaterial* GetMaterial() const { return pTarget->GetMaterial(dwMaterial); }
+
+  IRenderTarget* pTarget = nullptr;
+  uint32_t dwMaterial = 0;
+};
+
+}  // namespace Quenlor

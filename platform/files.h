@@ -1,0 +1,48 @@
+// File services under the virtual file system: read-only files and whole-file maps, temporary
+// files mapped for writing, and folder scans sorted by name. A failure reports its errno value.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+using FileHandle = int;
+constexpr FileHandle kInvalidFile = -1;
+
+// Opens an existing file for reading. kInvalidFile and the errno on failure.
+FileHandle OpenFileRead(const std::string& path, int& error);
+bool GetFileSize(FileHandle file, uint64_t& size, int& error);
+void CloseFile(FileHandle file);
+
+// Maps the whole file read-only; `size` receives its length. A file of zero bytes cannot be
+// mapped (EINVAL), as the system refuses zero-length maps.
+const void* MapFileRead(FileHandle file, uint64_t& size, int& error);
+// Maps the first `length` bytes of a file for reading and writing, shared with the file.
+void* MapFileWrite(FileHandle file, uint64_t length, int& error);
+void UnmapFile(const void* view, uint64_t length);
+
+// $TMPDIR when set and not empty, else "/tmp"; never with a trailing "/".
+std::string TemporaryFolder();
+// Creates a new empty file "vas" + a unique suffix in the temporary folder, open for reading and
+// writing; `path` receives its full path.
+FileHandle CreateTemporaryFile(std::string& path, int& error);
+// Sets the file's length, reserving its blocks so that writing through a map cannot hit a full disk.
+bool ResizeFile(FileHandle file, uint64_t size, int& error);
+bool RemoveFile(const std::string& path, int& error);
+
+struct FolderEntry {
+  std::string name;
+  bool isFolder;  // a real folder; a link to a folder is neither folder nor file
+  bool isFile;    // a regular file, directly or through a symbolic link
+  bool hidden;    // the name starts with "."
+};
+
+enum class ScanResult { Ok, CannotOpen, ReadFailed };
+
+// Lists one folder without "." and "..", sorted by name in byte order. CannotOpen leaves
+// `entries` empty; ReadFailed means the listing broke off part way.
+ScanResult ScanFolder(const std::string& folder, std::vector<FolderEntry>& entries, int& error);
+
+}  // namespace plat

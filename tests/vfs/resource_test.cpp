@@ -1,0 +1,135 @@
+// Resources read through the resource manager.
+#include <gtest/gtest.h>
+
+#include "quenlor_exception.h"
+#include "quenlor_resource.h"
+#include "quenlor_resourcemanager.h"
+#include "vfs_fixture.h"
+
+using namespace Quenlor;
+using vaskpack::ArchiveBuilder;
+using vaskpack::Packing;
+
+namespace {
+
+class Resource : public vfstest::VfsFixture {
+ protected:
+  void init() { CResourceManager::Instance().Init(root().c_str(), true); }
+  static std::string bytes(const CResource& r) {
+    return std::string(static_cast<const char*>(r.GetData()), r.GetSize());
+  }
+};
+
+TEST_F(Resource, InitLogsTheRootAndNamesIgnoreCase) {
+  loose("scripts/init.lua", "print(1)");
+  init();
+  EXPECT_TRUE(logged(LOG_INFO, {"VFS Init: [" + root() + "]"})) << logText();
+  CResource script("Init.LUA");
+  script.Acquire();
+  EXPECT_EQ(bytes(script), "print(1)");
+  script.Release();
+  EXPECT_EQ(script.GetData(), nullptr);
+  EXPECT_EQ(script.GetSize(), 0u);
+}
+
+TEST_F(Resource, UnloadedResourceIsEmpty) {
+  CResource never("whatever.xml");
+  EXPECT_EQ(never.GetSize(), 0u);
+  EXPECT_EQ(never.GetData(), nullptr);
+}
+
+TEST_F(Resource, DeflatedArchiveEntryLeavesNoTemporaryFileOnceDestroyed) {
+  const std::string content = vfstest::Compressible(50000);
+  ArchiveBuilder packed;
+  packed.Add("levels.xml", content, Packing::Deflate);
+  archive(packed.Image());
+  init();
+  {
+    CResource levels("levels.xml");
+    levels.Acquire();
+    EXPECT_EQ(bytes(levels), content);
+    // Loading again replaces the view.
+    levels.Acquire();
+    EXPECT_EQ(bytes(levels), content);
+  }
+  EXPECT_TRUE(vasFiles().empty());
+}
+
+struct MissingCase {
+  const char* label;
+  std::function<void(const testsupport::TempDir&)> setup;
+  const char* name;
+};
+
+// Test names carry the label; gtest would print the raw bytes of the case.
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.label; }
+
+class ResourceMissing : public Resource, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(ResourceMissing, ThrowsCode4WithTheNameAndLogsIt) {
+  GetParam().setup(dir);
+  init();
+  CResource resource(GetParam().name);
+  try {
+    resource.Acquire();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.GetCode(), 4u);
+    EXPECT_EQ(e.GetDetails(), std::string("Failed to get file [") + GetParam().name + "] from VFS");
+    EXPECT_EQ(e.GetFunction(), "CResourceManager::Init");
+    EXPECT_TRUE(logged(LOG_INFO, {e.GetFullText()})) << logText();
+  }
+  EXPECT_EQ(resource.GetSize(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResourceMissing,
+    ::testing::Values(
+        MissingCase{"Absent", [](const testsupport::TempDir&) {}, "absent.png"},
+        MissingCase{"EmptyLooseFileBesideArchiveEntry",
+                    [](const testsupport::TempDir& d) {
+                      d.write("game/e.txt", "");
+                      ArchiveBuilder packed;
+                      packed.Add("e.txt", "packed", Packing::Store);
+                      d.write("game.dat", packed.Image().Bytes());
+                    },
+                    "e.txt"},
+        MissingCase{"DamagedDeflatedEntry",
+                    [](const testsupport::TempDir& d) {
+                      ArchiveBuilder packed;
+                      vaskpack::TableEntry& e = packed.Add("d.bin", vfstest::Compressible(900), Packing::Deflate);
+                      packed.Image().data[e.offset - 12 + 6] ^= 0x55;
+                      d.write("game.dat", packed.Image().Bytes());
+                    },
+                    "d.bin"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Resource, InitAgainRebuildsTheTables) {
+  loose("first.txt", "1");
+  init();
+  dir.write("other/second.txt", "2");
+  CResourceManager::Instance().Init((dir.file("other") + "/").c_str(), true);
+  CResource second("second.txt");
+  second.Acquire();
+  EXPECT_EQ(bytes(second), "2");
+  CResource first("first.txt");
+  EXPECT_THROW(first.Acquire(), Exception);
+}
+
+TEST_F(Resource, GetFileFillsAResourceDirectly) {
+  loose("locale.xml", "<locale/>");
+  init();
+  CResource locale("locale.xml");
+  CResourceManager::Instance().GetFile(locale, 0);
+  EXPECT_EQ(bytes(locale), "<locale/>");
+}
+
+TEST(ResourceDeathTest, EmptyNameStopsOnTheAssertion) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  CResource nameless("");
+  EXPECT_DEATH(nameless.Acquire(),
+               "Assertion failed: \\(m_strName\\.length\\(\\)\\) && \\(\"m_strName == 0\"\\), "
+               "file .*quenlor_resource\\.cpp, line [0-9]+");
+}
+
+}  // namespace

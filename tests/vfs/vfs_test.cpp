@@ -1,0 +1,248 @@
+// The virtual file system over loose files and a sound archive.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "quenlor_exception.h"
+#include "vfs_fixture.h"
+
+using namespace Quenlor;
+using vaskpack::ArchiveBuilder;
+using vaskpack::Packing;
+using vfstest::Compressible;
+using vfstest::Incompressible;
+
+namespace {
+
+class Vfs : public vfstest::VfsFixture {
+ protected:
+  CVFS vfs;
+};
+
+TEST_F(Vfs, LooseFileShadowsArchiveEntryFromEverySearchPosition) {
+  loose("a.png", "loose");
+  ArchiveBuilder packed;
+  packed.Add("A.PNG", "packed", Packing::Store);
+  packed.Add("b.png", "bee", Packing::Store);
+  archive(packed.Image());
+  ASSERT_EQ(vfs.Open(root(), true, true), 3);
+
+  int next = 0;
+  EXPECT_EQ(lookup(vfs, "a.png", 0, &next), "loose");
+  EXPECT_EQ(next, 1);
+  EXPECT_EQ(lookup(vfs, "a.png", next, &next), std::nullopt);
+  // Starting straight at the archive entry's own position does not reach it either.
+  EXPECT_EQ(lookup(vfs, "A.PNG", 1), std::nullopt);
+  EXPECT_EQ(lookup(vfs, "b.PNG", 0, &next), "bee");
+  EXPECT_EQ(next, 3);
+}
+
+TEST_F(Vfs, SameNameInTwoSubfoldersStopsOpen) {
+  loose("s1/x.png", "1");
+  loose("s2/x.png", "2");
+  try {
+    vfs.Open(root() + "/", true, true);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.GetCode(), 0u);
+    EXPECT_EQ(e.GetDetails(), "Duplicates [" + root() + "/s1/x.png], [" + root() + "/s2/x.png]");
+    EXPECT_EQ(e.GetFunction(), "CVFS::ReadFSFAT()");
+  }
+}
+
+TEST_F(Vfs, NamesDifferingInCaseAreFoundInSortedOrder) {
+  loose("s/x.png", "lower");
+  loose("s/X.png", "upper");
+  ASSERT_EQ(vfs.Open(root(), true, true), 2);
+  // Byte order puts "X.png" first; continuing the search reaches the other one.
+  int next = 0;
+  EXPECT_EQ(lookup(vfs, "X.PNG", 0, &next), "upper");
+  EXPECT_EQ(lookup(vfs, "X.PNG", next), "lower");
+}
+
+TEST_F(Vfs, ScanIsSortedDepthFirstAndSkipsHiddenEntries) {
+  loose("b.txt", "b");
+  loose("a/z.txt", "z");
+  loose("c/d/e.txt", "e");
+  loose(".h/f.txt", "hidden folder");
+  loose(".g", "hidden file");
+  ASSERT_EQ(vfs.Open(root(), true, true), 3);
+  std::vector<std::string> paths;
+  for (const CVFSLooseFile& file : vfs.GetLooseFiles()) paths.push_back(file.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{root() + "/a/z.txt", root() + "/b.txt",
+                                             root() + "/c/d/e.txt"}));
+  EXPECT_EQ(lookup(vfs, "f.txt"), std::nullopt);
+  EXPECT_EQ(lookup(vfs, ".g"), std::nullopt);
+
+  ASSERT_EQ(vfs.Open(root(), true, false), 1);
+  EXPECT_EQ(vfs.GetLooseFiles()[0].name, "b.txt");
+}
+
+TEST_F(Vfs, SymbolicLinksToFilesCountAndLinksToFoldersAreNotEntered) {
+  loose("real/file.txt", "real");
+  std::filesystem::create_directories(dir.file("outside"));
+  dir.write("outside/other.txt", "other");
+  std::filesystem::create_symlink(dir.file("game/real/file.txt"), dir.file("game/link.txt"));
+  std::filesystem::create_directory_symlink(dir.file("outside"), dir.file("game/linked"));
+  ASSERT_EQ(vfs.Open(root(), true, true), 2);
+  EXPECT_EQ(lookup(vfs, "link.txt"), "real");
+  EXPECT_EQ(lookup(vfs, "other.txt"), std::nullopt);
+}
+
+struct SignatureCase {
+  const char* label;
+  std::string signature;
+};
+
+// Test names carry the label; gtest would print the raw bytes of the case.
+void PrintTo(const SignatureCase& c, std::ostream* os) { *os << c.label; }
+
+class VfsSignature : public Vfs, public ::testing::WithParamInterface<SignatureCase> {};
+
+TEST_P(VfsSignature, ForeignArchiveIsIgnoredAndLooseFilesStillFound) {
+  loose("l.txt", "loose");
+  ArchiveBuilder packed;
+  packed.Add("p.txt", "packed", Packing::Store);
+  packed.Image().signature = GetParam().signature;
+  archive(packed.Image());
+  EXPECT_EQ(vfs.Open(root(), true, true), 1);
+  EXPECT_TRUE(vfs.GetEntries().empty());
+  EXPECT_EQ(lookup(vfs, "l.txt"), "loose");
+  EXPECT_EQ(lookup(vfs, "p.txt"), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, VfsSignature,
+    ::testing::Values(SignatureCase{"NoNul", "VaskVFS!"},
+                      SignatureCase{"OtherLetter", std::string("VaskVFX\0", 8)},
+                      SignatureCase{"Lowercase", std::string("vaskvfs\0", 8)}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Vfs, DeflatedEntryGivesExactlyItsBytesAndLeavesNoTemporaryFile) {
+  const std::string content = Compressible(100000);
+  ArchiveBuilder packed;
+  packed.Add("big.xml", content, Packing::Deflate);
+  archive(packed.Image());
+  ASSERT_EQ(vfs.Open(root(), true, true), 1);
+  ASSERT_EQ(vfs.GetEntries()[0].filter, 1);
+
+  CVFSFile file;
+  int index = 0;
+  ASSERT_EQ(vfs.GetFile(index, "BIG.xml", &file), 1);
+  const void* data = nullptr;
+  ASSERT_EQ(file.GetData(data), content.size());
+  EXPECT_EQ(std::string(static_cast<const char*>(data), content.size()), content);
+  EXPECT_TRUE(file.IsTemporary());
+  EXPECT_EQ(file.GetPath().rfind(dir.file("tmp") + "/vas", 0), 0u) << file.GetPath();
+  // Unlinked at once: nothing on disk even while the view lives.
+  EXPECT_TRUE(vasFiles().empty());
+  file.Release();
+  EXPECT_EQ(file.GetData(data), 0u);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_TRUE(vasFiles().empty());
+}
+
+TEST_F(Vfs, StoredEntriesGiveTheirExactBytes) {
+  const std::string longName(51, 'n');
+  const std::string first = Incompressible(3000, 1);
+  const std::string second = Incompressible(77, 2);
+  ArchiveBuilder packed;
+  packed.Add("first.bin", first, Packing::Auto);
+  packed.Add(longName, second, Packing::Store);
+  archive(packed.Image());
+  // The 51-character name and its NUL fill the field exactly.
+  ASSERT_EQ(packed.Image().UnpackedTable().substr(4 + 64, 52), longName + '\0');
+
+  ASSERT_EQ(vfs.Open(root(), true, true), 2);
+  EXPECT_EQ(vfs.GetEntries()[0].filter, 0);
+  EXPECT_EQ(lookup(vfs, "first.bin"), first);
+  EXPECT_EQ(lookup(vfs, longName), second);
+  EXPECT_EQ(lookup(vfs, longName.substr(1)), std::nullopt);
+}
+
+TEST_F(Vfs, EmptyLooseFileIsNotFoundAndHidesTheArchiveEntry) {
+  loose("e.txt", "");
+  ArchiveBuilder packed;
+  packed.Add("e.txt", "packed bytes", Packing::Store);
+  archive(packed.Image());
+  ASSERT_EQ(vfs.Open(root(), true, true), 2);
+  EXPECT_EQ(lookup(vfs, "e.txt"), std::nullopt);
+  EXPECT_TRUE(logged(LOG_INFO, {"Failed to create file mapping", "CVFS::GetFile"})) << logText();
+}
+
+TEST_F(Vfs, OpenCountsArchiveEntriesAndLooseFilesAndRebuildsWhenCalledAgain) {
+  loose("one.txt", "1");
+  loose("sub/two.txt", "2");
+  ArchiveBuilder packed;
+  for (const char* name : {"p1", "p2", "p3"}) packed.Add(name, name);
+  archive(packed.Image());
+  EXPECT_EQ(vfs.Open(root(), true, true), 5);
+  EXPECT_EQ(vfs.Open(root(), false, true), 3);
+  EXPECT_EQ(lookup(vfs, "one.txt"), std::nullopt);
+  EXPECT_EQ(lookup(vfs, "p2"), "p2");
+
+  std::filesystem::remove(archivePath());
+  EXPECT_EQ(vfs.Open(root(), true, true), 2);
+  EXPECT_EQ(lookup(vfs, "p2"), std::nullopt);
+}
+
+TEST_F(Vfs, MissingRootAndMissingArchiveAreNotErrors) {
+  EXPECT_EQ(vfs.Open(dir.file("nowhere"), true, true), 0);
+  EXPECT_EQ(lookup(vfs, "a"), std::nullopt);
+  EXPECT_EQ(lookup(vfs, "a", -1), std::nullopt);
+}
+
+TEST_F(Vfs, LooseFileRemovedAfterOpenIsLoggedAndNotFound) {
+  loose("gone.txt", "x");
+  ASSERT_EQ(vfs.Open(root(), true, true), 1);
+  std::filesystem::remove(dir.file("game/gone.txt"));
+  EXPECT_EQ(lookup(vfs, "gone.txt"), std::nullopt);
+  EXPECT_TRUE(logged(LOG_INFO, {"Code: 2", "Failed to open file", "CVFS::GetFile"})) << logText();
+}
+
+TEST_F(Vfs, TemporaryFileThatCannotBeCreatedReachesTheCaller) {
+  ArchiveBuilder packed;
+  packed.Add("d.txt", Compressible(5000), Packing::Deflate);
+  archive(packed.Image());
+  ASSERT_EQ(vfs.Open(root(), true, true), 1);
+  setenv("TMPDIR", dir.file("no/such/folder").c_str(), 1);
+  CVFSFile file;
+  int index = 0;
+  try {
+    vfs.GetFile(index, "d.txt", &file);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.GetCode(), uint32_t(ENOENT));
+    EXPECT_EQ(e.GetDetails(), "Failed to create temporary file");
+    EXPECT_EQ(e.GetFunction(), "CVFS::DecodeToTemporaryFile");
+  }
+  EXPECT_FALSE(file.IsMapped());
+}
+
+TEST_F(Vfs, ViewStaysValidAfterTheVfsIsGone) {
+  ArchiveBuilder packed;
+  packed.Add("s.txt", "stored", Packing::Store);
+  packed.Add("d.txt", Compressible(5000), Packing::Deflate);
+  archive(packed.Image());
+  loose("l.txt", "loose");
+  CVFSFile files[3];
+  {
+    CVFS local;
+    local.Open(root(), true, true);
+    int index = 0;
+    ASSERT_NE(local.GetFile(index, "s.txt", &files[0]), -1);
+    ASSERT_NE(local.GetFile(index, "d.txt", &files[1]), -1);
+    ASSERT_NE(local.GetFile(index, "l.txt", &files[2]), -1);
+  }
+  const void* data = nullptr;
+  ASSERT_EQ(files[0].GetData(data), 6u);
+  EXPECT_EQ(std::string(static_cast<const char*>(data), 6), "stored");
+  ASSERT_EQ(files[1].GetData(data), 5000u);
+  EXPECT_EQ(std::string(static_cast<const char*>(data), 5000), Compressible(5000));
+  ASSERT_EQ(files[2].GetData(data), 5u);
+  EXPECT_EQ(std::string(static_cast<const char*>(data), 5), "loose");
+}
+
+}  // namespace
