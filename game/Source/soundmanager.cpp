@@ -1,6 +1,7 @@
 #include "soundmanager.h"
 
 #include "quenlor_log.h"
+#include "quenlor_resource.h"
 #include "services.h"
 #include "singleton.h"
 
@@ -44,12 +45,9 @@ void CSoundManager::openDevice() {
 }
 
 void CSoundManager::load(const char* fileName, bool streaming, int instances) {
-  std::string bytes;
-  if (!m_fileReader || !m_fileReader(fileName, bytes)) {
-    logText(Quenlor::LOG_ERROR, "Failed to read sound [%s]", fileName);
-    bytes.clear();
-  }
-  loadFromMemory(fileName, bytes.data(), bytes.size(), streaming, instances);
+  Quenlor::CResource resource(fileName);
+  resource.Acquire();
+  loadFromMemory(fileName, resource.GetData(), resource.GetSize(), streaming, instances);
 }
 
 void CSoundManager::loadFromMemory(const char* fileName, const void* bytes, size_t size,

@@ -2,7 +2,6 @@
 // effect can overlap itself, and music tracks whose volumes ramp towards a target each frame.
 // The device opens at the first load; without one the game runs silent.
 #pragma once
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,8 +28,9 @@ class CSoundManager {
   CSoundManager(const CSoundManager&) = delete;
   CSoundManager& operator=(const CSoundManager&) = delete;
 
-  // Reads the file by name and makes the instances of its group. Bytes that do not decode give
-  // an empty group; a name that already has a group keeps the first one (logged).
+  // Reads the file by name through the resource manager (a missing file throws its code 4) and
+  // makes the instances of its group. Bytes that do not decode give an empty group; a name that
+  // already has a group keeps the first one (logged).
   void load(const char* fileName, bool streaming, int instances);
   // The same from bytes already read.
   void loadFromMemory(const char* fileName, const void* bytes, size_t size, bool streaming,
@@ -61,10 +61,6 @@ class CSoundManager {
   // The backend in use ("none" before the first load).
   const char* getBackendName() const;
 
-  // Until the resource manager reads files by name: where load gets its bytes.
-  using FileReader = std::function<bool(const std::string& name, std::string& bytes)>;
-  void setFileReader(FileReader reader) { m_fileReader = std::move(reader); }
-
  private:
   void openDevice();
 
@@ -72,5 +68,4 @@ class CSoundManager {
   std::unique_ptr<plat::ISoundBackend> device;
   std::map<std::string, SoundGroup> soundGroups;
   bool m_bDeviceOpened = false;
-  FileReader m_fileReader;
 };

@@ -7,9 +7,11 @@
 #include "ogg_tone.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "quenlor_resourcemanager.h"
 #include "services.h"
 #include "soundlists.h"
 #include "soundmanager.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -118,11 +120,13 @@ TEST(OpenALDevice, ADeviceThatDoesNotExistGivesASilentManager) {
 
   CSoundManager& sounds = CSoundManager::getSingleton();
   sounds.setBackend(plat::CreateOpenALSoundBackend("no such sound device"));
+  testsupport::TempDir folder;
   const std::string tone = Tone(0.05);
-  for (const SOUND_LIST_ENTRY& entry : STARTUP_EFFECTS)
-    sounds.loadFromMemory(entry.name, tone.data(), tone.size(), entry.streaming, entry.instances);
-  for (const SOUND_LIST_ENTRY& entry : STARTUP_MUSIC)
-    sounds.loadFromMemory(entry.name, tone.data(), tone.size(), entry.streaming, entry.instances);
+  for (const SOUND_LIST_ENTRY& entry : STARTUP_EFFECTS) folder.write(entry.name, tone);
+  for (const SOUND_LIST_ENTRY& entry : STARTUP_MUSIC) folder.write(entry.name, tone);
+  Quenlor::CResourceManager::Instance().Init(folder.path().c_str(), true);
+  EXPECT_NO_THROW(loadStartupEffects(sounds));
+  EXPECT_NO_THROW(loadStartupMusic(sounds));
   EXPECT_STREQ(sounds.getBackendName(), "silent");
   for (const SOUND_LIST_ENTRY& entry : STARTUP_EFFECTS) {
     sounds.play(entry.name, 1.0f, false);

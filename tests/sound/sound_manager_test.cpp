@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "log_capture.h"
+#include "quenlor_exception.h"
+#include "quenlor_resourcemanager.h"
 #include "sound_fixture.h"
 #include "soundlists.h"
 #include "temp_dir.h"
@@ -227,18 +229,30 @@ TEST_F(SoundTest, TheStartUpFilesFromAFixtureFolder) {
   testsupport::TempDir folder;
   for (const SOUND_LIST_ENTRY& entry : STARTUP_EFFECTS) folder.write(entry.name, tone());
   for (const SOUND_LIST_ENTRY& entry : STARTUP_MUSIC) folder.write(entry.name, tone());
-  sounds().setFileReader([&](const std::string& name, std::string& bytes) {
-    if (!std::filesystem::exists(folder.file(name))) return false;
-    bytes = testsupport::ReadFile(folder.file(name));
-    return true;
-  });
+  Quenlor::CResourceManager::Instance().Init(folder.path().c_str(), true);
   loadStartupEffects(sounds());
   loadStartupMusic(sounds());
-  sounds().setFileReader(nullptr);
   size_t groups = 0;
   for (const SOUND_LIST_ENTRY& entry : STARTUP_EFFECTS) groups += sounds().findGroup(entry.name) ? 1 : 0;
   for (const SOUND_LIST_ENTRY& entry : STARTUP_MUSIC) groups += sounds().findGroup(entry.name) ? 1 : 0;
   EXPECT_EQ(groups, 48u);
   EXPECT_EQ(fake->instances.size(), 84u);
   EXPECT_EQ(fake->decodes, 48);
+  EXPECT_EQ(fake->streamingFlags[2], true);   // "muz_WINS.ogg"
+  EXPECT_EQ(fake->streamingFlags[3], false);  // "use_timestop.ogg"
+}
+
+TEST_F(SoundTest, AMissingFileThrowsTheResourceManagersError) {
+  testsupport::TempDir folder;
+  folder.write("there.ogg", tone());
+  Quenlor::CResourceManager::Instance().Init(folder.path().c_str(), true);
+  sounds().load("THERE.OGG", false, 1);  // names are found ignoring case
+  EXPECT_EQ(sounds().findGroup("THERE.OGG")->size(), 1u);
+  try {
+    sounds().load("missing.ogg", false, 1);
+    ADD_FAILURE() << "no exception";
+  } catch (const Quenlor::Exception& e) {
+    EXPECT_EQ(e.GetCode(), 4u);
+  }
+  EXPECT_EQ(sounds().findGroup("missing.ogg"), nullptr);
 }
