@@ -40,7 +40,7 @@ class CNode : public IRenderTarget {
   unsigned IsVisible() const override { return 1; }
   const CMatrix& GetWorldMatrix(uint32_t /*nIndex*/) const override { return m_mWorld; }
   // A plain node draws nothing.
-  plat::Result Render(uint32_t /*dwMaterial*/) override { return plat::E_FAIL_RESULT; }
+  plat::DeviceResult Render(uint32_t /*dwMaterial*/) override { return plat::DEV_E_FAIL; }
   CMaterial* GetMaterial(uint32_t /*dwMaterial*/) override { return nullptr; }
 
   // --- node operations, in slot order ---

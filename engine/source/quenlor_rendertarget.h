@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/result.h"
+#include "platform/graphics.h"
 #include "quenlor_math.h"
 
 namespace Quenlor {
@@ -23,7 +23,7 @@ class IRenderTarget {
   }
 
   // Draws the target's geometry for one material.
-  virtual plat::Result Render(uint32_t dwMaterial) = 0;
+  virtual plat::DeviceResult Render(uint32_t dwMaterial) = 0;
 
   // The material whose effect decides the container; null when there is none.
   virtual CMaterial* GetMaterial(uint32_t /*dwMaterial*/) { return nullptr; }

@@ -97,7 +97,7 @@ TEST(Node, Defaults) {
   EXPECT_EQ(node.GetAlpha(), 1.0f);
   EXPECT_EQ(node.GetController(), nullptr);
   EXPECT_EQ(node.IsVisible(), 1u);
-  EXPECT_EQ(node.Render(0), static_cast<plat::Result>(0x80004005));
+  EXPECT_EQ(node.Render(0), static_cast<plat::DeviceResult>(0x80004005u));
   EXPECT_EQ(node.GetMaterial(0), nullptr);
 
   CNode named("hull", Translation(1, 2, 3));

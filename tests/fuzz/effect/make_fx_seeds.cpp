@@ -1,0 +1,20 @@
+// Writes every example of the effect format document into the folder given.
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  std::ifstream doc(QUENLOR_EFFECT_DOC);
+  std::stringstream text;
+  text << doc.rdbuf();
+  std::string all = text.str();
+  std::regex block("```fx\n([\\s\\S]*?)```");
+  int n = 0;
+  for (std::sregex_iterator it(all.begin(), all.end(), block), end; it != end; ++it) {
+    std::ofstream out(std::string(argv[1]) + "/example" + std::to_string(n++) + ".fx", std::ios::binary);
+    out << (*it)[1].str();
+  }
+  return n > 0 ? 0 : 1;
+}
