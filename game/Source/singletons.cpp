@@ -10,6 +10,7 @@
 #include "Gui/hints.h"
 #include "Gui/tooltips.h"
 #include "guistrings.h"
+#include "quenlor_annotation.h"
 #include "sceneloader.h"
 #include "services.h"
 #include "singleton.h"
@@ -24,6 +25,8 @@ extern const CSingletonCreator g_soundManagerCreator("CSoundManager", &CSoundMan
 extern const CSingletonCreator g_gameServicesCreator("CGameServices", &CGameServices::getSingleton);
 extern const CSingletonCreator g_itemTypeRegistryCreator("CItemTypeRegistry",
                                                          &CItemTypeRegistry::getSingleton);
+// An engine singleton: its getter cannot reach this file, the game's getters link it in.
+static const CSingletonCreator g_annotationCreator("Quenlor::CAnnotation", &Quenlor::CAnnotation::Instance);
 extern const CSingletonCreator g_foodManagerCreator("CFoodManager", &CFoodManager::getSingleton);
 extern const CSingletonCreator g_hintManagerCreator("CHintManager", &CHintManager::getSingleton);
 extern const CSingletonCreator g_sceneManagerCreator("CSceneManager", &CSceneManager::getSingleton);

@@ -23,7 +23,7 @@ CSoundManager& CSoundManager::getSingleton() {
   return manager;
 }
 
-CSoundManager::CSoundManager() = default;
+CSoundManager::CSoundManager() { Quenlor::CRoot::Instance().AddFrameHandler(this); }
 
 CSoundManager::~CSoundManager() {
   // Instances go before the device they play on.
@@ -131,6 +131,13 @@ void CSoundManager::fadeOutMusic(const char* trackName, float rampSpeed, float) 
   SoundGroup* group = findGroup(trackName);
   if (group && isGroupPlaying(*group)) playMusic(trackName, 0.0f, rampSpeed, true);
 }
+
+bool CSoundManager::FrameStarted(const Quenlor::CFrameEvent& event) {
+  rampMusic(event.elapsed);
+  return true;
+}
+
+bool CSoundManager::FrameEnded(const Quenlor::CFrameEvent&) { return true; }
 
 void CSoundManager::rampMusic(double elapsedMilliseconds) {
   float dt = static_cast<float>(elapsedMilliseconds / 1000.0);

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "quenlor_root.h"
 
-class CSoundManager {
+class CSoundManager : public Quenlor::CFrameHandler {
  public:
   using SoundGroup = std::vector<std::unique_ptr<plat::ISoundInstance>>;
 
@@ -23,8 +24,9 @@ class CSoundManager {
 
   static CSoundManager& getSingleton();
 
+  // Registers with the root; the device is opened only by the first load.
   CSoundManager();
-  ~CSoundManager();
+  ~CSoundManager() override;
   CSoundManager(const CSoundManager&) = delete;
   CSoundManager& operator=(const CSoundManager&) = delete;
 
@@ -50,8 +52,9 @@ class CSoundManager {
   // Ramps a playing track to 0, after which it stops and is forgotten.
   void fadeOutMusic(const char* trackName, float rampSpeed, float unused = 0.0f);
 
-  // One step of every music ramp; elapsed in milliseconds (0 counts as 50).
-  void rampMusic(double elapsedMilliseconds);
+  // The music ramps of the frame; answers true.
+  bool FrameStarted(const Quenlor::CFrameEvent& event) override;
+  bool FrameEnded(const Quenlor::CFrameEvent& event) override;
 
   const MusicRecord* findMusic(const char* trackName) const;
 
@@ -63,6 +66,8 @@ class CSoundManager {
 
  private:
   void openDevice();
+  // One step of every music ramp; elapsed in milliseconds (0 counts as 50).
+  void rampMusic(double elapsedMilliseconds);
 
   std::map<std::string, MusicRecord> musicTracks;
   std::unique_ptr<plat::ISoundBackend> device;

@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "Business/settings.h"
+#include "fake_engine.h"
+#include "quenlor_annotation.h"
 #include "guistrings.h"
 #include "services.h"
 #include "singleton.h"
@@ -14,10 +16,11 @@ TEST(Singletons, CreationOrder) {
   std::cout << "Singleton creation order:\n";
   for (const std::string& name : order) std::cout << "  " << name << "\n";
   const std::vector<std::string> expected = {
-      "CSoundManager",    "CGameServices",           "CItemTypeRegistry", "CFoodManager",
-      "CHintManager",     "CSceneManager",           "CSettingsManager holder", "CItemTooltips",
-      "CComicsManager",   "CFishManager",            "CAnimalScene",      "CSceneLoader",
-      "CShutdownLists",   "CEGUI string constants"};
+      "CSoundManager",  "CGameServices",          "CItemTypeRegistry",
+      "Quenlor::CAnnotation", "CFoodManager", "CHintManager",
+      "CSceneManager",  "CSettingsManager holder", "CItemTooltips",
+      "CComicsManager", "CFishManager",           "CAnimalScene",
+      "CSceneLoader",   "CShutdownLists",         "CEGUI string constants"};
   EXPECT_EQ(order, expected);
 }
 
@@ -51,4 +54,14 @@ TEST(Singletons, ShutdownListsDeleteWhatTheyHold) {
   lists.clear();
   EXPECT_EQ(deaths, 3);
   EXPECT_TRUE(lists.first.empty() && lists.second.empty());
+}
+
+TEST(Singletons, AnnotationHandlerRegistersAndAnswersTrue) {
+  testsupport::FakeEngine engine;
+  engine.root().CreateRenderWindow(0, plat::GetModuleInstance(), "", false);
+  Quenlor::CAnnotation annotation;
+  Quenlor::CFrameEvent event;
+  EXPECT_TRUE(annotation.FrameStarted(event));
+  EXPECT_TRUE(annotation.FrameEnded(event));
+  EXPECT_TRUE(engine.root().RenderOneFrame());
 }

@@ -134,7 +134,9 @@ TEST(OpenALDevice, ADeviceThatDoesNotExistGivesASilentManager) {
   }
   for (const SOUND_LIST_ENTRY& entry : STARTUP_MUSIC) sounds.playMusic(entry.name, 1.0f, 1.0f, true);
   CGameServices::getSingleton().fadeOutAllMusic(1.0f);
-  sounds.rampMusic(16.0);
+  Quenlor::CFrameEvent event;
+  event.elapsed = 16.0;
+  EXPECT_TRUE(sounds.FrameStarted(event));
   sounds.setBackend(plat::CreateSilentSoundBackend());
 }
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fake_clock.h"
+#include "fake_engine.h"
 #include "log_capture.h"
 #include "quenlor_exception.h"
 #include "quenlor_resourcemanager.h"
@@ -12,6 +14,17 @@
 #include "temp_dir.h"
 
 using Calls = std::vector<std::string>;
+
+namespace {
+// One frame of the given milliseconds for the sound manager.
+void frame(double elapsed) {
+  Quenlor::CFrameEvent event;
+  event.elapsed = elapsed;
+  event.time = 1234.0;
+  EXPECT_TRUE(CSoundManager::getSingleton().FrameStarted(event));
+  EXPECT_TRUE(CSoundManager::getSingleton().FrameEnded(event));
+}
+}  // namespace
 
 TEST_F(SoundTest, DeviceOpensAtTheFirstLoad) {
   EXPECT_EQ(fake->opens, 0);
@@ -129,7 +142,7 @@ TEST_F(SoundTest, PlayMusicCreatesOneRecordAndNeverRestartsTheTrack) {
   EXPECT_TRUE(instance(0).repeat);
   EXPECT_EQ(instance(0).volume, 0.0f);
 
-  sounds().rampMusic(1000.0);  // 0.4 per second: 0.4, scaled by 0.5
+  frame(1000.0);  // 0.4 per second: 0.4, scaled by 0.5
   EXPECT_FLOAT_EQ(instance(0).volume, 0.2f);
   sounds().playMusic("muz.ogg", 0.1f, 2.0f, true);
   EXPECT_EQ(sounds().findMusic("muz.ogg"), record);
@@ -144,24 +157,24 @@ TEST_F(SoundTest, PlayMusicCreatesOneRecordAndNeverRestartsTheTrack) {
 TEST_F(SoundTest, RampSteps) {
   load("a.ogg", 1);
   sounds().playMusic("a.ogg", 1.0f, 0.5f, false);
-  sounds().rampMusic(0.0);  // a frame without time counts as 0.05 s
+  frame(0.0);  // a frame without time counts as 0.05 s
   EXPECT_FLOAT_EQ(sounds().findMusic("a.ogg")->currentVolume, 0.025f);
-  sounds().rampMusic(100.0);
+  frame(100.0);
   EXPECT_FLOAT_EQ(sounds().findMusic("a.ogg")->currentVolume, 0.075f);
-  sounds().rampMusic(10000.0);  // overshoot snaps to the target
+  frame(10000.0);  // overshoot snaps to the target
   EXPECT_EQ(sounds().findMusic("a.ogg")->currentVolume, 1.0f);
   EXPECT_FLOAT_EQ(instance(0).volume, 1.0f);
 
   sounds().playMusic("a.ogg", 0.25f, 1.0f, false);
   CGameServices::getSingleton().musicVolume = 0.5f;  // applies at the next step
   EXPECT_FLOAT_EQ(instance(0).volume, 1.0f);
-  sounds().rampMusic(500.0);
+  frame(500.0);
   EXPECT_FLOAT_EQ(sounds().findMusic("a.ogg")->currentVolume, 0.5f);
   EXPECT_FLOAT_EQ(instance(0).volume, 0.25f);
-  sounds().rampMusic(500.0);  // overshoots to 0 and snaps to 0.25
+  frame(500.0);  // overshoots to 0 and snaps to 0.25
   EXPECT_FLOAT_EQ(instance(0).volume, 0.125f);
   fake->calls.clear();
-  sounds().rampMusic(500.0);  // at the target: nothing more to do
+  frame(500.0);  // at the target: nothing more to do
   EXPECT_TRUE(fake->calls.empty());
   EXPECT_NE(sounds().findMusic("a.ogg"), nullptr);
 }
@@ -171,17 +184,17 @@ TEST_F(SoundTest, TwoTracksReachingSilenceTogetherStopInConsecutiveFrames) {
   load("b.ogg", 1);
   sounds().playMusic("a.ogg", 1.0f, 100.0f, false);
   sounds().playMusic("b.ogg", 1.0f, 100.0f, false);
-  sounds().rampMusic(100.0);
+  frame(100.0);
   sounds().fadeOutMusic("a.ogg", 100.0f);
   sounds().fadeOutMusic("b.ogg", 100.0f);
-  sounds().rampMusic(100.0);  // both reach 0 in this frame
+  frame(100.0);  // both reach 0 in this frame
   EXPECT_TRUE(instance(0).playing && instance(1).playing);
-  sounds().rampMusic(100.0);
+  frame(100.0);
   EXPECT_FALSE(instance(0).playing);
   EXPECT_TRUE(instance(1).playing);
   EXPECT_EQ(sounds().findMusic("a.ogg"), nullptr);
   EXPECT_NE(sounds().findMusic("b.ogg"), nullptr);
-  sounds().rampMusic(100.0);
+  frame(100.0);
   EXPECT_FALSE(instance(1).playing);
   EXPECT_EQ(sounds().findMusic("b.ogg"), nullptr);
 }
@@ -193,10 +206,10 @@ TEST_F(SoundTest, FadeOutOfAStoppedTrackDoesNothingAndAFadedTrackStartsAgainAtZe
   EXPECT_EQ(instance(0).playCalls, 0);
 
   sounds().playMusic("a.ogg", 1.0f, 10.0f, false);
-  sounds().rampMusic(100.0);
+  frame(100.0);
   sounds().fadeOutMusic("a.ogg", 10.0f, 123.0f);
-  sounds().rampMusic(100.0);
-  sounds().rampMusic(100.0);
+  frame(100.0);
+  frame(100.0);
   EXPECT_FALSE(instance(0).playing);
   EXPECT_EQ(sounds().findMusic("a.ogg"), nullptr);
 
@@ -255,4 +268,24 @@ TEST_F(SoundTest, AMissingFileThrowsTheResourceManagersError) {
     EXPECT_EQ(e.GetCode(), 4u);
   }
   EXPECT_EQ(sounds().findGroup("missing.ogg"), nullptr);
+}
+
+TEST(SoundManagerFrames, AManagerRegistersWithTheRootAndRampsEachFrame) {
+  testsupport::FakeEngine engine;
+  testsupport::FakeClock clock;
+  testsupport::ScopedTimerClock useClock(&clock);
+  engine.root().CreateRenderWindow(0, plat::GetModuleInstance(), "", false);
+  CSoundManager manager;  // registers with the root the engine put in place
+  manager.setBackend(std::make_unique<plat::CFakeSoundBackend>());
+  static const char kOgg[] = "OggS";
+  manager.loadFromMemory("muz.ogg", kOgg, 4, true, 1);
+  float saved = CGameServices::getSingleton().musicVolume;
+  CGameServices::getSingleton().musicVolume = 1.0f;
+  manager.playMusic("muz.ogg", 1.0f, 2.0f, false);
+  ASSERT_TRUE(engine.root().RenderOneFrame());  // the first frame has no elapsed time: 0.05 s
+  EXPECT_FLOAT_EQ(manager.findMusic("muz.ogg")->currentVolume, 0.1f);
+  clock.counter += 50;  // 50 ms at the fake's 1000 counts per second
+  ASSERT_TRUE(engine.root().RenderOneFrame());
+  EXPECT_FLOAT_EQ(manager.findMusic("muz.ogg")->currentVolume, 0.2f);
+  CGameServices::getSingleton().musicVolume = saved;
 }
