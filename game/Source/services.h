@@ -98,7 +98,7 @@ class IAnimationCallback {
   virtual void onAnimationEvent(const std::string& name) = 0;
 };
 
-// Objects deleted at shutdown. Nothing in the game adds to it today.
+// Objects deleted at shutdown; no operation of the game adds to it.
 class CShutdownLists {
  public:
   // Something the lists can own and delete.
