@@ -1,5 +1,4 @@
-// The engine log's records written since the object was made. Tests run with the log file
-// closed, so every record stays in the log's pending list.
+// Reads what the engine log holds in memory (it is not opened in tests).
 #pragma once
 #include <string>
 #include <vector>
@@ -8,16 +7,36 @@
 
 namespace testsupport {
 
+// True when a held record of the log contains the text.
+inline bool LogHas(const std::string& text) {
+  for (const Quenlor::CLogRecord& record : Quenlor::CLog::Instance().GetPending()) {
+    if (record.text.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Number of held records, to look only at what came after a point.
+inline size_t LogSize() { return Quenlor::CLog::Instance().GetPending().size(); }
+
+inline bool LogHasSince(size_t start, const std::string& text) {
+  const auto& records = Quenlor::CLog::Instance().GetPending();
+  for (size_t i = start; i < records.size(); ++i) {
+    if (records[i].text.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The records held since the object was made.
 class LogCapture {
  public:
-  LogCapture() : m_nMark(Quenlor::CLog::Instance().GetPending().size()) {}
+  LogCapture() : m_nMark(LogSize()) {}
 
   std::vector<Quenlor::CLogRecord> Records() const {
     const auto& pending = Quenlor::CLog::Instance().GetPending();
     return std::vector<Quenlor::CLogRecord>(pending.begin() + static_cast<long>(m_nMark), pending.end());
   }
 
-  // How many records since the mark have exactly this level and text.
+  // How many of them have exactly this level and text.
   int Count(int level, const std::string& text) const {
     int count = 0;
     for (const Quenlor::CLogRecord& record : Records())
