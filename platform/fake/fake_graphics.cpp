@@ -437,9 +437,15 @@ DeviceResult FakeGraphicsSystem::GetDeviceCaps(unsigned adapter, DeviceType, Dev
 }
 
 std::unique_ptr<IWindow> FakeGraphicsSystem::CreateWindow(const WindowDesc& desc) {
+  std::string line = "CreateWindow " + std::to_string(m_pState->lastWindowId + 1) + " '" + desc.title + "' " +
+                     ModeText(desc.width, desc.height, !desc.fullscreen);
+  DeviceResult result = m_pState->Answer(FakeCall::CreateWindow);
+  if (result != DEV_OK) {
+    m_pState->Note(line, result);
+    return nullptr;
+  }
   uint32_t id = ++m_pState->lastWindowId;
-  m_pState->Note("CreateWindow " + std::to_string(id) + " '" + desc.title + "' " +
-                 ModeText(desc.width, desc.height, !desc.fullscreen));
+  m_pState->Note(line);
   FakeWindowState& window = m_pState->windows[id];
   const DisplayMode& desktop = m_pState->adapters.at(0).desktop;
   window.title = desc.title;

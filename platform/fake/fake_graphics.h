@@ -43,8 +43,9 @@ struct FakeWindowState {
   bool destroyed = false;
 };
 
-// Calls whose answers tests can script.
-enum class FakeCall { CreateDevice, TestCooperativeLevel, Reset, Present };
+// Calls whose answers tests can script. A window whose creation is answered with an error
+// is not made: CreateWindow returns null.
+enum class FakeCall { CreateWindow, CreateDevice, TestCooperativeLevel, Reset, Present };
 
 // Record lines (a call answering anything but DEV_OK adds " -> <hex>"):
 //   "CreateWindow <id> '<title>' <w>x<h> windowed|fullscreen"   "DestroyWindow <id>"

@@ -282,6 +282,19 @@ TEST(DeviceCreation, FailureDestroysTheWindowAndThrows) {
   }
 }
 
+TEST(DeviceCreation, AWindowThePlatformCannotMakeThrows) {
+  FakeEngine engine;
+  engine.graphics().ScriptResult(FakeCall::CreateWindow, plat::DEV_E_FAIL);
+  try {
+    engine.CreateWindow();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.GetCode(), 0u);
+    EXPECT_EQ(e.GetDetails(), "Failed to create the render window");
+  }
+  EXPECT_EQ(engine.record(), (Lines{"CreateWindow 1 '' 800x600 windowed -> 0x80004005"}));
+}
+
 TEST(DeviceCreation, InitialiseLogsAndCreatesTheWindowForTheMode) {
   FakeEngine engine;
   int mode = -1;

@@ -59,7 +59,7 @@ void CD3D9RenderWindow::Create(const std::string& title, unsigned width, unsigne
   desc.minHeight = MIN_CLIENT_SIZE;
   desc.icon = CRoot::Instance().GetApplicationIcon();
   m_pWindow = m_pDriver->GetD3D()->CreateWindow(desc);
-  QUENLOR_ASSERT(m_pWindow);
+  if (!m_pWindow) QUENLOR_EXCEPT(ERR_GENERAL, "Failed to create the render window", "CD3D9RenderWindow::Create");
   m_pWindow->SetListener(this);
 
   // A fullscreen window covers the desktop while the engine goes on seeing the mode's size.
