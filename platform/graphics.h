@@ -293,6 +293,7 @@ class IGraphicsSystem {
                                               PixelFormat renderTargetFormat, PixelFormat depthFormat) = 0;
   virtual DeviceResult GetDeviceCaps(unsigned adapter, DeviceType type, DeviceCaps& caps) = 0;
 
+  // Null when the platform cannot make the window.
   virtual std::unique_ptr<IWindow> CreateWindow(const WindowDesc& desc) = 0;
   // On success sets device; otherwise leaves it empty and answers why. The device draws into
   // params.deviceWindow, or into window when that is null.

@@ -27,7 +27,6 @@ class GlGraphicsSystem : public IGraphicsSystem {
                                       PixelFormat depthFormat) override;
   DeviceResult GetDeviceCaps(unsigned adapter, DeviceType type, DeviceCaps& caps) override;
 
-  // Null when SDL cannot make the window.
   std::unique_ptr<IWindow> CreateWindow(const WindowDesc& desc) override;
   DeviceResult CreateDevice(unsigned adapter, DeviceType type, IWindow& window, uint32_t behaviourFlags,
                             const PresentParameters& params, std::shared_ptr<IDevice>& device) override;
