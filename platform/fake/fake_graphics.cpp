@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "platform/fake/fake_device_states.h"
+
 namespace plat::fake {
 
 // Shared by the system, its windows and its devices, so any of them may outlive the others.
@@ -13,6 +15,7 @@ struct FakeState {
   std::set<uint32_t> liveWindows;
   std::map<uint32_t, IWindowListener*> listeners;
   uint32_t lastWindowId = 0;
+  std::shared_ptr<FakeTextureOptions> textures = std::make_shared<FakeTextureOptions>();
 };
 
 namespace {
@@ -51,11 +54,45 @@ class FakeWindow : public IWindow {
 
 class FakeDevice : public IDevice {
  public:
-  explicit FakeDevice(std::shared_ptr<FakeState> state) : m_pState(std::move(state)) {}
+  explicit FakeDevice(std::shared_ptr<FakeState> state)
+      : m_pState(std::move(state)),
+        m_States(m_pState->textures, [state = m_pState](const std::string& line) { state->record.push_back(line); }) {}
 
   DeviceResult BeginScene() override { return Note("BeginScene"); }
   DeviceResult EndScene() override { return Note("EndScene"); }
   DeviceResult Present() override { return Note("Present"); }
+
+  // Textures, device states and effects: platform/fake/fake_device_states.h.
+  DeviceResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, PixelFormat format,
+                             Pool pool, std::shared_ptr<ITexture>& texture) override {
+    return m_States.CreateTexture(width, height, levels, usage, format, pool, texture);
+  }
+  DeviceResult SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) override {
+    return m_States.SetTexture(stage, texture);
+  }
+  DeviceResult GetTexture(uint32_t stage, std::shared_ptr<ITexture>& texture) override {
+    return m_States.GetTexture(stage, texture);
+  }
+  DeviceResult SetRenderState(uint32_t state, uint32_t value) override { return m_States.SetRenderState(state, value); }
+  DeviceResult GetRenderState(uint32_t state, uint32_t& value) override { return m_States.GetRenderState(state, value); }
+  DeviceResult SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) override {
+    return m_States.SetTextureStageState(stage, state, value);
+  }
+  DeviceResult GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& value) override {
+    return m_States.GetTextureStageState(stage, state, value);
+  }
+  DeviceResult SetVertexProgram(uint32_t program) override { return m_States.SetVertexProgram(program); }
+  DeviceResult GetVertexProgram(uint32_t& program) override { return m_States.GetVertexProgram(program); }
+  DeviceResult SetTransform(TransformState state, const float matrix[16]) override {
+    return m_States.SetTransform(state, matrix);
+  }
+  DeviceResult GetTransform(TransformState state, float matrix[16]) override {
+    return m_States.GetTransform(state, matrix);
+  }
+  bool ValidateState(const fx::StateAssignment& state) const override { return m_States.ValidateState(state); }
+  DeviceResult CreateEffect(const fx::EffectDesc& desc, std::unique_ptr<IEffect>& effect) override {
+    return m_States.CreateEffect(*this, desc, effect);
+  }
 
  private:
   DeviceResult Note(const char* call) {
@@ -64,6 +101,7 @@ class FakeDevice : public IDevice {
   }
 
   std::shared_ptr<FakeState> m_pState;
+  FakeDeviceStates m_States;
 };
 
 }  // namespace
@@ -108,5 +146,13 @@ const std::vector<std::string>& FakeGraphicsSystem::GetRecord() const { return m
 void FakeGraphicsSystem::ClearRecord() { m_pState->record.clear(); }
 
 uint32_t FakeGraphicsSystem::GetLastWindowId() const { return m_pState->lastWindowId; }
+
+void FakeGraphicsSystem::SetRoundTexturesToPowerOfTwo(bool round) { m_pState->textures->roundToPowerOfTwo = round; }
+
+void FakeGraphicsSystem::RefuseState(fx::StateKind kind, uint32_t number) {
+  m_pState->textures->refused.insert({kind, number});
+}
+
+int FakeGraphicsSystem::GetLiveDefaultPoolTextures() const { return m_pState->textures->liveDefaultPoolTextures; }
 
 }  // namespace plat::fake

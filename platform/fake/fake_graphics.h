@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fx_format.h"
 #include "platform/graphics.h"
 
 namespace plat::fake {
@@ -16,6 +17,7 @@ struct FakeState;
 //   "CreateWindow <id> '<title>' <w>x<h> windowed|fullscreen"   "DestroyWindow <id>"
 //   "CreateDevice <id> <w>x<h> windowed|fullscreen"              "PumpEvents"
 //   "BeginScene"  "EndScene"  "Present"
+// and the texture, state and effect lines of platform/fake/fake_device_states.h.
 class FakeGraphicsSystem : public IGraphicsSystem {
  public:
   FakeGraphicsSystem();
@@ -34,6 +36,14 @@ class FakeGraphicsSystem : public IGraphicsSystem {
   void ClearRecord();
   // Id of the most recently created window; 0 before the first.
   uint32_t GetLastWindowId() const;
+
+  // Textures and effects. From now on every device of this system rounds texture sizes up to
+  // powers of two, as a device without non-power-of-two textures does.
+  void SetRoundTexturesToPowerOfTwo(bool round);
+  // Every device of this system refuses the state from now on, whatever its value, so any
+  // technique assigning it is not valid.
+  void RefuseState(fx::StateKind kind, uint32_t number);
+  int GetLiveDefaultPoolTextures() const;
 
  private:
   std::shared_ptr<FakeState> m_pState;
