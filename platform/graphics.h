@@ -89,10 +89,8 @@ constexpr uint32_t MAX_TEXTURE_STAGES = 8;
 
 struct SurfaceDesc {
   PixelFormat format = FMT_UNKNOWN;
-  uint32_t usage = USAGE_NONE;
-  Pool pool = POOL_MANAGED;
-  uint32_t width = 0;
-  uint32_t height = 0;
+  unsigned width = 0;
+  unsigned height = 0;
 };
 
 // Rows of a locked level, top row first; compressed levels by rows of 4x4 blocks.
@@ -113,8 +111,14 @@ class ITexture {
   virtual DeviceResult UploadLevel(uint32_t level, const void* bytes, size_t size) = 0;
 };
 
-// Matrices the device transforms with; row vectors, 16 floats row by row.
-enum TransformState : uint32_t { TS_VIEW = 2, TS_PROJECTION = 3, TS_WORLD = 256 };
+// Transform numbers; world matrix n (0..255) is TS_WORLD + n. Matrices are 16 floats row by
+// row, multiplied as row vectors.
+enum TransformState : uint32_t {
+  TS_VIEW = 2,
+  TS_PROJECTION = 3,
+  TS_TEXTURE0 = 16,
+  TS_WORLD = 256,
+};
 
 // The device core: what the frame loop calls on the device.
 class IDevice {
@@ -143,8 +147,9 @@ class IDevice {
   // fx::VertexProgram values.
   virtual DeviceResult SetVertexProgram(uint32_t program) = 0;
   virtual DeviceResult GetVertexProgram(uint32_t& program) = 0;
-  virtual DeviceResult SetTransform(TransformState state, const float matrix[16]) = 0;
-  virtual DeviceResult GetTransform(TransformState state, float matrix[16]) = 0;
+  // Unset transforms are the identity.
+  virtual DeviceResult SetTransform(uint32_t state, const float* matrix) = 0;
+  virtual DeviceResult GetTransform(uint32_t state, float* matrix) = 0;
 
   // --- Effects (platform/effect_runtime.h) ---
   // Whether this backend can apply the assignment; a technique is valid when all of its are.

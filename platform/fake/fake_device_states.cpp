@@ -67,8 +67,6 @@ FakeTexture::~FakeTexture() {
 DeviceResult FakeTexture::GetLevelDesc(uint32_t level, SurfaceDesc& desc) const {
   if (level >= m_Levels.size()) return DEVERR_INVALIDCALL;
   desc.format = m_Format;
-  desc.usage = m_nUsage;
-  desc.pool = m_Pool;
   desc.width = m_Levels[level].width;
   desc.height = m_Levels[level].height;
   return DEV_OK;
@@ -178,13 +176,15 @@ DeviceResult FakeDeviceStates::GetVertexProgram(uint32_t& program) {
   return DEV_OK;
 }
 
-DeviceResult FakeDeviceStates::SetTransform(TransformState state, const float matrix[16]) {
+DeviceResult FakeDeviceStates::SetTransform(uint32_t state, const float* matrix) {
+  if (!matrix) return DEVERR_INVALIDCALL;
   m_Transforms[state].assign(matrix, matrix + 16);
   m_Record("SetTransform " + std::to_string(state));
   return DEV_OK;
 }
 
-DeviceResult FakeDeviceStates::GetTransform(TransformState state, float matrix[16]) {
+DeviceResult FakeDeviceStates::GetTransform(uint32_t state, float* matrix) {
+  if (!matrix) return DEVERR_INVALIDCALL;
   auto it = m_Transforms.find(state);
   for (int i = 0; i < 16; ++i) matrix[i] = it == m_Transforms.end() ? (i % 5 == 0 ? 1.0f : 0.0f) : it->second[i];
   return DEV_OK;

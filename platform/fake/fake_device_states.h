@@ -38,6 +38,8 @@ class FakeTexture : public ITexture {
   DeviceResult UploadLevel(uint32_t level, const void* bytes, size_t size) override;
 
   uint32_t GetId() const { return m_nId; }
+  uint32_t GetUsage() const { return m_nUsage; }
+  Pool GetPool() const { return m_Pool; }
   // The level's bytes, tightly packed, top row first.
   const std::vector<uint8_t>& GetLevelBytes(uint32_t level) const { return m_Levels.at(level).bytes; }
 
@@ -77,8 +79,8 @@ class FakeDeviceStates {
   DeviceResult GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& value);
   DeviceResult SetVertexProgram(uint32_t program);
   DeviceResult GetVertexProgram(uint32_t& program);
-  DeviceResult SetTransform(TransformState state, const float matrix[16]);
-  DeviceResult GetTransform(TransformState state, float matrix[16]);
+  DeviceResult SetTransform(uint32_t state, const float* matrix);
+  DeviceResult GetTransform(uint32_t state, float* matrix);
   bool ValidateState(const fx::StateAssignment& state) const;
   DeviceResult CreateEffect(IDevice& device, const fx::EffectDesc& desc, std::unique_ptr<IEffect>& effect);
 

@@ -83,10 +83,10 @@ class FakeDevice : public IDevice {
   }
   DeviceResult SetVertexProgram(uint32_t program) override { return m_States.SetVertexProgram(program); }
   DeviceResult GetVertexProgram(uint32_t& program) override { return m_States.GetVertexProgram(program); }
-  DeviceResult SetTransform(TransformState state, const float matrix[16]) override {
+  DeviceResult SetTransform(uint32_t state, const float* matrix) override {
     return m_States.SetTransform(state, matrix);
   }
-  DeviceResult GetTransform(TransformState state, float matrix[16]) override {
+  DeviceResult GetTransform(uint32_t state, float* matrix) override {
     return m_States.GetTransform(state, matrix);
   }
   bool ValidateState(const fx::StateAssignment& state) const override { return m_States.ValidateState(state); }
