@@ -1,6 +1,9 @@
 #include "platform/graphics.h"
 
 #include "platform/fake/fake_graphics.h"
+#ifdef QUENLOR_WITH_GL
+#include "platform/gl/gl_system.h"
+#endif
 
 namespace plat {
 
@@ -11,9 +14,28 @@ char g_ModuleInstance;
 
 InstanceHandle GetModuleInstance() { return reinterpret_cast<InstanceHandle>(&g_ModuleInstance); }
 
+const StandardModeSize kStandardModeSizes[3] = {{640, 480}, {800, 600}, {1024, 768}};
+
+std::vector<DisplayMode> WithStandardModes(std::vector<DisplayMode> displayModes, unsigned refreshRate) {
+  for (const StandardModeSize& size : kStandardModeSizes) {
+    for (PixelFormat format : {FMT_X8R8G8B8, FMT_R5G6B5}) {
+      DisplayMode mode;
+      mode.width = size.width;
+      mode.height = size.height;
+      mode.refreshRate = refreshRate;
+      mode.format = format;
+      displayModes.push_back(mode);
+    }
+  }
+  return displayModes;
+}
+
 std::shared_ptr<IGraphicsSystem> CreateGraphicsSystem() {
-  // The recording fake is the only backend so far.
+#ifdef QUENLOR_WITH_GL
+  return gl::CreateGlGraphicsSystem();
+#else
   return std::make_shared<fake::FakeGraphicsSystem>();
+#endif
 }
 
 }  // namespace plat

@@ -1,11 +1,17 @@
-// Graphics services: the graphics system that makes windows and devices, the window with its
-// event pump, and the device core that draws and presents. One interface; each backend
-// (the recording fake in platform/fake/, the GL one beside it) implements all three.
+// Graphics services: the graphics system that lists adapters and modes and makes windows and
+// devices, the window with its event pump, and the device core that draws and presents. One
+// interface; each backend (the recording fake in platform/fake/, GL over SDL2 in platform/gl/)
+// implements all three.
+//
+// Conventions the engine was written for hold on every backend: matrices are 16 floats row by
+// row, multiplied as row vectors; colours are ARGB words; depth runs 0..1; the back buffer and
+// every surface hold their top row first, and pixel rows and viewports count from the top.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/pixel_format.h"
 
@@ -38,14 +44,86 @@ enum : DeviceResult {
   DEVERR_INVALIDCALL = 0x8876086Cu,
 };
 
-// One platform event, addressed to a window by its id.
-enum class WindowEventType : uint32_t {
-  Close,  // the user asked to close the window
+// ---- adapters and modes ----
+
+struct DisplayMode {
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned refreshRate = 0;  // Hz, 0 when the display does not say
+  PixelFormat format = FMT_UNKNOWN;
 };
 
+struct AdapterIdentifier {
+  std::string driver;
+  std::string description;  // names the backend and the renderer
+  uint64_t driverVersion = 0;
+  uint32_t vendorId = 0;
+  uint32_t deviceId = 0;
+  uint32_t subSysId = 0;
+  uint32_t revision = 0;
+  uint8_t deviceIdentifier[16] = {};
+  uint32_t whqlLevel = 0;
+};
+
+enum DeviceType : uint32_t { DEVTYPE_HAL = 1, DEVTYPE_REF = 2 };
+
+// Behaviour flags of device creation.
+enum : uint32_t {
+  CREATE_SOFTWARE_VERTEXPROCESSING = 0x20,
+  CREATE_HARDWARE_VERTEXPROCESSING = 0x40,
+};
+
+struct DeviceCaps {
+  unsigned maxVertexBlendMatrices = 0;
+  unsigned maxVertexBlendMatrixIndex = 0;
+};
+
+// Every mode list offers these sizes in X8R8G8B8 and R5G6B5 besides the display's own modes:
+// many displays list only their current size.
+struct StandardModeSize {
+  unsigned width;
+  unsigned height;
+};
+extern const StandardModeSize kStandardModeSizes[3];  // 640x480, 800x600, 1024x768
+
+// The display's own modes followed by the standard ones at the given refresh rate.
+std::vector<DisplayMode> WithStandardModes(std::vector<DisplayMode> displayModes, unsigned refreshRate);
+
+// ---- windows and their events ----
+
+class IWindow;
+
+enum class WindowEventType : uint32_t {
+  Close,                  // the user asked to close the window (close box, quit request)
+  MouseMove,
+  LeftButtonDown,
+  LeftButtonUp,
+  LeftButtonDoubleClick,  // the second press of a double click
+  RightButtonDown,
+  RightButtonUp,
+  KeyDown,
+  KeyUp,
+  Activate,               // focus gained or lost
+  MovedOrResized,         // at most one per window and pump
+};
+
+// One platform event, addressed to a window by its id, in the shape of the window messages
+// the engine was written for.
 struct WindowEvent {
   uint32_t windowId = 0;
   WindowEventType type = WindowEventType::Close;
+  // Mouse events: back-buffer pixels, clamped to the back buffer.
+  uint16_t x = 0;
+  uint16_t y = 0;
+  // Key events: virtual-key code (Windows numbering); key data: repeat count 1 in bits 0-15,
+  // set-1 scan code in bits 16-23, extended-key flag bit 24, bits 30 and 31 set on release.
+  uint32_t virtualKey = 0;
+  uint32_t keyData = 0;
+  unsigned char character = 0;  // code page 1251; 0 when the key types nothing
+  bool shift = false;
+  bool control = false;
+  // Activate: true when the window gained the focus.
+  bool active = false;
 };
 
 // The window's procedure: receives every event the pump dispatches to that window.
@@ -56,10 +134,16 @@ class IWindowListener {
 };
 
 struct WindowDesc {
-  std::string title;
-  unsigned width = 0;
+  std::string title;     // code page 1251
+  unsigned width = 0;    // client size
   unsigned height = 0;
-  bool fullscreen = false;
+  bool fullscreen = false;  // fullscreen covers the desktop at (0, 0); the back buffer is scaled
+  bool centred = true;      // windowed: centred on the desktop, else placed at (x, y)
+  int x = 0;
+  int y = 0;
+  unsigned minWidth = 0;    // smallest client size the user may give the window
+  unsigned minHeight = 0;
+  IconHandle icon = nullptr;
 };
 
 class IWindow {
@@ -71,13 +155,68 @@ class IWindow {
   // Takes the window off the screen. The object stays valid; events for it are dropped from now on.
   virtual void Destroy() = 0;
   virtual bool IsDestroyed() const = 0;
+
+  virtual void SetTitle(const std::string& title) = 0;  // code page 1251
+  virtual void GetPosition(int& x, int& y) const = 0;
+  virtual void SetPosition(int x, int y) = 0;
+  virtual void GetClientSize(unsigned& width, unsigned& height) const = 0;
+  virtual void SetClientSize(unsigned width, unsigned height) = 0;
+  virtual bool IsMinimised() const = 0;
+  // The windowed/fullscreen style switch; the size and place of a windowed window are set apart.
+  virtual void SetFullscreen(bool fullscreen) = 0;
+  virtual bool IsFullscreen() const = 0;
+  // False hides the system mouse cursor while it is over the window.
+  virtual void SetSystemCursorVisible(bool visible) = 0;
+  // Queues a close request, as the close box does; the next pump delivers it.
+  virtual void PostCloseRequest() = 0;
 };
 
+// ---- the device core ----
+
+enum SwapEffect : uint32_t { SWAPEFFECT_DISCARD = 1, SWAPEFFECT_FLIP = 2, SWAPEFFECT_COPY = 3 };
+
+// What a device is created and reset with. Zero-initialised, as the engine expects to fill it.
 struct PresentParameters {
   unsigned backBufferWidth = 0;
   unsigned backBufferHeight = 0;
-  bool windowed = true;
+  PixelFormat backBufferFormat = FMT_UNKNOWN;
+  unsigned backBufferCount = 0;
+  uint32_t multiSampleType = 0;  // accepted and ignored: no backend multisamples
+  SwapEffect swapEffect = SWAPEFFECT_DISCARD;
+  IWindow* deviceWindow = nullptr;  // not owned
+  bool windowed = false;
+  bool enableAutoDepthStencil = false;
+  PixelFormat autoDepthStencilFormat = FMT_UNKNOWN;
 };
+
+// Pixels from the top-left corner; x and y count from the top of the target.
+struct Viewport {
+  uint32_t x = 0;
+  uint32_t y = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  float minZ = 0.0f;
+  float maxZ = 1.0f;
+};
+
+// x2 and y2 lie one past the last pixel.
+struct Rect {
+  int32_t x1 = 0;
+  int32_t y1 = 0;
+  int32_t x2 = 0;
+  int32_t y2 = 0;
+};
+
+enum : uint32_t { CLEAR_TARGET = 1, CLEAR_ZBUFFER = 2, CLEAR_STENCIL = 4 };
+
+// Transform numbers; world matrix n (0..255) is TS_WORLD + n.
+enum TransformState : uint32_t {
+  TS_VIEW = 2,
+  TS_PROJECTION = 3,
+  TS_TEXTURE0 = 16,
+  TS_WORLD = 256,
+};
+inline uint32_t WorldMatrix(unsigned index) { return TS_WORLD + index; }
 
 // ---------------------------------------------------------------------------------------------
 // Textures: made by the device, shared-owned, so one may outlive the device that made it.
@@ -111,27 +250,62 @@ class ITexture {
   virtual DeviceResult UploadLevel(uint32_t level, const void* bytes, size_t size) = 0;
 };
 
-// Transform numbers; world matrix n (0..255) is TS_WORLD + n. Matrices are 16 floats row by
-// row, multiplied as row vectors.
-enum TransformState : uint32_t {
-  TS_VIEW = 2,
-  TS_PROJECTION = 3,
-  TS_TEXTURE0 = 16,
-  TS_WORLD = 256,
+// A surface of the device: the back buffer or a depth buffer. Shared-owned with the device
+// core, so it may be released after the device is gone. One fetched before a reset answers
+// DEVERR_INVALIDCALL afterwards; fetch it again.
+class ISurface {
+ public:
+  virtual ~ISurface() = default;
+  virtual DeviceResult GetDesc(SurfaceDesc& desc) const = 0;
+  // Colour surfaces: every pixel as an ARGB word, top row first; formats without alpha read
+  // alpha 255. Depth surfaces answer DEVERR_INVALIDCALL.
+  virtual DeviceResult ReadPixels(std::vector<uint32_t>& argb) const = 0;
 };
 
-// The device core: what the frame loop calls on the device.
+// Vertex buffers come with the drawing code; the device core only binds and unbinds them.
+class IVertexBuffer;
+
 class IDevice {
  public:
   virtual ~IDevice() = default;
+
+  // DEV_OK, DEVERR_DEVICELOST (not usable yet) or DEVERR_DEVICENOTRESET (reset it now).
+  virtual DeviceResult TestCooperativeLevel() = 0;
+  // Rebuilds the back and depth buffers for the parameters and puts every state, transform
+  // and the viewport back to their defaults. Managed resources survive.
+  virtual DeviceResult Reset(const PresentParameters& params) = 0;
+
   virtual DeviceResult BeginScene() = 0;
   virtual DeviceResult EndScene() = 0;
   // Shows the whole back buffer in the device's window.
   virtual DeviceResult Present() = 0;
 
-  // --- Textures: creation and binding ---
-  // `levels` 0 asks for the full chain. A device may round the size up (see GetLevelDesc);
-  // R8G8B8 is made as X8R8G8B8.
+  // No rectangles: the whole current viewport. Rectangles are clipped to the viewport.
+  virtual DeviceResult Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t colour,
+                             float z, uint32_t stencil) = 0;
+
+  // A viewport outside the current render target answers DEVERR_INVALIDCALL.
+  virtual DeviceResult SetViewport(const Viewport& viewport) = 0;
+  virtual DeviceResult GetViewport(Viewport& viewport) = 0;
+
+  // 16 floats, row by row. Unset transforms are the identity.
+  virtual DeviceResult SetTransform(uint32_t state, const float* matrix) = 0;
+  virtual DeviceResult GetTransform(uint32_t state, float* matrix) = 0;
+
+  // Render states by number (platform/fx_format.h lists them as fx::RS_*). Every number is
+  // stored; the backend applies those it understands.
+  virtual DeviceResult SetRenderState(uint32_t state, uint32_t value) = 0;
+  virtual DeviceResult GetRenderState(uint32_t state, uint32_t& value) = 0;
+
+  // Null unbinds the stream.
+  virtual DeviceResult SetStreamSource(unsigned stream, IVertexBuffer* buffer, unsigned stride) = 0;
+
+  // The current render target (the back buffer until targets are switched) and depth buffer.
+  virtual DeviceResult GetRenderTarget(std::shared_ptr<ISurface>& surface) = 0;
+  virtual DeviceResult GetDepthStencilSurface(std::shared_ptr<ISurface>& surface) = 0;
+
+  // Textures: creation and binding. `levels` 0 asks for the full chain. A device may round
+  // the size up (see GetLevelDesc); R8G8B8 is made as X8R8G8B8.
   virtual DeviceResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                      PixelFormat format, Pool pool,
                                      std::shared_ptr<ITexture>& texture) = 0;
@@ -139,37 +313,56 @@ class IDevice {
   virtual DeviceResult SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) = 0;
   virtual DeviceResult GetTexture(uint32_t stage, std::shared_ptr<ITexture>& texture) = 0;
 
-  // --- Device states, numbered as platform/fx_format.h names them ---
-  virtual DeviceResult SetRenderState(uint32_t state, uint32_t value) = 0;
-  virtual DeviceResult GetRenderState(uint32_t state, uint32_t& value) = 0;
+  // Texture-stage states, numbered as platform/fx_format.h names them (fx::TSS_*).
   virtual DeviceResult SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) = 0;
   virtual DeviceResult GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& value) = 0;
   // fx::VertexProgram values.
   virtual DeviceResult SetVertexProgram(uint32_t program) = 0;
   virtual DeviceResult GetVertexProgram(uint32_t& program) = 0;
-  // Unset transforms are the identity.
-  virtual DeviceResult SetTransform(uint32_t state, const float* matrix) = 0;
-  virtual DeviceResult GetTransform(uint32_t state, float* matrix) = 0;
 
-  // --- Effects (platform/effect_runtime.h) ---
-  // Whether this backend can apply the assignment; a technique is valid when all of its are.
+  // Effects (platform/effect_runtime.h). Whether this backend can apply the assignment; a
+  // technique is valid when all of its are.
   virtual bool ValidateState(const fx::StateAssignment& state) const = 0;
   virtual DeviceResult CreateEffect(const fx::EffectDesc& desc, std::unique_ptr<IEffect>& effect) = 0;
 };
 
+// ---- the graphics system ----
+
 class IGraphicsSystem {
  public:
   virtual ~IGraphicsSystem() = default;
+
+  virtual unsigned GetAdapterCount() = 0;
+  virtual DeviceResult GetAdapterIdentifier(unsigned adapter, uint32_t flags, AdapterIdentifier& identifier) = 0;
+  // The desktop mode.
+  virtual DeviceResult GetAdapterDisplayMode(unsigned adapter, DisplayMode& mode) = 0;
+  // The display's modes and the standard ones, in the order the display gives them.
+  virtual unsigned GetAdapterModeCount(unsigned adapter) = 0;
+  virtual DeviceResult EnumAdapterModes(unsigned adapter, unsigned mode, DisplayMode& displayMode) = 0;
+  // Whether a depth-stencil format can be made while the adapter shows adapterFormat, and
+  // whether it can be used with a render target of renderTargetFormat. DEVERR_NOTAVAILABLE if not.
+  virtual DeviceResult CheckDepthStencilFormat(unsigned adapter, PixelFormat adapterFormat,
+                                               PixelFormat depthFormat) = 0;
+  virtual DeviceResult CheckDepthStencilMatch(unsigned adapter, PixelFormat adapterFormat,
+                                              PixelFormat renderTargetFormat, PixelFormat depthFormat) = 0;
+  virtual DeviceResult GetDeviceCaps(unsigned adapter, DeviceType type, DeviceCaps& caps) = 0;
+
+  // Null when the platform cannot make the window.
   virtual std::unique_ptr<IWindow> CreateWindow(const WindowDesc& desc) = 0;
-  // On success sets device; otherwise leaves it empty and answers why.
-  virtual DeviceResult CreateDevice(IWindow& window, const PresentParameters& params,
-                                    std::shared_ptr<IDevice>& device) = 0;
+  // On success sets device; otherwise leaves it empty and answers why. The device draws into
+  // params.deviceWindow, or into window when that is null.
+  virtual DeviceResult CreateDevice(unsigned adapter, DeviceType type, IWindow& window, uint32_t behaviourFlags,
+                                    const PresentParameters& params, std::shared_ptr<IDevice>& device) = 0;
+
   // Drains every pending event, handing each to its window's listener; events posted while
   // draining are drained too.
   virtual void PumpEvents() = 0;
+
+  // Waits; the fake only records the wait.
+  virtual void Sleep(uint32_t milliseconds) = 0;
 };
 
-// The backend this build draws with.
+// The backend this build draws with: GL over SDL2 when built with it, else the recording fake.
 std::shared_ptr<IGraphicsSystem> CreateGraphicsSystem();
 
 }  // namespace plat

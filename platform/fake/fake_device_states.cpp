@@ -3,7 +3,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "platform/device_states.h"
+#include "platform/device_state.h"
 
 namespace plat::fake {
 
@@ -138,18 +138,6 @@ DeviceResult FakeDeviceStates::GetTexture(uint32_t stage, std::shared_ptr<ITextu
   return DEV_OK;
 }
 
-DeviceResult FakeDeviceStates::SetRenderState(uint32_t state, uint32_t value) {
-  m_RenderStates[state] = value;
-  m_Record("SetRenderState " + std::to_string(state) + " " + std::to_string(value));
-  return DEV_OK;
-}
-
-DeviceResult FakeDeviceStates::GetRenderState(uint32_t state, uint32_t& value) {
-  auto it = m_RenderStates.find(state);
-  value = it == m_RenderStates.end() ? DefaultRenderState(state) : it->second;
-  return DEV_OK;
-}
-
 DeviceResult FakeDeviceStates::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
   if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
   m_StageStates[{stage, state}] = value;
@@ -173,20 +161,6 @@ DeviceResult FakeDeviceStates::SetVertexProgram(uint32_t program) {
 
 DeviceResult FakeDeviceStates::GetVertexProgram(uint32_t& program) {
   program = m_nVertexProgram;
-  return DEV_OK;
-}
-
-DeviceResult FakeDeviceStates::SetTransform(uint32_t state, const float* matrix) {
-  if (!matrix) return DEVERR_INVALIDCALL;
-  m_Transforms[state].assign(matrix, matrix + 16);
-  m_Record("SetTransform " + std::to_string(state));
-  return DEV_OK;
-}
-
-DeviceResult FakeDeviceStates::GetTransform(uint32_t state, float* matrix) {
-  if (!matrix) return DEVERR_INVALIDCALL;
-  auto it = m_Transforms.find(state);
-  for (int i = 0; i < 16; ++i) matrix[i] = it == m_Transforms.end() ? (i % 5 == 0 ? 1.0f : 0.0f) : it->second[i];
   return DEV_OK;
 }
 

@@ -60,11 +60,11 @@ class FakeTexture : public ITexture {
 // "#<id>" of a fake texture, "null" for none.
 std::string TextureName(const ITexture* texture);
 
-// One device's textures, states and transforms. Record lines:
+// One device's textures, texture-stage states and vertex program; the render states and
+// transforms live in the device core. Record lines:
 //   "CreateTexture #<id> <w>x<h> levels <n> <format> <default|managed|systemmem>"
-//   "SetTexture <stage> #<id>|null"   "SetRenderState <state> <value>"
-//   "SetTextureStageState <stage> <state> <value>"   "SetVertexProgram <program>"
-//   "SetTransform <state>"   (values in decimal)
+//   "SetTexture <stage> #<id>|null"   "SetTextureStageState <stage> <state> <value>"
+//   "SetVertexProgram <program>"   (values in decimal)
 class FakeDeviceStates {
  public:
   FakeDeviceStates(std::shared_ptr<FakeTextureOptions> options, RecordFn record);
@@ -73,25 +73,19 @@ class FakeDeviceStates {
                              PixelFormat format, Pool pool, std::shared_ptr<ITexture>& texture);
   DeviceResult SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture);
   DeviceResult GetTexture(uint32_t stage, std::shared_ptr<ITexture>& texture);
-  DeviceResult SetRenderState(uint32_t state, uint32_t value);
-  DeviceResult GetRenderState(uint32_t state, uint32_t& value);
   DeviceResult SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value);
   DeviceResult GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& value);
   DeviceResult SetVertexProgram(uint32_t program);
   DeviceResult GetVertexProgram(uint32_t& program);
-  DeviceResult SetTransform(uint32_t state, const float* matrix);
-  DeviceResult GetTransform(uint32_t state, float* matrix);
   bool ValidateState(const fx::StateAssignment& state) const;
   DeviceResult CreateEffect(IDevice& device, const fx::EffectDesc& desc, std::unique_ptr<IEffect>& effect);
 
  private:
   std::shared_ptr<FakeTextureOptions> m_pOptions;
   RecordFn m_Record;
-  std::map<uint32_t, uint32_t> m_RenderStates;                        // set ones only
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_StageStates;    // (stage, state), set ones only
   std::shared_ptr<ITexture> m_Textures[MAX_TEXTURE_STAGES];
   uint32_t m_nVertexProgram = 0;
-  std::map<uint32_t, std::vector<float>> m_Transforms;
 };
 
 // The shared runtime with every value written and every Begin, Pass and End recorded:

@@ -22,7 +22,14 @@ class EffectRuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     window = system.CreateWindow(WindowDesc{"t", 800, 600, false});
-    ASSERT_EQ(system.CreateDevice(*window, PresentParameters{800, 600, true}, device), DEV_OK);
+    PresentParameters params;
+    params.backBufferWidth = 800;
+    params.backBufferHeight = 600;
+    params.backBufferFormat = FMT_X8R8G8B8;
+    params.windowed = true;
+    params.enableAutoDepthStencil = true;
+    params.autoDepthStencilFormat = FMT_D24S8;
+    ASSERT_EQ(system.CreateDevice(0, DEVTYPE_HAL, *window, CREATE_HARDWARE_VERTEXPROCESSING, params, device), DEV_OK);
   }
 
   std::unique_ptr<IEffect> Compile(const std::string& text) {

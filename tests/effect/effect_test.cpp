@@ -141,7 +141,7 @@ TEST_F(EffectTest, FactoryKnowsTheEngineNames) {
     if (param) {
       EXPECT_EQ(param->IsPerObject(), c.perObject);
     }
-    EXPECT_EQ(log.Count(0, std::string("Unknown parameter semantics \"") + c.name + "\""), c.known ? 0 : 1);
+    EXPECT_EQ(log.CountContaining(0, std::string("Unknown parameter semantics \"") + c.name + "\""), c.known ? 0 : 1);
   }
   std::unique_ptr<IFxParameter> channel(CreateFxParameter("quenlor_texchannel5", {}));
   EXPECT_EQ(dynamic_cast<CFxParamTextureChannel&>(*channel).GetChannel(), 5u);
@@ -159,9 +159,9 @@ TEST_F(EffectTest, LoadingBindsKnownNamesAndReadsTheContainer) {
   EXPECT_EQ(effect->GetContainerName(), "ascsort");
   EXPECT_EQ(effect->GetContainerPriority(), 100);
   for (const char* unknown : {"worldview21", "quenlor_texchannel8", "ContainerName", "ContainerPriority"})
-    EXPECT_EQ(log.Count(0, std::string("Unknown parameter semantics \"") + unknown + "\""), 1) << unknown;
+    EXPECT_EQ(log.CountContaining(0, std::string("Unknown parameter semantics \"") + unknown + "\""), 1) << unknown;
   for (const char* bound : {"World", "VIEW", "Projection", "worldview20", "quenlor_texchannel7"})
-    EXPECT_EQ(log.Count(0, std::string("\"") + bound + "\""), 0) << bound;
+    EXPECT_EQ(log.CountContaining(0, std::string("\"") + bound + "\""), 0) << bound;
 
   // Bound ones are written while drawing: per-frame ones at Begin, per-object ones per item.
   TestTarget target;

@@ -22,4 +22,17 @@ void FakeEngine::PostClose() {
   m_pGraphics->PostEvent(event);
 }
 
+void FakeEngine::Post(plat::WindowEvent event) {
+  event.windowId = m_pGraphics->GetLastWindowId();
+  m_pGraphics->PostEvent(event);
+}
+
+Quenlor::CD3D9RenderWindow* FakeEngine::CreateWindow(bool fullscreen, unsigned videoMode) {
+  return m_pRoot->CreateRenderWindow(videoMode, plat::GetModuleInstance(), "", fullscreen);
+}
+
+plat::fake::FakeWindowState& FakeEngine::windowState() {
+  return *m_pGraphics->GetWindowState(m_pGraphics->GetLastWindowId());
+}
+
 }  // namespace testsupport

@@ -26,6 +26,13 @@ class FakeEngine {
   const std::vector<std::string>& record() const { return m_pGraphics->GetRecord(); }
   // Queues a close event for the newest window.
   void PostClose();
+  // Queues an event for the newest window.
+  void Post(plat::WindowEvent event);
+
+  // The window and device through the root, for mode `videoMode` of adapter 0.
+  Quenlor::CD3D9RenderWindow* CreateWindow(bool fullscreen = false, unsigned videoMode = 0);
+  // State of the newest window as the fake window manager keeps it.
+  plat::fake::FakeWindowState& windowState();
 
  private:
   std::shared_ptr<plat::fake::FakeGraphicsSystem> m_pGraphics;

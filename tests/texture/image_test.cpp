@@ -71,7 +71,7 @@ TEST(Dds, HostileFilesAreRefusedWithAReason) {
   std::vector<uint8_t> good = ddswriter::MakeDds(Pattern(false, true), 8, 4, FMT_A8R8G8B8, 2);
   auto patched = [&](size_t offset, uint32_t value) {
     std::vector<uint8_t> v = good;
-    for (int i = 0; i < 4; ++i) v[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    for (size_t i = 0; i < 4; ++i) v.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
     return v;
   };
   std::vector<uint8_t> cube = ddswriter::WriteDds(4, 4, FMT_A8R8G8B8, {std::vector<uint8_t>(64)}, 0x200);

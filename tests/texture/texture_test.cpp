@@ -212,8 +212,8 @@ TEST_F(TextureTest, NameLoadedTwiceIsReadAndLoggedOnce) {
   CTextureInstance second = Load("a.png");
   EXPECT_EQ(first.GetTexture(), second.GetTexture());
   EXPECT_EQ(Count("CreateTexture"), 1);
-  EXPECT_EQ(log.Count(1, "TexName[a.png]"), 1);
-  EXPECT_EQ(log.Count(1, "texture a.png loaded ("), 1);
+  EXPECT_EQ(log.CountContaining(1, "TexName[a.png]"), 1);
+  EXPECT_EQ(log.CountContaining(1, "texture a.png loaded ("), 1);
 }
 
 TEST_F(TextureTest, MissingFileIsLoggedAndShowsNothing) {

@@ -1,16 +1,32 @@
-// The render system singleton: owns the graphics system, the render window and its device,
-// and creates the window for a video mode. Only what the root needs is built so far; the
-// adapters, video modes and the device-loss protocol come with the real backend.
+// The render system singleton: owns the graphics system, the adapters with their video modes,
+// the render window and its device, the device-lost flag and the objects told about a device
+// reset. It creates the window for a video mode of adapter 0 and restores a lost device.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics.h"
+#include "quenlor_math.h"
 
 namespace Quenlor {
 
+class CD3D9Driver;
+class CD3D9DriverList;
 class CD3D9RenderWindow;
+
+// Owners of device resources. OnRelease comes before every reset attempt, so it may come
+// several times before one OnRestore, which follows the reset that succeeds.
+class IOnLostDeviceNotify {
+ public:
+  virtual void OnRestore() = 0;
+  virtual void OnRelease() = 0;
+
+ protected:
+  // Listeners are not deleted through this interface.
+  ~IOnLostDeviceNotify() = default;
+};
 
 class CD3D9RenderSystem {
  public:
@@ -18,30 +34,65 @@ class CD3D9RenderSystem {
   // Tests: makes Instance() answer another object until called with null.
   static void ReplaceInstance(CD3D9RenderSystem* renderSystem);
 
-  // Null: the graphics system of this build's backend.
+  // Null: the graphics system of this build's backend. Throws code 9 when there is none.
   explicit CD3D9RenderSystem(std::shared_ptr<plat::IGraphicsSystem> graphics = nullptr);
-  ~CD3D9RenderSystem();
+  virtual ~CD3D9RenderSystem();
   CD3D9RenderSystem(const CD3D9RenderSystem&) = delete;
   CD3D9RenderSystem& operator=(const CD3D9RenderSystem&) = delete;
 
+  // Screen pixels and depth 0..1 to world space and back, through the device's viewport,
+  // view and projection with an identity world.
+  virtual CVector3 UnprojectPoint(const CVector3& screen);
+  virtual CVector3 ProjectPoint(const CVector3& world);
+
   void SetInstanceHandle(plat::InstanceHandle instance) { m_hInstance = instance; }
 
-  // Creates the window and its device. The mode index is not used yet: every window is
-  // 800 x 600 at 32 bits until the mode list exists.
+  // Built on the first call.
+  CD3D9DriverList* GetDriverList();
+
+  // The first mode of adapter 0 with exactly that size and colour depth; index -1 and false
+  // when there is none.
+  bool FindVideoMode(int& index, const unsigned& width, const unsigned& height, const unsigned& colourDepth);
+
+  // Creates the window and its device for mode videoModeIndex of adapter 0.
   CD3D9RenderWindow* Initialise(unsigned videoModeIndex, const std::string& title, bool fullscreen);
 
-  plat::IDevice* GetDevice() { return m_pDevice.get(); }
-  CD3D9RenderWindow* GetRenderWindow() { return m_pRenderWindow; }
-  plat::IGraphicsSystem& GetGraphicsSystem() { return *m_pGraphics; }
+  bool IsDeviceLost() const { return m_bDeviceLost; }
+  void OnDeviceLost();
+  // Unbinds the streams, tells every listener to release, resets the device with the window's
+  // present parameters; on success tells every listener to restore and clears the flag. A
+  // reset that answers "device lost" leaves the flag for the next frame; other failures throw
+  // code 5.
+  void RestoreLostDevice();
 
   // The name of a device result, or its hexadecimal value when it has none.
   static std::string GetErrorText(plat::DeviceResult result);
 
+  plat::IDevice* GetDevice() { return m_pD3DDevice.get(); }
+  CD3D9RenderWindow* GetRenderWindow() { return m_pRenderWindow; }
+  plat::IGraphicsSystem& GetGraphicsSystem() { return *m_pD3D; }
+
+  // Device-owning objects add themselves; they are not owned and are called in this order.
+  std::vector<IOnLostDeviceNotify*>& GetLostDeviceListeners() { return m_LostDeviceListeners; }
+  void AddLostDeviceListener(IOnLostDeviceNotify* listener) { m_LostDeviceListeners.push_back(listener); }
+  void RemoveLostDeviceListener(IOnLostDeviceNotify* listener);
+
+  // The drawing code binds vertex streams through here, so a reset can unbind each one.
+  plat::DeviceResult SetStreamSource(unsigned stream, plat::IVertexBuffer* buffer, unsigned stride);
+  unsigned GetBoundStreamCount() const { return m_nBoundStreams; }
+
  private:
-  std::shared_ptr<plat::IGraphicsSystem> m_pGraphics;
-  std::shared_ptr<plat::IDevice> m_pDevice;
+  void UnbindStreams();
+
+  std::shared_ptr<plat::IGraphicsSystem> m_pD3D;
+  std::shared_ptr<plat::IDevice> m_pD3DDevice;
+  std::unique_ptr<CD3D9DriverList> m_pDriverList;
+  CD3D9Driver* m_pActiveDriver = nullptr;
   plat::InstanceHandle m_hInstance = nullptr;
   CD3D9RenderWindow* m_pRenderWindow = nullptr;
+  bool m_bDeviceLost = false;
+  unsigned m_nBoundStreams = 0;  // streams 0 .. count - 1 may be bound
+  std::vector<IOnLostDeviceNotify*> m_LostDeviceListeners;
 };
 
 }  // namespace Quenlor

@@ -16,7 +16,14 @@ plat::IDevice& Device() {
   static std::unique_ptr<plat::IWindow> window = system.CreateWindow(plat::WindowDesc{"fuzz", 800, 600, false});
   static std::shared_ptr<plat::IDevice> device = [] {
     std::shared_ptr<plat::IDevice> made;
-    system.CreateDevice(*window, plat::PresentParameters{800, 600, true}, made);
+    plat::PresentParameters params;
+    params.backBufferWidth = 800;
+    params.backBufferHeight = 600;
+    params.backBufferFormat = plat::FMT_X8R8G8B8;
+    params.windowed = true;
+    params.enableAutoDepthStencil = true;
+    params.autoDepthStencilFormat = plat::FMT_D24S8;
+    system.CreateDevice(0, plat::DEVTYPE_HAL, *window, plat::CREATE_HARDWARE_VERTEXPROCESSING, params, made);
     return made;
   }();
   system.ClearRecord();  // the record would grow without end

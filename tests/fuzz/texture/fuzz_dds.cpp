@@ -22,7 +22,14 @@ plat::IDevice& Device() {
   static std::unique_ptr<plat::IWindow> window = System().CreateWindow(plat::WindowDesc{"fuzz", 800, 600, false});
   static std::shared_ptr<plat::IDevice> device = [] {
     std::shared_ptr<plat::IDevice> made;
-    System().CreateDevice(*window, plat::PresentParameters{800, 600, true}, made);
+    plat::PresentParameters params;
+    params.backBufferWidth = 800;
+    params.backBufferHeight = 600;
+    params.backBufferFormat = plat::FMT_X8R8G8B8;
+    params.windowed = true;
+    params.enableAutoDepthStencil = true;
+    params.autoDepthStencilFormat = plat::FMT_D24S8;
+    System().CreateDevice(0, plat::DEVTYPE_HAL, *window, plat::CREATE_HARDWARE_VERTEXPROCESSING, params, made);
     return made;
   }();
   System().ClearRecord();  // the record would grow without end

@@ -1,0 +1,11 @@
+#include "type.h"
+
+#include "singleton.h"
+
+extern const CSingletonCreator g_itemTypeRegistryCreator;
+
+CItemTypeRegistry& CItemTypeRegistry::getSingleton() {
+  static CItemTypeRegistry instance;
+  g_itemTypeRegistryCreator.touch();
+  return instance;
+}

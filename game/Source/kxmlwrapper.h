@@ -1,0 +1,34 @@
+// A thin wrapper round an XML document that selects an element by a path of element names.
+#pragma once
+#include <cstddef>
+
+#include <tinyxml.h>
+
+// False when the elements of the text nest deeper than the limit. Conservative: it may count
+// more depth than the parser would see, never less. The parser recurses once per level, so
+// readers check this before parsing.
+bool xmlNestingWithin(const char* text, size_t limit);
+
+class KXmlWrapper {
+ public:
+  KXmlWrapper() = default;
+  virtual ~KXmlWrapper() = default;
+  KXmlWrapper(const KXmlWrapper&) = delete;
+  KXmlWrapper& operator=(const KXmlWrapper&) = delete;
+
+  // Parses with the legacy 8-bit encoding (bytes above 127 as they stand); true when the
+  // text parsed without error.
+  bool parse(const char* text);
+
+  // Walks current along element names separated by '/' or '\\'; a leading separator starts
+  // at the root element. Empty pieces are skipped; a missing element leaves nothing selected.
+  // Answers whether an element (or, for an empty path, anything) is selected.
+  bool select(const char* path);
+
+  TiXmlNode* getCurrent() const { return current; }
+  TiXmlDocument& getDocument() { return document; }
+
+ private:
+  TiXmlDocument document;
+  TiXmlNode* current = &document;
+};

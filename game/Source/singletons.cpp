@@ -1,0 +1,77 @@
+// Every static object of the game that must exist before main, in one file because static
+// initialisation is ordered only within a file. Destruction runs in the reverse order.
+#include "Business/settings.h"
+#include "Game/animals.h"
+#include "Game/comics.h"
+#include "Game/fish.h"
+#include "Game/food.h"
+#include "Game/sceneman.h"
+#include "Game/type.h"
+#include "Gui/hints.h"
+#include "Gui/tooltips.h"
+#include "guistrings.h"
+#include "quenlor_annotation.h"
+#include "sceneloader.h"
+#include "services.h"
+#include "singleton.h"
+#include "soundmanager.h"
+
+std::vector<std::string>& singletonCreationOrder() {
+  static std::vector<std::string> order;
+  return order;
+}
+
+extern const CSingletonCreator g_soundManagerCreator("CSoundManager", &CSoundManager::getSingleton);
+extern const CSingletonCreator g_gameServicesCreator("CGameServices", &CGameServices::getSingleton);
+extern const CSingletonCreator g_itemTypeRegistryCreator("CItemTypeRegistry",
+                                                         &CItemTypeRegistry::getSingleton);
+// An engine singleton: its getter cannot reach this file, the game's getters link it in.
+static const CSingletonCreator g_annotationCreator("Quenlor::CAnnotation", &Quenlor::CAnnotation::Instance);
+extern const CSingletonCreator g_foodManagerCreator("CFoodManager", &CFoodManager::getSingleton);
+extern const CSingletonCreator g_hintManagerCreator("CHintManager", &CHintManager::getSingleton);
+extern const CSingletonCreator g_sceneManagerCreator("CSceneManager", &CSceneManager::getSingleton);
+extern const CSingletonCreator g_settingsHolderCreator("CSettingsManager holder",
+                                                       &CSettingsManager::getSingleton);
+extern const CSingletonCreator g_itemTooltipsCreator("CItemTooltips", &CItemTooltips::getSingleton);
+extern const CSingletonCreator g_comicsManagerCreator("CComicsManager", &CComicsManager::getSingleton);
+extern const CSingletonCreator g_fishManagerCreator("CFishManager", &CFishManager::getSingleton);
+extern const CSingletonCreator g_animalSceneCreator("CAnimalScene", &CAnimalScene::getSingleton);
+extern const CSingletonCreator g_sceneLoaderCreator("CSceneLoader", &CSceneLoader::getSingleton);
+extern const CSingletonCreator g_shutdownListsCreator("CShutdownLists", &CShutdownLists::getSingleton);
+
+const CEGUI::String EVENT_ON_OK("OnOk");
+const CEGUI::String EVENT_ON_CANCEL("OnCancel");
+const CEGUI::String EVENT_ON_CLOSING("OnClosing");
+const CEGUI::String EVENT_PLAY_GAME("PlayGame");
+const CEGUI::String EVENT_OPTIONS("Options");
+const CEGUI::String EVENT_HIGH_SCORES("HighScores");
+const CEGUI::String EVENT_RULES("Rules");
+const CEGUI::String EVENT_QUIT("Quit");
+const CEGUI::String EVENT_CHANGE_PROFILE("ChangeProfile");
+const CEGUI::String EVENT_ON_YES("OnYes");
+const CEGUI::String EVENT_ON_NO("OnNo");
+const CEGUI::String EVENT_NEW_GAME("NewGame");
+const CEGUI::String EVENT_CONTINUE_GAME("ContinueGame");
+const CEGUI::String EVENT_MAIN_MENU("MainMenu");
+
+const CEGUI::String WINDOW_TEXT_BOX("Glimmerlook/TextBox");
+const CEGUI::String WINDOW_FRAME_WINDOW("Glimmerlook/FrameWindow");
+const CEGUI::String WINDOW_STATIC_TEXT("Glimmerlook/StaticText");
+const CEGUI::String WINDOW_CENTERED_TEXT("Glimmerlook/CenteredText");
+const CEGUI::String WINDOW_DOUBLE_TEXT("Glimmerlook/DoubleText");
+const CEGUI::String WINDOW_LEFT_ALIGNED_TEXT("Glimmerlook/LeftAlignedText");
+const CEGUI::String WINDOW_RIGHT_ALIGNED_TEXT("Glimmerlook/RightAlignedText");
+const CEGUI::String WINDOW_HORIZONTAL_SCROLLBAR("Glimmerlook/HorizontalScrollbar");
+const CEGUI::String WINDOW_CHECKBOX("Glimmerlook/Checkbox");
+const CEGUI::String WINDOW_MULTI_COLUMN_LIST("Glimmerlook/MultiColumnList");
+const CEGUI::String WINDOW_BUTTON("Glimmerlook/Button");
+const CEGUI::String WINDOW_MAIN_MENU_BUTTON("Glimmerlook/MainMenuButton");
+const CEGUI::String WINDOW_TOOLTIP_TEXT("Glimmerlook/ToolTipText");
+const CEGUI::String WINDOW_STATIC_IMAGE("Glimmerlook/StaticImage");
+const CEGUI::String WINDOW_DEFAULT("DefaultWindow");
+const CEGUI::String WINDOW_RADIO_BUTTON("Glimmerlook/RadioButton");
+const CEGUI::String WINDOW_SIMPLE_LABEL("Glimmerlook/SimpleLabel");
+const CEGUI::String WINDOW_SLIDER("Glimmerlook/Slider");
+const CEGUI::String WINDOW_DIALOG_BUTTON("Glimmerlook/DialogButton");
+
+static const CSingletonCreator g_guiStringsCreated("CEGUI string constants", [] {});

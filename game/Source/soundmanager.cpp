@@ -1,0 +1,183 @@
+#include "soundmanager.h"
+
+#include "quenlor_log.h"
+#include "quenlor_resource.h"
+#include "services.h"
+#include "singleton.h"
+
+extern const CSingletonCreator g_soundManagerCreator;
+
+namespace {
+
+void logText(int level, const char* format, const char* name) {
+  std::string text;
+  Quenlor::FormatString(text, format, name);
+  Quenlor::LogWrite(level, text);
+}
+
+}  // namespace
+
+CSoundManager& CSoundManager::getSingleton() {
+  static CSoundManager manager;
+  g_soundManagerCreator.touch();
+  return manager;
+}
+
+CSoundManager::CSoundManager() { Quenlor::CRoot::Instance().AddFrameHandler(this); }
+
+CSoundManager::~CSoundManager() {
+  // Instances go before the device they play on.
+  soundGroups.clear();
+}
+
+void CSoundManager::openDevice() {
+  if (m_bDeviceOpened) return;
+  m_bDeviceOpened = true;
+  if (!device) device = plat::CreateOpenALSoundBackend(nullptr);
+  if (device->open()) {
+    logText(Quenlor::LOG_INFO, "Sound device opened (%s)", device->name());
+    return;
+  }
+  logText(Quenlor::LOG_ERROR, "No sound device could be opened (%s); the game stays silent",
+          device->name());
+  device = plat::CreateSilentSoundBackend();
+  device->open();
+}
+
+void CSoundManager::load(const char* fileName, bool streaming, int instances) {
+  Quenlor::CResource resource(fileName);
+  resource.Acquire();
+  loadFromMemory(fileName, resource.GetData(), resource.GetSize(), streaming, instances);
+}
+
+void CSoundManager::loadFromMemory(const char* fileName, const void* bytes, size_t size,
+                                   bool streaming, int instances) {
+  if (soundGroups.count(fileName)) {
+    logText(Quenlor::LOG_ERROR, "Sound [%s] is already loaded; the first one stays", fileName);
+    return;
+  }
+  openDevice();
+  SoundGroup group;
+  std::shared_ptr<plat::ISoundData> data = device->decode(bytes, size, streaming);
+  if (!data) {
+    logText(Quenlor::LOG_ERROR, "Sound [%s] cannot be decoded; it stays silent", fileName);
+  } else {
+    for (int i = 0; i < instances; ++i) {
+      std::unique_ptr<plat::ISoundInstance> instance = device->createInstance(data);
+      if (instance) group.push_back(std::move(instance));
+    }
+  }
+  soundGroups.emplace(fileName, std::move(group));
+}
+
+CSoundManager::SoundGroup* CSoundManager::findGroup(const char* fileName) {
+  auto it = soundGroups.find(fileName);
+  return it == soundGroups.end() ? nullptr : &it->second;
+}
+
+void CSoundManager::play(const char* fileName, float volume, bool loop) {
+  SoundGroup* group = findGroup(fileName);
+  if (!group || group->empty()) return;
+  plat::ISoundInstance* chosen = group->front().get();
+  if (group->size() > 1) {
+    for (auto& instance : *group) {
+      if (!instance->isPlaying()) {
+        chosen = instance.get();
+        break;
+      }
+    }
+  }
+  chosen->setRepeat(loop);
+  chosen->setVolume(volume);
+  chosen->play();
+}
+
+void CSoundManager::stop(const char* fileName) {
+  if (SoundGroup* group = findGroup(fileName)) {
+    for (auto& instance : *group) instance->stop();
+  }
+}
+
+void CSoundManager::setVolume(const char* fileName, float volume) {
+  if (SoundGroup* group = findGroup(fileName)) {
+    for (auto& instance : *group) instance->setVolume(volume);
+  }
+}
+
+bool CSoundManager::isGroupPlaying(const SoundGroup& group) {
+  for (const auto& instance : group) {
+    if (instance->isPlaying()) return true;
+  }
+  return false;
+}
+
+void CSoundManager::playMusic(const char* trackName, float targetVolume, float rampSpeed,
+                              bool stopWhenSilent) {
+  auto it = musicTracks.find(trackName);
+  if (it == musicTracks.end()) {
+    MusicRecord record;
+    record.name = trackName;
+    it = musicTracks.emplace(trackName, record).first;
+    play(trackName, 0.0f, true);
+  }
+  MusicRecord& record = it->second;
+  record.stopWhenSilent = stopWhenSilent;
+  record.targetVolume = targetVolume;
+  record.rampSpeed = rampSpeed;
+  setVolume(trackName, record.currentVolume * CGameServices::getSingleton().musicVolume);
+}
+
+void CSoundManager::fadeOutMusic(const char* trackName, float rampSpeed, float) {
+  SoundGroup* group = findGroup(trackName);
+  if (group && isGroupPlaying(*group)) playMusic(trackName, 0.0f, rampSpeed, true);
+}
+
+bool CSoundManager::FrameStarted(const Quenlor::CFrameEvent& event) {
+  rampMusic(event.elapsed);
+  return true;
+}
+
+bool CSoundManager::FrameEnded(const Quenlor::CFrameEvent&) { return true; }
+
+void CSoundManager::rampMusic(double elapsedMilliseconds) {
+  float dt = static_cast<float>(elapsedMilliseconds / 1000.0);
+  if (dt == 0.0f) dt = 0.05f;
+  const float musicVolume = CGameServices::getSingleton().musicVolume;
+  for (auto it = musicTracks.begin(); it != musicTracks.end(); ++it) {
+    MusicRecord& record = it->second;
+    if (record.currentVolume != record.targetVolume) {
+      const bool above = record.currentVolume - record.targetVolume >= 0.0f;
+      if (above) {
+        record.currentVolume -= dt * record.rampSpeed;
+      } else {
+        record.currentVolume += dt * record.rampSpeed;
+      }
+      if ((record.currentVolume - record.targetVolume >= 0.0f) != above)
+        record.currentVolume = record.targetVolume;
+      setVolume(record.name.c_str(), record.currentVolume * musicVolume);
+      continue;
+    }
+    if (record.targetVolume == 0.0f && record.stopWhenSilent) {
+      // One track stops per frame: the walk ends here.
+      stop(record.name.c_str());
+      musicTracks.erase(it);
+      break;
+    }
+  }
+}
+
+const CSoundManager::MusicRecord* CSoundManager::findMusic(const char* trackName) const {
+  auto it = musicTracks.find(trackName);
+  return it == musicTracks.end() ? nullptr : &it->second;
+}
+
+void CSoundManager::setBackend(std::unique_ptr<plat::ISoundBackend> backend) {
+  soundGroups.clear();
+  musicTracks.clear();
+  device = std::move(backend);
+  m_bDeviceOpened = false;
+}
+
+const char* CSoundManager::getBackendName() const {
+  return m_bDeviceOpened && device ? device->name() : "none";
+}

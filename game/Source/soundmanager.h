@@ -1,0 +1,76 @@
+// Every sound of the game: effects loaded once with a fixed number of instances so that an
+// effect can overlap itself, and music tracks whose volumes ramp towards a target each frame.
+// The device opens at the first load; without one the game runs silent.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "quenlor_root.h"
+
+class CSoundManager : public Quenlor::CFrameHandler {
+ public:
+  using SoundGroup = std::vector<std::unique_ptr<plat::ISoundInstance>>;
+
+  struct MusicRecord {
+    std::string name;
+    float currentVolume = 0.0f;  // before scaling by the music volume
+    float targetVolume = 0.0f;
+    float rampSpeed = 0.0f;      // volume units per second
+    bool stopWhenSilent = false;
+  };
+
+  static CSoundManager& getSingleton();
+
+  // Registers with the root; the device is opened only by the first load.
+  CSoundManager();
+  ~CSoundManager() override;
+  CSoundManager(const CSoundManager&) = delete;
+  CSoundManager& operator=(const CSoundManager&) = delete;
+
+  // Reads the file by name through the resource manager (a missing file throws its code 4) and
+  // makes the instances of its group. Bytes that do not decode give an empty group; a name that
+  // already has a group keeps the first one (logged).
+  void load(const char* fileName, bool streaming, int instances);
+  // The same from bytes already read.
+  void loadFromMemory(const char* fileName, const void* bytes, size_t size, bool streaming,
+                      int instances);
+
+  // Null for a name that was never loaded.
+  SoundGroup* findGroup(const char* fileName);
+
+  // The only instance, else the first idle one, else the first: repeat, volume, play.
+  void play(const char* fileName, float volume, bool loop);
+  void stop(const char* fileName);
+  void setVolume(const char* fileName, float volume);
+  static bool isGroupPlaying(const SoundGroup& group);
+
+  // Starts the track looping at volume 0 the first time; then sets its ramp. Never restarts it.
+  void playMusic(const char* trackName, float targetVolume, float rampSpeed, bool stopWhenSilent);
+  // Ramps a playing track to 0, after which it stops and is forgotten.
+  void fadeOutMusic(const char* trackName, float rampSpeed, float unused = 0.0f);
+
+  // The music ramps of the frame; answers true.
+  bool FrameStarted(const Quenlor::CFrameEvent& event) override;
+  bool FrameEnded(const Quenlor::CFrameEvent& event) override;
+
+  const MusicRecord* findMusic(const char* trackName) const;
+
+  // Tests: another backend, opened at the next load; every group and music record is dropped.
+  // Null: OpenAL on the default device.
+  void setBackend(std::unique_ptr<plat::ISoundBackend> backend);
+  // The backend in use ("none" before the first load).
+  const char* getBackendName() const;
+
+ private:
+  void openDevice();
+  // One step of every music ramp; elapsed in milliseconds (0 counts as 50).
+  void rampMusic(double elapsedMilliseconds);
+
+  std::map<std::string, MusicRecord> musicTracks;
+  std::unique_ptr<plat::ISoundBackend> device;
+  std::map<std::string, SoundGroup> soundGroups;
+  bool m_bDeviceOpened = false;
+};

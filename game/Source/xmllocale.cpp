@@ -1,0 +1,46 @@
+#include "xmllocale.h"
+
+#include "kxmlwrapper.h"
+#include "quenlor_exception.h"
+#include "quenlor_log.h"
+#include "quenlor_string.h"
+
+namespace {
+CXMLLocale*& singletonPointer() {
+  static CXMLLocale* locale = nullptr;
+  return locale;
+}
+}  // namespace
+
+CXMLLocale::CXMLLocale(const char* text) {
+  KXmlWrapper xml;
+  if (!text || !xml.parse(text) || !xml.select("root"))
+    QUENLOR_EXCEPT(Quenlor::ERR_GENERAL, "Incorrect locale file", "CXMLLocale::CXMLLocale");
+  for (const TiXmlElement* item = xml.getCurrent()->FirstChildElement("item"); item;
+       item = item->NextSiblingElement("item")) {
+    const char* id = item->Attribute("id");
+    if (!id) continue;
+    const char* value = item->Attribute("value");
+    texts[Quenlor::StringToInt(nullptr, id)] = value ? value : "";
+  }
+}
+
+const char* CXMLLocale::getString(const int32_t& id) const {
+  auto it = texts.find(id);
+  return it == texts.end() ? nullptr : it->second.c_str();
+}
+
+CXMLLocale* CXMLLocale::getSingleton() { return singletonPointer(); }
+
+void CXMLLocale::setSingleton(CXMLLocale* locale) { singletonPointer() = locale; }
+
+const char* CXMLLocale::getText(int32_t id) {
+  const CXMLLocale* locale = getSingleton();
+  const char* text = locale ? locale->getString(id) : nullptr;
+  if (text) return text;
+  std::string message;
+  Quenlor::FormatString(message, locale ? "Text [%d] is not in locale.xml"
+                                        : "No locale table for text [%d]", id);
+  Quenlor::LogWrite(Quenlor::LOG_ERROR, message);
+  return "";
+}

@@ -1,0 +1,29 @@
+// The table of texts the player reads, keyed by small integers and loaded from "locale.xml".
+// Texts are 8-bit strings in code page 1251, converted only where the GUI shows them.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+class CXMLLocale {
+ public:
+  // Reads every root/item element: "id" (decimal; not a number gives 0; absent: skipped) and
+  // "value" (absent: an empty text); a later item replaces an earlier one of the same id.
+  // A text that does not parse, or has no root, throws code 0 "Incorrect locale file".
+  explicit CXMLLocale(const char* text);
+  virtual ~CXMLLocale() = default;
+
+  // The text of the id, or null when there is none; valid while the table lives.
+  const char* getString(const int32_t& id) const;
+
+  // The table the application created, or null.
+  static CXMLLocale* getSingleton();
+  static void setSingleton(CXMLLocale* locale);
+
+  // For callers that show a text: the singleton's text, or "" (logged) when the table or the
+  // id is missing.
+  static const char* getText(int32_t id);
+
+ private:
+  std::map<int32_t, std::string> texts;
+};

@@ -1,0 +1,544 @@
+#include "platform/gl/gl_device.h"
+
+#include <SDL.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/effect_runtime.h"
+#include "platform/fx_format.h"
+#include "platform/gl/letterbox.h"
+
+namespace plat::gl {
+
+namespace {
+
+float FloatFromBits(uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void ArgbToFloats(uint32_t argb, float rgba[4]) {
+  rgba[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
+  rgba[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
+  rgba[2] = static_cast<float>(argb & 0xFF) / 255.0f;
+  rgba[3] = static_cast<float>((argb >> 24) & 0xFF) / 255.0f;
+}
+
+// 0 for values GL has no match for; such states are stored and not applied.
+GLenum CompareFunction(uint32_t value) {
+  switch (value) {
+    case fx::CMP_NEVER: return GL_NEVER;
+    case fx::CMP_LESS: return GL_LESS;
+    case fx::CMP_EQUAL: return GL_EQUAL;
+    case fx::CMP_LESSEQUAL: return GL_LEQUAL;
+    case fx::CMP_GREATER: return GL_GREATER;
+    case fx::CMP_NOTEQUAL: return GL_NOTEQUAL;
+    case fx::CMP_GREATEREQUAL: return GL_GEQUAL;
+    case fx::CMP_ALWAYS: return GL_ALWAYS;
+    default: return 0;
+  }
+}
+
+// False for values GL has no match for (GL_ZERO is 0, so no sentinel will do).
+bool BlendFactor(uint32_t value, GLenum& factor) {
+  switch (value) {
+    case fx::BLEND_ZERO: factor = GL_ZERO; return true;
+    case fx::BLEND_ONE: factor = GL_ONE; return true;
+    case fx::BLEND_SRCCOLOR: factor = GL_SRC_COLOR; return true;
+    case fx::BLEND_INVSRCCOLOR: factor = GL_ONE_MINUS_SRC_COLOR; return true;
+    case fx::BLEND_SRCALPHA: factor = GL_SRC_ALPHA; return true;
+    case fx::BLEND_INVSRCALPHA: factor = GL_ONE_MINUS_SRC_ALPHA; return true;
+    case fx::BLEND_DESTALPHA: factor = GL_DST_ALPHA; return true;
+    case fx::BLEND_INVDESTALPHA: factor = GL_ONE_MINUS_DST_ALPHA; return true;
+    case fx::BLEND_DESTCOLOR: factor = GL_DST_COLOR; return true;
+    case fx::BLEND_INVDESTCOLOR: factor = GL_ONE_MINUS_DST_COLOR; return true;
+    case fx::BLEND_SRCALPHASAT: factor = GL_SRC_ALPHA_SATURATE; return true;
+    default: return false;
+  }
+}
+
+GLenum BlendEquation(uint32_t value) {
+  switch (value) {
+    case fx::BLENDOP_ADD: return GL_FUNC_ADD;
+    case fx::BLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case fx::BLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case fx::BLENDOP_MIN: return GL_MIN;
+    case fx::BLENDOP_MAX: return GL_MAX;
+    default: return 0;
+  }
+}
+
+void Enable(GLenum capability, bool on) {
+  if (on)
+    glEnable(capability);
+  else
+    glDisable(capability);
+}
+
+class GlSurface : public ISurface {
+ public:
+  GlSurface(std::shared_ptr<GlCore> core, bool depth)
+      : m_pCore(std::move(core)), m_nGeneration(m_pCore->GetGeneration()), m_bDepth(depth) {}
+
+  DeviceResult GetDesc(SurfaceDesc& desc) const override {
+    if (m_nGeneration != m_pCore->GetGeneration()) return DEVERR_INVALIDCALL;
+    const PresentParameters& params = m_pCore->GetParams();
+    desc.format = m_bDepth ? params.autoDepthStencilFormat : params.backBufferFormat;
+    desc.width = params.backBufferWidth;
+    desc.height = params.backBufferHeight;
+    return DEV_OK;
+  }
+
+  DeviceResult ReadPixels(std::vector<uint32_t>& argb) const override {
+    if (m_bDepth || m_nGeneration != m_pCore->GetGeneration()) return DEVERR_INVALIDCALL;
+    const PresentParameters& params = m_pCore->GetParams();
+    m_pCore->MakeCurrent();
+    argb.assign(static_cast<size_t>(params.backBufferWidth) * params.backBufferHeight, 0u);
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_pCore->GetBackBufferFramebuffer());
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // Row 0 of the framebuffer is the top row already.
+    glReadPixels(0, 0, static_cast<GLsizei>(params.backBufferWidth), static_cast<GLsizei>(params.backBufferHeight),
+                 GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (params.backBufferFormat != FMT_A8R8G8B8)
+      for (uint32_t& pixel : argb) pixel |= 0xFF000000u;
+    return DEV_OK;
+  }
+
+ private:
+  std::shared_ptr<GlCore> m_pCore;
+  unsigned m_nGeneration;
+  bool m_bDepth;
+};
+
+}  // namespace
+
+// ---- GlCore ----
+
+std::shared_ptr<GlCore> GlCore::Create(std::shared_ptr<SdlWindowHandle> window) {
+  SDL_GLContext context = SDL_GL_CreateContext(window->window);
+  if (!context) return nullptr;
+  std::shared_ptr<GlCore> core(new GlCore(std::move(window)));
+  core->m_pContext = context;
+  core->MakeCurrent();
+
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  bool clipControl = major > 4 || (major == 4 && minor >= 5) || SDL_GL_ExtensionSupported("GL_ARB_clip_control");
+  if (major < 3 || !clipControl) return nullptr;  // the destructor deletes the context
+
+  // The loop has no frame cap; presenting never waits for the display.
+  SDL_GL_SetSwapInterval(0);
+  glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  return core;
+}
+
+GlCore::~GlCore() {
+  if (!m_pContext) return;
+  MakeCurrent();
+  DeleteBackBuffer();
+  SDL_GL_MakeCurrent(m_pWindow->window, nullptr);
+  SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_pContext));
+}
+
+void GlCore::MakeCurrent() {
+  if (SDL_GL_GetCurrentContext() != m_pContext)
+    SDL_GL_MakeCurrent(m_pWindow->window, static_cast<SDL_GLContext>(m_pContext));
+}
+
+void GlCore::DeleteBackBuffer() {
+  if (m_nFramebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &m_nFramebuffer);
+  }
+  if (m_nColour) glDeleteRenderbuffers(1, &m_nColour);
+  if (m_nDepthStencil) glDeleteRenderbuffers(1, &m_nDepthStencil);
+  m_nFramebuffer = m_nColour = m_nDepthStencil = 0;
+}
+
+bool GlCore::BuildBackBuffer(const PresentParameters& params) {
+  MakeCurrent();
+  PresentParameters resolved = params;
+  if (resolved.backBufferWidth == 0 || resolved.backBufferHeight == 0) {
+    // As the devices the engine was written for: no size means the window's.
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(m_pWindow->window, &width, &height);
+    resolved.backBufferWidth = static_cast<unsigned>(std::max(width, 1));
+    resolved.backBufferHeight = static_cast<unsigned>(std::max(height, 1));
+  }
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+  if (resolved.backBufferWidth > static_cast<unsigned>(maxSize) ||
+      resolved.backBufferHeight > static_cast<unsigned>(maxSize))
+    return false;
+
+  DeleteBackBuffer();
+  GLsizei width = static_cast<GLsizei>(resolved.backBufferWidth);
+  GLsizei height = static_cast<GLsizei>(resolved.backBufferHeight);
+  glGenFramebuffers(1, &m_nFramebuffer);
+  glGenRenderbuffers(1, &m_nColour);
+  glGenRenderbuffers(1, &m_nDepthStencil);
+  glBindRenderbuffer(GL_RENDERBUFFER, m_nColour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, m_nDepthStencil);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_nColour);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_nDepthStencil);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    DeleteBackBuffer();
+    return false;
+  }
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+
+  m_Params = resolved;
+  ++m_nGeneration;
+  m_pWindow->backBufferWidth = resolved.backBufferWidth;
+  m_pWindow->backBufferHeight = resolved.backBufferHeight;
+  return true;
+}
+
+// ---- GlDevice ----
+
+GlDevice::GlDevice(std::shared_ptr<GlCore> core) : m_pCore(std::move(core)) { ApplyDefaults(); }
+
+GlDevice::~GlDevice() = default;
+
+DeviceResult GlDevice::TestCooperativeLevel() { return DEV_OK; }  // GL never loses its device
+
+DeviceResult GlDevice::Reset(const PresentParameters& params) {
+  if (!m_pCore->BuildBackBuffer(params)) return DEV_E_OUTOFMEMORY;
+  ApplyDefaults();
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::BeginScene() {
+  if (m_bInScene) return DEVERR_INVALIDCALL;
+  m_bInScene = true;
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::EndScene() {
+  if (!m_bInScene) return DEVERR_INVALIDCALL;
+  m_bInScene = false;
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::Present() {
+  m_pCore->MakeCurrent();
+  SDL_Window* window = m_pCore->GetWindow().window;
+  const PresentParameters& params = m_pCore->GetParams();
+  int windowWidth = 0, windowHeight = 0;
+  SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
+  Letterbox box = FitLetterbox(params.backBufferWidth, params.backBufferHeight, static_cast<unsigned>(windowWidth),
+                               static_cast<unsigned>(windowHeight));
+
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_pCore->GetBackBufferFramebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  // The window's row 0 is its bottom row: the blit turns the picture upright.
+  bool sameSize = box.width == params.backBufferWidth && box.height == params.backBufferHeight;
+  glBlitFramebuffer(0, 0, static_cast<GLint>(params.backBufferWidth), static_cast<GLint>(params.backBufferHeight),
+                    box.x, windowHeight - box.y, box.x + static_cast<GLint>(box.width),
+                    windowHeight - box.y - static_cast<GLint>(box.height), GL_COLOR_BUFFER_BIT,
+                    sameSize ? GL_NEAREST : GL_LINEAR);
+
+  if (m_bCapture) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    GLint drawBuffer = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    glReadBuffer(static_cast<GLenum>(drawBuffer));
+    std::vector<uint32_t> bottomUp(static_cast<size_t>(windowWidth) * static_cast<size_t>(windowHeight));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, windowWidth, windowHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
+    m_PresentedPixels.resize(bottomUp.size());
+    for (int row = 0; row < windowHeight; ++row)
+      std::copy_n(bottomUp.begin() + static_cast<long>(row) * windowWidth, windowWidth,
+                  m_PresentedPixels.begin() + static_cast<long>(windowHeight - 1 - row) * windowWidth);
+    m_nPresentedWidth = static_cast<unsigned>(windowWidth);
+    m_nPresentedHeight = static_cast<unsigned>(windowHeight);
+  }
+
+  SDL_GL_SwapWindow(window);
+  glBindFramebuffer(GL_FRAMEBUFFER, m_pCore->GetBackBufferFramebuffer());
+  ApplyViewport();
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t colour, float z,
+                             uint32_t stencil) {
+  if (rectCount > 0 && !rects) return DEVERR_INVALIDCALL;
+  m_pCore->MakeCurrent();
+  GLbitfield mask = 0;
+  if (flags & CLEAR_TARGET) {
+    float rgba[4];
+    ArgbToFloats(colour, rgba);
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    mask |= GL_COLOR_BUFFER_BIT;
+  }
+  if (flags & CLEAR_ZBUFFER) {
+    glClearDepth(static_cast<double>(z));
+    glDepthMask(GL_TRUE);
+    mask |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (flags & CLEAR_STENCIL) {
+    glClearStencil(static_cast<GLint>(stencil));
+    glStencilMask(0xFFFFFFFFu);
+    mask |= GL_STENCIL_BUFFER_BIT;
+  }
+  if (mask != 0) {
+    // Only the viewport, or the rectangles within it, are cleared.
+    glEnable(GL_SCISSOR_TEST);
+    if (rectCount == 0) {
+      glScissor(static_cast<GLint>(m_Viewport.x), static_cast<GLint>(m_Viewport.y),
+                static_cast<GLsizei>(m_Viewport.width), static_cast<GLsizei>(m_Viewport.height));
+      glClear(mask);
+    }
+    for (uint32_t i = 0; i < rectCount; ++i) {
+      Rect clipped;
+      if (!ClipToViewport(rects[i], m_Viewport, clipped)) continue;
+      glScissor(clipped.x1, clipped.y1, clipped.x2 - clipped.x1, clipped.y2 - clipped.y1);
+      glClear(mask);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
+  glDepthMask(m_RenderStates.Get(fx::RS_ZWRITEENABLE) ? GL_TRUE : GL_FALSE);
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::SetViewport(const Viewport& viewport) {
+  const PresentParameters& params = m_pCore->GetParams();
+  if (!ViewportFits(viewport, params.backBufferWidth, params.backBufferHeight)) return DEVERR_INVALIDCALL;
+  m_Viewport = viewport;
+  m_pCore->MakeCurrent();
+  ApplyViewport();
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::GetViewport(Viewport& viewport) {
+  viewport = m_Viewport;
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::SetTransform(uint32_t state, const float* matrix) {
+  if (!matrix) return DEVERR_INVALIDCALL;
+  m_Transforms.Set(state, matrix);
+  if (state == TS_WORLD || state == TS_VIEW || state == TS_PROJECTION) {
+    m_pCore->MakeCurrent();
+    ApplyTransforms();
+  }
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::GetTransform(uint32_t state, float* matrix) {
+  if (!matrix) return DEVERR_INVALIDCALL;
+  const Matrix16& m = m_Transforms.Get(state);
+  std::copy(m.begin(), m.end(), matrix);
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::SetRenderState(uint32_t state, uint32_t value) {
+  m_RenderStates.Set(state, value);
+  m_pCore->MakeCurrent();
+  ApplyRenderState(state, value);
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::GetRenderState(uint32_t state, uint32_t& value) {
+  value = m_RenderStates.Get(state);
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::SetStreamSource(unsigned, IVertexBuffer*, unsigned) {
+  return DEV_OK;  // nothing draws from streams yet
+}
+
+DeviceResult GlDevice::GetRenderTarget(std::shared_ptr<ISurface>& surface) {
+  surface = std::make_shared<GlSurface>(m_pCore, false);
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::GetDepthStencilSurface(std::shared_ptr<ISurface>& surface) {
+  if (!m_pCore->GetParams().enableAutoDepthStencil) {
+    surface.reset();
+    return DEVERR_NOTAVAILABLE;
+  }
+  surface = std::make_shared<GlSurface>(m_pCore, true);
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, PixelFormat, Pool,
+                                     std::shared_ptr<ITexture>& texture) {
+  texture.reset();
+  return DEVERR_NOTAVAILABLE;
+}
+
+DeviceResult GlDevice::SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) {
+  if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
+  m_Textures[stage] = texture;
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::GetTexture(uint32_t stage, std::shared_ptr<ITexture>& texture) {
+  if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
+  texture = m_Textures[stage];
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
+  if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
+  m_StageStates[{stage, state}] = value;
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& value) {
+  if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
+  auto found = m_StageStates.find({stage, state});
+  value = found == m_StageStates.end() ? DefaultTextureStageState(stage, state) : found->second;
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::SetVertexProgram(uint32_t program) {
+  m_nVertexProgram = program;
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::GetVertexProgram(uint32_t& program) {
+  program = m_nVertexProgram;
+  return DEV_OK;
+}
+
+bool GlDevice::ValidateState(const fx::StateAssignment& state) const {
+  if (state.kind == fx::StateKind::PixelShader) return state.value.dword == 0;
+  if (state.kind == fx::StateKind::VertexShader)
+    return state.value.dword == fx::VERTEX_PROGRAM_NONE || state.value.dword == fx::VERTEX_PROGRAM_SKIN_INDEXED4;
+  return true;
+}
+
+DeviceResult GlDevice::CreateEffect(const fx::EffectDesc& desc, std::unique_ptr<IEffect>& effect) {
+  effect = std::make_unique<EffectRuntime>(*this, desc);
+  return DEV_OK;
+}
+
+void GlDevice::ApplyDefaults() {
+  const PresentParameters& params = m_pCore->GetParams();
+  m_RenderStates.Reset(params.enableAutoDepthStencil);
+  m_Transforms.Reset();
+  m_Viewport = FullViewport(params.backBufferWidth, params.backBufferHeight);
+  m_bInScene = false;
+
+  m_pCore->MakeCurrent();
+  glBindFramebuffer(GL_FRAMEBUFFER, m_pCore->GetBackBufferFramebuffer());
+  glDisable(GL_SCISSOR_TEST);
+  glCullFace(GL_BACK);
+  for (size_t i = 0; i < RenderStateStore::kDefaultedStateCount; ++i) {
+    uint32_t state = RenderStateStore::kDefaultedStates[i];
+    ApplyRenderState(state, m_RenderStates.Get(state));
+  }
+  ApplyTransforms();
+  ApplyViewport();
+}
+
+void GlDevice::ApplyRenderState(uint32_t state, uint32_t value) {
+  switch (state) {
+    case fx::RS_ZENABLE:
+      Enable(GL_DEPTH_TEST, value != 0);
+      break;
+    case fx::RS_ZWRITEENABLE:
+      glDepthMask(value ? GL_TRUE : GL_FALSE);
+      break;
+    case fx::RS_ZFUNC:
+      if (GLenum function = CompareFunction(value)) glDepthFunc(function);
+      break;
+    case fx::RS_ALPHATESTENABLE:
+      Enable(GL_ALPHA_TEST, value != 0);
+      break;
+    case fx::RS_ALPHAREF:
+    case fx::RS_ALPHAFUNC:
+      if (GLenum function = CompareFunction(m_RenderStates.Get(fx::RS_ALPHAFUNC)))
+        glAlphaFunc(function, static_cast<float>(m_RenderStates.Get(fx::RS_ALPHAREF) & 0xFF) / 255.0f);
+      break;
+    case fx::RS_ALPHABLENDENABLE:
+      Enable(GL_BLEND, value != 0);
+      break;
+    case fx::RS_SRCBLEND:
+    case fx::RS_DESTBLEND: {
+      GLenum source, destination;
+      if (BlendFactor(m_RenderStates.Get(fx::RS_SRCBLEND), source) &&
+          BlendFactor(m_RenderStates.Get(fx::RS_DESTBLEND), destination))
+        glBlendFunc(source, destination);
+      break;
+    }
+    case fx::RS_BLENDOP:
+      if (GLenum equation = BlendEquation(value)) glBlendEquation(equation);
+      break;
+    case fx::RS_CULLMODE:
+      // With the top row first, GL's winding is the one seen on the screen.
+      Enable(GL_CULL_FACE, value == fx::CULL_CW || value == fx::CULL_CCW);
+      if (value == fx::CULL_CCW) glFrontFace(GL_CW);
+      if (value == fx::CULL_CW) glFrontFace(GL_CCW);
+      break;
+    case fx::RS_FOGENABLE:
+      Enable(GL_FOG, value != 0);
+      break;
+    case fx::RS_FOGCOLOR: {
+      float rgba[4];
+      ArgbToFloats(value, rgba);
+      glFogfv(GL_FOG_COLOR, rgba);
+      break;
+    }
+    case fx::RS_FOGTABLEMODE:
+    case fx::RS_FOGVERTEXMODE:
+    case fx::RS_FOGSTART:
+    case fx::RS_FOGEND:
+    case fx::RS_FOGDENSITY:
+      ApplyFog();
+      break;
+    case fx::RS_LIGHTING:
+      Enable(GL_LIGHTING, value != 0);
+      break;
+    default:
+      break;  // stored only
+  }
+}
+
+void GlDevice::ApplyFog() {
+  uint32_t mode = m_RenderStates.Get(fx::RS_FOGTABLEMODE);
+  if (mode == fx::FOG_NONE) mode = m_RenderStates.Get(fx::RS_FOGVERTEXMODE);
+  // Fog with neither mode set takes its factor from the vertices there; linear is the nearest here.
+  glFogi(GL_FOG_MODE, mode == fx::FOG_EXP ? GL_EXP : mode == fx::FOG_EXP2 ? GL_EXP2 : GL_LINEAR);
+  glFogf(GL_FOG_START, FloatFromBits(m_RenderStates.Get(fx::RS_FOGSTART)));
+  glFogf(GL_FOG_END, FloatFromBits(m_RenderStates.Get(fx::RS_FOGEND)));
+  glFogf(GL_FOG_DENSITY, FloatFromBits(m_RenderStates.Get(fx::RS_FOGDENSITY)));
+}
+
+void GlDevice::ApplyTransforms() {
+  // Row-vector matrices read column by column are the column-vector matrices GL wants.
+  Matrix16 modelView = Multiply(m_Transforms.Get(TS_WORLD), m_Transforms.Get(TS_VIEW));
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(m_Transforms.Get(TS_PROJECTION).data());
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(modelView.data());
+}
+
+void GlDevice::ApplyViewport() {
+  glViewport(static_cast<GLint>(m_Viewport.x), static_cast<GLint>(m_Viewport.y),
+             static_cast<GLsizei>(m_Viewport.width), static_cast<GLsizei>(m_Viewport.height));
+  glDepthRange(static_cast<double>(m_Viewport.minZ), static_cast<double>(m_Viewport.maxZ));
+}
+
+}  // namespace plat::gl

@@ -1,0 +1,123 @@
+// The GL device: a compatibility context on the device window, the back buffer as a
+// framebuffer object (colour, 24-bit depth, 8-bit stencil) of the present parameters' size
+// holding its top row first, and the device state applied to fixed-function GL.
+//
+// Direct3D conventions hold: glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE) makes framebuffer
+// row 0 the top row and depth run 0..1, so viewports and scissors take the engine's top-down
+// rows unchanged; row-vector matrices load unchanged. Present blits the back buffer into the
+// window flipped and scaled to fit, with black bars, then swaps.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/device_state.h"
+#include "platform/graphics.h"
+#include "platform/gl/sdl_video.h"
+
+namespace plat::gl {
+
+// What the device and its resources share: the context and the back buffer. Whoever holds it
+// keeps the context alive, so resources may be released after the device is gone.
+class GlCore {
+ public:
+  // Null when the window offers no context with what the device needs (GL 4.5 or clip control).
+  static std::shared_ptr<GlCore> Create(std::shared_ptr<SdlWindowHandle> window);
+  ~GlCore();
+  GlCore(const GlCore&) = delete;
+  GlCore& operator=(const GlCore&) = delete;
+
+  // Every GL call of a device or resource comes after this.
+  void MakeCurrent();
+  // Makes the back buffer for the parameters and binds it; false when GL refuses.
+  bool BuildBackBuffer(const PresentParameters& params);
+
+  const PresentParameters& GetParams() const { return m_Params; }
+  unsigned GetBackBufferFramebuffer() const { return m_nFramebuffer; }
+  // Raised by every rebuild of the back buffer; surfaces of an older one are stale.
+  unsigned GetGeneration() const { return m_nGeneration; }
+  SdlWindowHandle& GetWindow() { return *m_pWindow; }
+
+ private:
+  explicit GlCore(std::shared_ptr<SdlWindowHandle> window) : m_pWindow(std::move(window)) {}
+  void DeleteBackBuffer();
+
+  std::shared_ptr<SdlWindowHandle> m_pWindow;
+  void* m_pContext = nullptr;
+  PresentParameters m_Params;
+  unsigned m_nFramebuffer = 0;
+  unsigned m_nColour = 0;
+  unsigned m_nDepthStencil = 0;
+  unsigned m_nGeneration = 0;
+};
+
+class GlDevice : public IDevice {
+ public:
+  // The core's back buffer must have been built.
+  explicit GlDevice(std::shared_ptr<GlCore> core);
+  ~GlDevice() override;
+
+  DeviceResult TestCooperativeLevel() override;
+  DeviceResult Reset(const PresentParameters& params) override;
+  DeviceResult BeginScene() override;
+  DeviceResult EndScene() override;
+  DeviceResult Present() override;
+  DeviceResult Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t colour, float z,
+                     uint32_t stencil) override;
+  DeviceResult SetViewport(const Viewport& viewport) override;
+  DeviceResult GetViewport(Viewport& viewport) override;
+  DeviceResult SetTransform(uint32_t state, const float* matrix) override;
+  DeviceResult GetTransform(uint32_t state, float* matrix) override;
+  DeviceResult SetRenderState(uint32_t state, uint32_t value) override;
+  DeviceResult GetRenderState(uint32_t state, uint32_t& value) override;
+  DeviceResult SetStreamSource(unsigned stream, IVertexBuffer* buffer, unsigned stride) override;
+  DeviceResult GetRenderTarget(std::shared_ptr<ISurface>& surface) override;
+  DeviceResult GetDepthStencilSurface(std::shared_ptr<ISurface>& surface) override;
+
+  // Textures, texture-stage states and the vertex program are stored only for now; the device
+  // makes no textures yet.
+  DeviceResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, PixelFormat format,
+                             Pool pool, std::shared_ptr<ITexture>& texture) override;
+  DeviceResult SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) override;
+  DeviceResult GetTexture(uint32_t stage, std::shared_ptr<ITexture>& texture) override;
+  DeviceResult SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) override;
+  DeviceResult GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& value) override;
+  DeviceResult SetVertexProgram(uint32_t program) override;
+  DeviceResult GetVertexProgram(uint32_t& program) override;
+  bool ValidateState(const fx::StateAssignment& state) const override;
+  DeviceResult CreateEffect(const fx::EffectDesc& desc, std::unique_ptr<IEffect>& effect) override;
+
+  const std::shared_ptr<GlCore>& GetCore() const { return m_pCore; }
+
+  // Test hook: while on, Present reads the window's pixels (top row first) after drawing the
+  // back buffer into it and before the swap.
+  void SetPresentCapture(bool capture) { m_bCapture = capture; }
+  const std::vector<uint32_t>& GetPresentedPixels() const { return m_PresentedPixels; }
+  unsigned GetPresentedWidth() const { return m_nPresentedWidth; }
+  unsigned GetPresentedHeight() const { return m_nPresentedHeight; }
+
+ private:
+  // Puts every state, transform and the viewport back to their defaults and applies them.
+  void ApplyDefaults();
+  void ApplyRenderState(uint32_t state, uint32_t value);
+  void ApplyFog();
+  void ApplyTransforms();
+  void ApplyViewport();
+
+  std::shared_ptr<GlCore> m_pCore;
+  RenderStateStore m_RenderStates;
+  TransformStore m_Transforms;
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_StageStates;  // (stage, state), set ones only
+  std::shared_ptr<ITexture> m_Textures[MAX_TEXTURE_STAGES];
+  uint32_t m_nVertexProgram = 0;
+  Viewport m_Viewport;
+  bool m_bInScene = false;
+  bool m_bCapture = false;
+  std::vector<uint32_t> m_PresentedPixels;
+  unsigned m_nPresentedWidth = 0;
+  unsigned m_nPresentedHeight = 0;
+};
+
+}  // namespace plat::gl

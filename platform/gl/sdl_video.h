@@ -1,0 +1,38 @@
+// SDL's video subsystem and SDL windows, shared: the graphics system, its windows, devices and
+// device resources each hold what they draw on, so any of them may go first.
+#pragma once
+#include <memory>
+
+struct SDL_Window;
+
+namespace plat::gl {
+
+// Once up, SDL's video and its GL library stay up until the process ends: taking them down
+// unloads the GL driver, which costs a reload for the next window and leaves the driver's
+// allocations to leak checkers as code they cannot name.
+class SdlVideo {
+ public:
+  // Null when SDL has no video driver to offer.
+  static std::shared_ptr<SdlVideo> Acquire();
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+
+ private:
+  SdlVideo() = default;
+};
+
+// One SDL window; destroyed when its last holder lets go.
+struct SdlWindowHandle {
+  SdlWindowHandle(std::shared_ptr<SdlVideo> video, SDL_Window* window) : video(std::move(video)), window(window) {}
+  ~SdlWindowHandle();
+  SdlWindowHandle(const SdlWindowHandle&) = delete;
+  SdlWindowHandle& operator=(const SdlWindowHandle&) = delete;
+
+  std::shared_ptr<SdlVideo> video;
+  SDL_Window* window;
+  // Size of the back buffer presented into the window, for the mouse; 0 until a device draws here.
+  unsigned backBufferWidth = 0;
+  unsigned backBufferHeight = 0;
+};
+
+}  // namespace plat::gl
