@@ -271,8 +271,9 @@ class IDevice {
 
   // DEV_OK, DEVERR_DEVICELOST (not usable yet) or DEVERR_DEVICENOTRESET (reset it now).
   virtual DeviceResult TestCooperativeLevel() = 0;
-  // Rebuilds the back and depth buffers for the parameters and puts every state, transform
-  // and the viewport back to their defaults. Managed resources survive.
+  // Rebuilds the back and depth buffers for the parameters, puts every render and texture-stage
+  // state, transform, the vertex program and the viewport back to their defaults and unbinds
+  // every texture. Managed resources survive.
   virtual DeviceResult Reset(const PresentParameters& params) = 0;
 
   virtual DeviceResult BeginScene() = 0;

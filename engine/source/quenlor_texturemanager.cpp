@@ -9,7 +9,8 @@ CTextureManager& CTextureManager::Instance() {
   return manager;
 }
 
-CTextureManager::CTextureManager() = default;
+CTextureManager::CTextureManager()
+    : m_Registration(CD3D9RenderSystem::Instance().RegisterLostDeviceListener(this)) {}
 
 CTextureManager::~CTextureManager() = default;
 

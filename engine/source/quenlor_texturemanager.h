@@ -1,14 +1,16 @@
-// Every texture by name, loaded once; hands out instances that share it.
+// Every texture by name, loaded once; hands out instances that share it. Told about device
+// resets by the render system it was made under.
 #pragma once
 #include <map>
 #include <memory>
 #include <string>
 
+#include "quenlor_d3d9rendersystem.h"
 #include "quenlor_texture.h"
 
 namespace Quenlor {
 
-class CTextureManager {
+class CTextureManager : public IOnLostDeviceNotify {
  public:
   static CTextureManager& Instance();
   // Public so that tests can work on a manager of their own.
@@ -31,11 +33,12 @@ class CTextureManager {
   bool DeleteTexture(const std::string& name);
 
   // Around a device reset: OnRelease drops the frames of the textures flagged for it.
-  void OnRestore();
-  void OnRelease();
+  void OnRestore() override;
+  void OnRelease() override;
 
  private:
   std::map<std::string, std::shared_ptr<CTexture>> m_Textures;
+  CLostDeviceRegistration m_Registration;
 };
 
 }  // namespace Quenlor

@@ -164,6 +164,12 @@ DeviceResult FakeDeviceStates::GetVertexProgram(uint32_t& program) {
   return DEV_OK;
 }
 
+void FakeDeviceStates::Reset() {
+  m_StageStates.clear();
+  for (std::shared_ptr<ITexture>& texture : m_Textures) texture.reset();
+  m_nVertexProgram = fx::VERTEX_PROGRAM_NONE;
+}
+
 bool FakeDeviceStates::ValidateState(const fx::StateAssignment& state) const {
   // Like every backend of ours, the fake runs no pixel programs.
   if (state.kind == fx::StateKind::PixelShader && state.value.dword != 0) return false;

@@ -79,6 +79,8 @@ class FakeDeviceStates {
   DeviceResult GetVertexProgram(uint32_t& program);
   bool ValidateState(const fx::StateAssignment& state) const;
   DeviceResult CreateEffect(IDevice& device, const fx::EffectDesc& desc, std::unique_ptr<IEffect>& effect);
+  // As a device reset leaves them: default stage states, no textures, no vertex program.
+  void Reset();
 
  private:
   std::shared_ptr<FakeTextureOptions> m_pOptions;

@@ -387,6 +387,7 @@ class FakeDevice : public IDevice {
   void ResetState() {
     m_RenderStates.Reset(m_pCore->params.enableAutoDepthStencil);
     m_Transforms.Reset();
+    m_States.Reset();
     m_Viewport = FullViewport(m_pCore->params.backBufferWidth, m_pCore->params.backBufferHeight);
     m_bInScene = false;
   }

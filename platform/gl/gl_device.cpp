@@ -438,6 +438,9 @@ void GlDevice::ApplyDefaults() {
   const PresentParameters& params = m_pCore->GetParams();
   m_RenderStates.Reset(params.enableAutoDepthStencil);
   m_Transforms.Reset();
+  m_StageStates.clear();
+  for (std::shared_ptr<ITexture>& texture : m_Textures) texture.reset();
+  m_nVertexProgram = fx::VERTEX_PROGRAM_NONE;
   m_Viewport = FullViewport(params.backBufferWidth, params.backBufferHeight);
   m_bInScene = false;
 

@@ -191,6 +191,27 @@ TEST_F(EffectRuntimeTest, EndRestoresEveryTouchedState) {
   EXPECT_EQ(program, fx::VERTEX_PROGRAM_NONE);
 }
 
+TEST_F(EffectRuntimeTest, DeviceResetPutsStagesTexturesAndProgramBack) {
+  device->SetTexture(0, MakeTexture());
+  device->SetTexture(7, MakeTexture());
+  device->SetTextureStageState(0, fx::TSS_COLOROP, fx::TOP_ADD);
+  device->SetTextureStageState(3, fx::TSS_MINFILTER, fx::TEXF_LINEAR);
+  device->SetVertexProgram(fx::VERTEX_PROGRAM_SKIN_INDEXED4);
+  PresentParameters params;
+  params.backBufferWidth = 640;
+  params.backBufferHeight = 480;
+  params.windowed = true;
+  params.enableAutoDepthStencil = true;
+  ASSERT_EQ(device->Reset(params), DEV_OK);
+  EXPECT_EQ(Bound(0), nullptr);
+  EXPECT_EQ(Bound(7), nullptr);
+  EXPECT_EQ(StageState(0, fx::TSS_COLOROP), fx::TOP_MODULATE);
+  EXPECT_EQ(StageState(3, fx::TSS_MINFILTER), fx::TEXF_POINT);
+  uint32_t program = 99;
+  device->GetVertexProgram(program);
+  EXPECT_EQ(program, fx::VERTEX_PROGRAM_NONE);
+}
+
 TEST_F(EffectRuntimeTest, NestedBeginsRestoreInTurn) {
   auto effect = CompileFirstValid("technique T { pass { AlphaRef = 2; } }");
   ASSERT_TRUE(effect);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <regex>
 
 #include "device_fixture.h"
@@ -314,6 +315,33 @@ TEST_F(EffectTest, DeviceResetReachesTheEffect) {
   effect->OnRelease();
   effect->OnRestore();
   EXPECT_EQ(Lines(mark), (std::vector<std::string>{"Effect OnLostDevice", "Effect OnResetDevice"}));
+}
+
+TEST_F(EffectTest, EffectsHearTheRenderSystemsResets) {
+  auto first = Make("technique T { pass { } }", "first.fx");
+  auto second = Make("technique T { pass { } }", "second.fx");
+  auto& listeners = engine.renderSystem().GetLostDeviceListeners();
+  ASSERT_EQ(listeners, (std::vector<IOnLostDeviceNotify*>{first.get(), second.get()}));
+  engine.renderSystem().OnDeviceLost();
+  const size_t mark = record().size();
+  engine.renderSystem().RestoreLostDevice();
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(mark))
+    if (line.rfind("Effect", 0) == 0 || line.rfind("Reset", 0) == 0) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Effect OnLostDevice", "Effect OnLostDevice", "Reset 800x600 windowed",
+                                             "Effect OnResetDevice", "Effect OnResetDevice"}));
+  first.reset();
+  EXPECT_EQ(listeners, (std::vector<IOnLostDeviceNotify*>{second.get()}));
+}
+
+TEST(EffectLifetime, EffectMayOutliveItsRenderSystem) {
+  auto engine = std::make_unique<testsupport::FakeEngine>();
+  engine->renderSystem().SetInstanceHandle(plat::GetModuleInstance());
+  engine->renderSystem().Initialise(0, "test", false);
+  std::unique_ptr<CBaseEffect> effect(CreateDefaultEffect());
+  ASSERT_TRUE(effect);
+  engine.reset();  // at exit the render queues, and their effects, outlive the render system
+  effect.reset();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,9 +3,11 @@
 
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "dds_writer.h"
 #include "device_fixture.h"
@@ -250,6 +252,30 @@ TEST_F(TextureTest, ReleaseDropsOnlyFlaggedTextures) {
   manager.OnRestore();
   EXPECT_EQ(kept.GetTexture()->GetFrameCount(), 1u);
   EXPECT_EQ(dropped.GetTexture()->GetFrameCount(), 0u);
+}
+
+TEST_F(TextureTest, ManagerHearsTheRenderSystemsResets) {
+  WritePng("a.png", 1, 1, {1});
+  Rescan();
+  CTextureInstance dropped = Load("a.png");
+  dropped.GetTexture()->SetReleaseOnLoss(true);
+  auto& listeners = engine.renderSystem().GetLostDeviceListeners();
+  ASSERT_EQ(std::count(listeners.begin(), listeners.end(), &manager), 1);
+  engine.renderSystem().OnDeviceLost();
+  engine.renderSystem().RestoreLostDevice();
+  EXPECT_EQ(dropped.GetTexture()->GetFrameCount(), 0u);
+  {
+    CTextureManager gone;
+    EXPECT_EQ(std::count(listeners.begin(), listeners.end(), &gone), 1);
+  }
+  EXPECT_EQ(listeners.size(), 1u);
+}
+
+TEST(TextureManagerLifetime, ManagerMayOutliveItsRenderSystem) {
+  auto engine = std::make_unique<testsupport::FakeEngine>();
+  CTextureManager manager;
+  engine.reset();
+  // Only the sanitizers can tell: the manager's end must not reach the render system.
 }
 
 // ---------------------------------------------------------------------------------------------

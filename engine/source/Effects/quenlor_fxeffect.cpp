@@ -90,6 +90,7 @@ void CFxEffectD3D8::LoadEffectFromMem(const void* data, size_t size) {
       if (m_pEffect->GetDword(i, priority)) m_nContainerPriority = static_cast<int>(priority);
     }
   }
+  m_Registration = CD3D9RenderSystem::Instance().RegisterLostDeviceListener(this);
 }
 
 void CFxEffectD3D8::Begin() {

@@ -8,6 +8,7 @@
 
 #include "platform/effect_runtime.h"
 #include "quenlor_baseeffect.h"
+#include "quenlor_d3d9rendersystem.h"
 #include "quenlor_fxparameter.h"
 
 namespace Quenlor {
@@ -25,10 +26,10 @@ class CFxEffect : public CBaseEffect {
   std::string m_strContainerName = "nosort";
 };
 
-class CFxEffectD3D8 : public CFxEffect, public IFxParameterCallback {
+class CFxEffectD3D8 : public CFxEffect, public IFxParameterCallback, public IOnLostDeviceNotify {
  public:
-  // Compiles the text for the render system's device. A syntax error or no technique the device
-  // can run throws code 0 (logged by the exception).
+  // Compiles the text for the render system's device and registers for its resets. A syntax
+  // error or no technique the device can run throws code 0 (logged by the exception).
   CFxEffectD3D8(const std::string& name, const void* data, size_t size);
   ~CFxEffectD3D8() override;
 
@@ -40,9 +41,8 @@ class CFxEffectD3D8 : public CFxEffect, public IFxParameterCallback {
   void SetFloat(const plat::EffectParameterDesc& param, float value) override;
   void SetTexture(const plat::EffectParameterDesc& param, const CTextureInstance& texture) override;
 
-  // Around a device reset.
-  void OnRestore();
-  void OnRelease();
+  void OnRestore() override;
+  void OnRelease() override;
 
   plat::IEffect* GetEffect() const { return m_pEffect.get(); }
 
@@ -60,6 +60,7 @@ class CFxEffectD3D8 : public CFxEffect, public IFxParameterCallback {
   unsigned m_nPasses = 0;
   std::vector<CParam> m_PerFrame;
   std::vector<CParam> m_PerObject;
+  CLostDeviceRegistration m_Registration;
 };
 
 // The effect of a data file, or null when it is missing or does not compile (the reason is in
