@@ -41,6 +41,30 @@ uint32_t DefaultRenderState(uint32_t state, bool autoDepthStencil) {
   }
 }
 
+uint32_t DefaultTextureStageState(uint32_t stage, uint32_t state) {
+  using namespace fx;
+  switch (state) {
+    case TSS_COLOROP: return stage == 0 ? TOP_MODULATE : TOP_DISABLE;
+    case TSS_ALPHAOP: return stage == 0 ? TOP_SELECTARG1 : TOP_DISABLE;
+    case TSS_COLORARG1:
+    case TSS_ALPHAARG1: return TA_TEXTURE;
+    case TSS_COLORARG2:
+    case TSS_ALPHAARG2:
+    case TSS_COLORARG0:
+    case TSS_ALPHAARG0:
+    case TSS_RESULTARG: return TA_CURRENT;
+    case TSS_TEXCOORDINDEX: return stage;
+    case TSS_ADDRESSU:
+    case TSS_ADDRESSV:
+    case TSS_ADDRESSW: return TADDRESS_WRAP;
+    case TSS_MAGFILTER:
+    case TSS_MINFILTER: return TEXF_POINT;
+    case TSS_MIPFILTER: return TEXF_NONE;
+    case TSS_MAXANISOTROPY: return 1;
+    default: return 0;
+  }
+}
+
 const uint32_t RenderStateStore::kDefaultedStates[] = {
     fx::RS_ZENABLE,      fx::RS_ZWRITEENABLE,     fx::RS_ZFUNC,       fx::RS_ALPHATESTENABLE,
     fx::RS_ALPHAREF,     fx::RS_ALPHAFUNC,        fx::RS_SRCBLEND,    fx::RS_DESTBLEND,

@@ -13,6 +13,9 @@ namespace plat {
 // documented default. z testing is on only when the device has an automatic depth buffer.
 uint32_t DefaultRenderState(uint32_t state, bool autoDepthStencil);
 
+// Texture-stage state `state` of `stage` as a new device holds it.
+uint32_t DefaultTextureStageState(uint32_t stage, uint32_t state);
+
 class RenderStateStore {
  public:
   // Forgets every value set; Get answers the defaults again.

@@ -503,6 +503,12 @@ const Parameter* EffectDesc::FindParameter(const std::string& name) const {
   return nullptr;
 }
 
+bool IsFloatState(StateKind kind, uint32_t number) {
+  for (const auto& entry : States())
+    if (entry.second.kind == kind && entry.second.number == number) return entry.second.domain == Domain::Float;
+  return false;
+}
+
 bool Parse(const char* text, size_t size, EffectDesc& out, std::string& error) {
   out = EffectDesc();
   error.clear();

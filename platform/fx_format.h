@@ -70,6 +70,10 @@ inline bool Parse(const std::string& text, EffectDesc& out, std::string& error) 
   return Parse(text.data(), text.size(), out, error);
 }
 
+// Whether the state's value is a float's bits (fog start, end and density, mip-map bias);
+// a parameter reference into such a state is read as a float.
+bool IsFloatState(StateKind kind, uint32_t number);
+
 // Render-state numbers the engine quotes or the effects use.
 enum RenderState : uint32_t {
   RS_ZENABLE = 7,

@@ -7,6 +7,7 @@
 // row, multiplied as row vectors; colours are ARGB words; depth runs 0..1; the back buffer and
 // every surface hold their top row first, and pixel rows and viewports count from the top.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,12 @@
 #include "platform/pixel_format.h"
 
 namespace plat {
+
+namespace fx {
+struct EffectDesc;
+struct StateAssignment;
+}  // namespace fx
+class IEffect;
 
 // Opaque, pointer-sized handles of the running program and of a window icon.
 struct InstanceTag;
@@ -211,10 +218,36 @@ enum TransformState : uint32_t {
 };
 inline uint32_t WorldMatrix(unsigned index) { return TS_WORLD + index; }
 
+// ---------------------------------------------------------------------------------------------
+// Textures: made by the device, shared-owned, so one may outlive the device that made it.
+
+enum TextureUsage : uint32_t { USAGE_NONE = 0, USAGE_RENDERTARGET = 1, USAGE_DEPTHSTENCIL = 2 };
+enum Pool : uint32_t { POOL_DEFAULT = 0, POOL_MANAGED = 1, POOL_SYSTEMMEM = 2 };
+
+constexpr uint32_t MAX_TEXTURE_STAGES = 8;
+
 struct SurfaceDesc {
   PixelFormat format = FMT_UNKNOWN;
   unsigned width = 0;
   unsigned height = 0;
+};
+
+// Rows of a locked level, top row first; compressed levels by rows of 4x4 blocks.
+struct LockedRect {
+  int pitch = 0;
+  void* bits = nullptr;
+};
+
+class ITexture {
+ public:
+  virtual ~ITexture() = default;
+  virtual uint32_t GetLevelCount() const = 0;
+  virtual DeviceResult GetLevelDesc(uint32_t level, SurfaceDesc& desc) const = 0;
+  // The level's texels for reading and writing until UnlockRect; one lock at a time.
+  virtual DeviceResult LockRect(uint32_t level, LockedRect& rect) = 0;
+  virtual DeviceResult UnlockRect(uint32_t level) = 0;
+  // Replaces a whole level: tightly packed rows in the texture's format, top row first.
+  virtual DeviceResult UploadLevel(uint32_t level, const void* bytes, size_t size) = 0;
 };
 
 // A surface of the device: the back buffer or a depth buffer. Shared-owned with the device
@@ -238,8 +271,9 @@ class IDevice {
 
   // DEV_OK, DEVERR_DEVICELOST (not usable yet) or DEVERR_DEVICENOTRESET (reset it now).
   virtual DeviceResult TestCooperativeLevel() = 0;
-  // Rebuilds the back and depth buffers for the parameters and puts every state, transform
-  // and the viewport back to their defaults. Managed resources survive.
+  // Rebuilds the back and depth buffers for the parameters, puts every render and texture-stage
+  // state, transform, the vertex program and the viewport back to their defaults and unbinds
+  // every texture. Managed resources survive.
   virtual DeviceResult Reset(const PresentParameters& params) = 0;
 
   virtual DeviceResult BeginScene() = 0;
@@ -270,6 +304,27 @@ class IDevice {
   // The current render target (the back buffer until targets are switched) and depth buffer.
   virtual DeviceResult GetRenderTarget(std::shared_ptr<ISurface>& surface) = 0;
   virtual DeviceResult GetDepthStencilSurface(std::shared_ptr<ISurface>& surface) = 0;
+
+  // Textures: creation and binding. `levels` 0 asks for the full chain. A device may round
+  // the size up (see GetLevelDesc); R8G8B8 is made as X8R8G8B8.
+  virtual DeviceResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                     PixelFormat format, Pool pool,
+                                     std::shared_ptr<ITexture>& texture) = 0;
+  // Stages 0 .. MAX_TEXTURE_STAGES - 1; the device holds the bound texture. Null unbinds.
+  virtual DeviceResult SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) = 0;
+  virtual DeviceResult GetTexture(uint32_t stage, std::shared_ptr<ITexture>& texture) = 0;
+
+  // Texture-stage states, numbered as platform/fx_format.h names them (fx::TSS_*).
+  virtual DeviceResult SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) = 0;
+  virtual DeviceResult GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& value) = 0;
+  // fx::VertexProgram values.
+  virtual DeviceResult SetVertexProgram(uint32_t program) = 0;
+  virtual DeviceResult GetVertexProgram(uint32_t& program) = 0;
+
+  // Effects (platform/effect_runtime.h). Whether this backend can apply the assignment; a
+  // technique is valid when all of its are.
+  virtual bool ValidateState(const fx::StateAssignment& state) const = 0;
+  virtual DeviceResult CreateEffect(const fx::EffectDesc& desc, std::unique_ptr<IEffect>& effect) = 0;
 };
 
 // ---- the graphics system ----

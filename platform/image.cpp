@@ -1,8 +1,10 @@
 #include "platform/image.h"
 
+#include <stb_dxt.h>
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace plat {
@@ -281,6 +283,107 @@ bool ConvertToArgb(const ImageLevel& level, PixelFormat format, std::vector<uint
     out[i] = v;
   }
   return true;
+}
+
+namespace {
+
+uint32_t Channel(uint32_t argb, int shift, int bits) {
+  uint32_t v = (argb >> shift) & 0xFF;
+  return (v * ((1u << bits) - 1) + 127) / 255;
+}
+
+}  // namespace
+
+bool EncodeArgb(const std::vector<uint32_t>& argb, uint32_t width, uint32_t height, PixelFormat format,
+                std::vector<uint8_t>& out) {
+  const size_t count = static_cast<size_t>(width) * height;
+  if (argb.size() < count || width == 0 || height == 0) return false;
+  if (IsCompressed(format)) {
+    const uint32_t bw = (width + 3) / 4, bh = (height + 3) / 4;
+    const size_t blockSize = format == FMT_DXT1 ? 8 : 16;
+    out.assign(static_cast<size_t>(bw) * bh * blockSize, 0);
+    for (uint32_t by = 0; by < bh; ++by)
+      for (uint32_t bx = 0; bx < bw; ++bx) {
+        unsigned char rgba[64];
+        for (uint32_t y = 0; y < 4; ++y)
+          for (uint32_t x = 0; x < 4; ++x) {
+            uint32_t px = std::min(bx * 4 + x, width - 1), py = std::min(by * 4 + y, height - 1);
+            uint32_t c = argb[static_cast<size_t>(py) * width + px];
+            unsigned char* t = rgba + (y * 4 + x) * 4;
+            t[0] = static_cast<unsigned char>(c >> 16);
+            t[1] = static_cast<unsigned char>(c >> 8);
+            t[2] = static_cast<unsigned char>(c);
+            t[3] = static_cast<unsigned char>(c >> 24);
+          }
+        uint8_t* block = out.data() + (static_cast<size_t>(by) * bw + bx) * blockSize;
+        if (format == FMT_DXT3) {
+          for (int i = 0; i < 16; ++i)
+            block[i / 2] |= static_cast<uint8_t>(((rgba[i * 4 + 3] + 8) / 17) << ((i & 1) * 4));
+          stb_compress_dxt_block(block + 8, rgba, 0, STB_DXT_HIGHQUAL);
+        } else {
+          stb_compress_dxt_block(block, rgba, format == FMT_DXT5 ? 1 : 0, STB_DXT_HIGHQUAL);
+        }
+      }
+    return true;
+  }
+  const uint32_t bpp = BytesPerPixel(format);
+  if (bpp == 0) return false;
+  out.resize(count * bpp);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t c = argb[i];
+    uint8_t* p = out.data() + i * bpp;
+    uint32_t v = 0;
+    switch (format) {
+      case FMT_A8R8G8B8: v = c; break;
+      case FMT_X8R8G8B8: v = c | 0xFF000000u; break;
+      case FMT_R8G8B8:
+        p[0] = static_cast<uint8_t>(c);
+        p[1] = static_cast<uint8_t>(c >> 8);
+        p[2] = static_cast<uint8_t>(c >> 16);
+        continue;
+      case FMT_R5G6B5: v = Channel(c, 16, 5) << 11 | Channel(c, 8, 6) << 5 | Channel(c, 0, 5); break;
+      case FMT_X1R5G5B5: v = 0x8000u | Channel(c, 16, 5) << 10 | Channel(c, 8, 5) << 5 | Channel(c, 0, 5); break;
+      case FMT_A1R5G5B5:
+        v = ((c >> 24) >= 128 ? 0x8000u : 0u) | Channel(c, 16, 5) << 10 | Channel(c, 8, 5) << 5 | Channel(c, 0, 5);
+        break;
+      case FMT_A4R4G4B4:
+        v = Channel(c, 24, 4) << 12 | Channel(c, 16, 4) << 8 | Channel(c, 8, 4) << 4 | Channel(c, 0, 4);
+        break;
+      default: return false;
+    }
+    for (uint32_t b = 0; b < bpp; ++b) p[b] = static_cast<uint8_t>(v >> (8 * b));
+  }
+  return true;
+}
+
+std::vector<uint32_t> ResampleArgb(const std::vector<uint32_t>& argb, uint32_t width, uint32_t height,
+                                   uint32_t newWidth, uint32_t newHeight) {
+  std::vector<uint32_t> out(static_cast<size_t>(newWidth) * newHeight, 0);
+  if (width == 0 || height == 0 || argb.size() < static_cast<size_t>(width) * height) return out;
+  auto texel = [&](int x, int y) {
+    x = std::max(0, std::min(x, static_cast<int>(width) - 1));
+    y = std::max(0, std::min(y, static_cast<int>(height) - 1));
+    return argb[static_cast<size_t>(y) * width + x];
+  };
+  for (uint32_t y = 0; y < newHeight; ++y) {
+    const float sy = (y + 0.5f) * height / newHeight - 0.5f;
+    const int y0 = static_cast<int>(std::floor(sy));
+    const float fy = sy - y0;
+    for (uint32_t x = 0; x < newWidth; ++x) {
+      const float sx = (x + 0.5f) * width / newWidth - 0.5f;
+      const int x0 = static_cast<int>(std::floor(sx));
+      const float fx = sx - x0;
+      const uint32_t c00 = texel(x0, y0), c10 = texel(x0 + 1, y0), c01 = texel(x0, y0 + 1), c11 = texel(x0 + 1, y0 + 1);
+      uint32_t result = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        float top = ((c00 >> shift) & 0xFF) * (1 - fx) + ((c10 >> shift) & 0xFF) * fx;
+        float bottom = ((c01 >> shift) & 0xFF) * (1 - fx) + ((c11 >> shift) & 0xFF) * fx;
+        result |= static_cast<uint32_t>(top * (1 - fy) + bottom * fy + 0.5f) << shift;
+      }
+      out[static_cast<size_t>(y) * newWidth + x] = result;
+    }
+  }
+  return out;
 }
 
 ImageLevel HalveArgb(const ImageLevel& level) {

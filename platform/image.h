@@ -41,6 +41,15 @@ bool DecodeDds(const void* data, size_t size, Image& image, std::string& error);
 // Formats without alpha give alpha 255.
 bool ConvertToArgb(const ImageLevel& level, PixelFormat format, std::vector<uint32_t>& out);
 
+// A8R8G8B8 words (top row first) as one level in `format`; DXT through block compression.
+// X8R8G8B8 keeps alpha 255. False for formats this cannot write.
+bool EncodeArgb(const std::vector<uint32_t>& argb, uint32_t width, uint32_t height, PixelFormat format,
+                std::vector<uint8_t>& out);
+
+// Bilinear resampling of A8R8G8B8 words to another size (texel centres aligned).
+std::vector<uint32_t> ResampleArgb(const std::vector<uint32_t>& argb, uint32_t width, uint32_t height,
+                                   uint32_t newWidth, uint32_t newHeight);
+
 // Halves an A8R8G8B8 level with a 2x2 box filter (for generated mip chains).
 ImageLevel HalveArgb(const ImageLevel& level);
 

@@ -9,7 +9,7 @@ namespace Quenlor {
 class CTextureInstance;
 class CBaseEffect;
 
-// Code that creates, copies or destroys a material includes the texture header as well: the
+// Code that creates, copies or destroys a material includes "quenlor_texture.h" as well: the
 // texture map needs the complete texture-instance type there.
 class CMaterial {
  public:

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/device_state.h"
+#include "platform/fake/fake_device_states.h"
 
 namespace plat::fake {
 
@@ -28,6 +29,8 @@ struct FakeState {
   uint32_t lastBehaviourFlags = 0;
   DeviceType lastDeviceType = DEVTYPE_HAL;
   unsigned lastAdapter = 0;
+
+  std::shared_ptr<FakeTextureOptions> textures = std::make_shared<FakeTextureOptions>();
 
   // The scripted answer of the next call, DEV_OK when none is left.
   DeviceResult Answer(FakeCall call) {
@@ -236,7 +239,8 @@ class FakeSurface : public ISurface {
 class FakeDevice : public IDevice {
  public:
   FakeDevice(std::shared_ptr<FakeState> state, const PresentParameters& params)
-      : m_pCore(std::make_shared<FakeDeviceCore>()) {
+      : m_pCore(std::make_shared<FakeDeviceCore>()),
+        m_States(state->textures, [state](const std::string& line) { state->record.push_back(line); }) {
     m_pCore->state = std::move(state);
     m_pCore->Rebuild(params);
     ResetState();
@@ -355,10 +359,35 @@ class FakeDevice : public IDevice {
     return DEV_OK;
   }
 
+  // Textures, texture-stage states and effects: platform/fake/fake_device_states.h.
+  DeviceResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, PixelFormat format,
+                             Pool pool, std::shared_ptr<ITexture>& texture) override {
+    return m_States.CreateTexture(width, height, levels, usage, format, pool, texture);
+  }
+  DeviceResult SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) override {
+    return m_States.SetTexture(stage, texture);
+  }
+  DeviceResult GetTexture(uint32_t stage, std::shared_ptr<ITexture>& texture) override {
+    return m_States.GetTexture(stage, texture);
+  }
+  DeviceResult SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) override {
+    return m_States.SetTextureStageState(stage, state, value);
+  }
+  DeviceResult GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& value) override {
+    return m_States.GetTextureStageState(stage, state, value);
+  }
+  DeviceResult SetVertexProgram(uint32_t program) override { return m_States.SetVertexProgram(program); }
+  DeviceResult GetVertexProgram(uint32_t& program) override { return m_States.GetVertexProgram(program); }
+  bool ValidateState(const fx::StateAssignment& state) const override { return m_States.ValidateState(state); }
+  DeviceResult CreateEffect(const fx::EffectDesc& desc, std::unique_ptr<IEffect>& effect) override {
+    return m_States.CreateEffect(*this, desc, effect);
+  }
+
  private:
   void ResetState() {
     m_RenderStates.Reset(m_pCore->params.enableAutoDepthStencil);
     m_Transforms.Reset();
+    m_States.Reset();
     m_Viewport = FullViewport(m_pCore->params.backBufferWidth, m_pCore->params.backBufferHeight);
     m_bInScene = false;
   }
@@ -373,6 +402,7 @@ class FakeDevice : public IDevice {
   }
 
   std::shared_ptr<FakeDeviceCore> m_pCore;
+  FakeDeviceStates m_States;
   RenderStateStore m_RenderStates;
   TransformStore m_Transforms;
   Viewport m_Viewport;
@@ -545,5 +575,13 @@ const std::vector<std::string>& FakeGraphicsSystem::GetRecord() const { return m
 void FakeGraphicsSystem::ClearRecord() { m_pState->record.clear(); }
 
 uint32_t FakeGraphicsSystem::GetLastWindowId() const { return m_pState->lastWindowId; }
+
+void FakeGraphicsSystem::SetRoundTexturesToPowerOfTwo(bool round) { m_pState->textures->roundToPowerOfTwo = round; }
+
+void FakeGraphicsSystem::RefuseState(fx::StateKind kind, uint32_t number) {
+  m_pState->textures->refused.insert({kind, number});
+}
+
+int FakeGraphicsSystem::GetLiveDefaultPoolTextures() const { return m_pState->textures->liveDefaultPoolTextures; }
 
 }  // namespace plat::fake

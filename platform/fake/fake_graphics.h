@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fx_format.h"
 #include "platform/graphics.h"
 
 namespace plat::fake {
@@ -56,6 +57,7 @@ enum class FakeCall { CreateWindow, CreateDevice, TestCooperativeLevel, Reset, P
 //   "TestCooperativeLevel"  "BeginScene"  "EndScene"  "Present"
 //   "Clear <flags> <colour as 0xAARRGGBB> <z> <stencil>[ rects <n>]"  "SetViewport <x> <y> <w> <h>"
 //   "SetTransform <state>"  "SetRenderState <state> <value>"  "SetStreamSource <n> <null|buffer> <stride>"
+// and the texture, texture-stage state and effect lines of platform/fake/fake_device_states.h.
 class FakeGraphicsSystem : public IGraphicsSystem {
  public:
   FakeGraphicsSystem();
@@ -107,6 +109,14 @@ class FakeGraphicsSystem : public IGraphicsSystem {
   void ClearRecord();
   // Id of the most recently created window; 0 before the first.
   uint32_t GetLastWindowId() const;
+
+  // Textures and effects. From now on every device of this system rounds texture sizes up to
+  // powers of two, as a device without non-power-of-two textures does.
+  void SetRoundTexturesToPowerOfTwo(bool round);
+  // Every device of this system refuses the state from now on, whatever its value, so any
+  // technique assigning it is not valid.
+  void RefuseState(fx::StateKind kind, uint32_t number);
+  int GetLiveDefaultPoolTextures() const;
 
  private:
   std::shared_ptr<FakeState> m_pState;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/effect_runtime.h"
 #include "platform/fx_format.h"
 #include "platform/gl/letterbox.h"
 
@@ -380,10 +381,66 @@ DeviceResult GlDevice::GetDepthStencilSurface(std::shared_ptr<ISurface>& surface
   return DEV_OK;
 }
 
+DeviceResult GlDevice::CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, PixelFormat, Pool,
+                                     std::shared_ptr<ITexture>& texture) {
+  texture.reset();
+  return DEVERR_NOTAVAILABLE;
+}
+
+DeviceResult GlDevice::SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) {
+  if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
+  m_Textures[stage] = texture;
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::GetTexture(uint32_t stage, std::shared_ptr<ITexture>& texture) {
+  if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
+  texture = m_Textures[stage];
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
+  if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
+  m_StageStates[{stage, state}] = value;
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& value) {
+  if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
+  auto found = m_StageStates.find({stage, state});
+  value = found == m_StageStates.end() ? DefaultTextureStageState(stage, state) : found->second;
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::SetVertexProgram(uint32_t program) {
+  m_nVertexProgram = program;
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::GetVertexProgram(uint32_t& program) {
+  program = m_nVertexProgram;
+  return DEV_OK;
+}
+
+bool GlDevice::ValidateState(const fx::StateAssignment& state) const {
+  if (state.kind == fx::StateKind::PixelShader) return state.value.dword == 0;
+  if (state.kind == fx::StateKind::VertexShader)
+    return state.value.dword == fx::VERTEX_PROGRAM_NONE || state.value.dword == fx::VERTEX_PROGRAM_SKIN_INDEXED4;
+  return true;
+}
+
+DeviceResult GlDevice::CreateEffect(const fx::EffectDesc& desc, std::unique_ptr<IEffect>& effect) {
+  effect = std::make_unique<EffectRuntime>(*this, desc);
+  return DEV_OK;
+}
+
 void GlDevice::ApplyDefaults() {
   const PresentParameters& params = m_pCore->GetParams();
   m_RenderStates.Reset(params.enableAutoDepthStencil);
   m_Transforms.Reset();
+  m_StageStates.clear();
+  for (std::shared_ptr<ITexture>& texture : m_Textures) texture.reset();
+  m_nVertexProgram = fx::VERTEX_PROGRAM_NONE;
   m_Viewport = FullViewport(params.backBufferWidth, params.backBufferHeight);
   m_bInScene = false;
 

@@ -8,7 +8,9 @@
 // window flipped and scaled to fit, with black bars, then swaps.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/device_state.h"
@@ -74,6 +76,19 @@ class GlDevice : public IDevice {
   DeviceResult GetRenderTarget(std::shared_ptr<ISurface>& surface) override;
   DeviceResult GetDepthStencilSurface(std::shared_ptr<ISurface>& surface) override;
 
+  // Textures, texture-stage states and the vertex program are stored only for now; the device
+  // makes no textures yet.
+  DeviceResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, PixelFormat format,
+                             Pool pool, std::shared_ptr<ITexture>& texture) override;
+  DeviceResult SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) override;
+  DeviceResult GetTexture(uint32_t stage, std::shared_ptr<ITexture>& texture) override;
+  DeviceResult SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) override;
+  DeviceResult GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& value) override;
+  DeviceResult SetVertexProgram(uint32_t program) override;
+  DeviceResult GetVertexProgram(uint32_t& program) override;
+  bool ValidateState(const fx::StateAssignment& state) const override;
+  DeviceResult CreateEffect(const fx::EffectDesc& desc, std::unique_ptr<IEffect>& effect) override;
+
   const std::shared_ptr<GlCore>& GetCore() const { return m_pCore; }
 
   // Test hook: while on, Present reads the window's pixels (top row first) after drawing the
@@ -94,6 +109,9 @@ class GlDevice : public IDevice {
   std::shared_ptr<GlCore> m_pCore;
   RenderStateStore m_RenderStates;
   TransformStore m_Transforms;
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_StageStates;  // (stage, state), set ones only
+  std::shared_ptr<ITexture> m_Textures[MAX_TEXTURE_STAGES];
+  uint32_t m_nVertexProgram = 0;
   Viewport m_Viewport;
   bool m_bInScene = false;
   bool m_bCapture = false;

@@ -30,6 +30,8 @@ inline bool LogHasSince(size_t start, const std::string& text) {
 class LogCapture {
  public:
   LogCapture() : m_nMark(LogSize()) {}
+  // Looks only at what comes from now on.
+  void Mark() { m_nMark = LogSize(); }
 
   std::vector<Quenlor::CLogRecord> Records() const {
     const auto& pending = Quenlor::CLog::Instance().GetPending();
@@ -42,6 +44,22 @@ class LogCapture {
     for (const Quenlor::CLogRecord& record : Records())
       if (record.level == level && record.text == text) ++count;
     return count;
+  }
+
+  // How many of them have this level and contain `fragment`.
+  int CountContaining(int level, const std::string& fragment) const {
+    int count = 0;
+    for (const Quenlor::CLogRecord& record : Records())
+      if (record.level == level && record.text.find(fragment) != std::string::npos) ++count;
+    return count;
+  }
+  bool Has(int level, const std::string& fragment) const { return CountContaining(level, fragment) > 0; }
+
+  // Every record as "<level>: <text>" lines, for failure messages.
+  std::string Text() const {
+    std::string text;
+    for (const Quenlor::CLogRecord& record : Records()) text += std::to_string(record.level) + ": " + record.text + "\n";
+    return text;
   }
 
  private:

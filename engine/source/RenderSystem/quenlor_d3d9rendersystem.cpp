@@ -103,7 +103,7 @@ void CD3D9RenderSystem::OnDeviceLost() {
 void CD3D9RenderSystem::RestoreLostDevice() {
   QUENLOR_ASSERT(m_pD3DDevice && m_pRenderWindow);
   UnbindStreams();
-  for (IOnLostDeviceNotify* listener : m_LostDeviceListeners) listener->OnRelease();
+  for (IOnLostDeviceNotify* listener : *m_pLostDeviceListeners) listener->OnRelease();
 
   plat::DeviceResult result = m_pD3DDevice->Reset(m_pRenderWindow->GetPresentParameters());
   if (result == plat::DEVERR_DEVICELOST) return;
@@ -111,13 +111,44 @@ void CD3D9RenderSystem::RestoreLostDevice() {
     QUENLOR_EXCEPT(ERR_DEVICE_RESET, "Cannot reset device! " + GetErrorText(result),
                    "CD3D9RenderWindow::restoreLostDevice");
 
-  for (IOnLostDeviceNotify* listener : m_LostDeviceListeners) listener->OnRestore();
+  for (IOnLostDeviceNotify* listener : *m_pLostDeviceListeners) listener->OnRestore();
   m_bDeviceLost = false;
 }
 
 void CD3D9RenderSystem::RemoveLostDeviceListener(IOnLostDeviceNotify* listener) {
-  m_LostDeviceListeners.erase(std::remove(m_LostDeviceListeners.begin(), m_LostDeviceListeners.end(), listener),
-                              m_LostDeviceListeners.end());
+  std::vector<IOnLostDeviceNotify*>& list = *m_pLostDeviceListeners;
+  list.erase(std::remove(list.begin(), list.end(), listener), list.end());
+}
+
+CLostDeviceRegistration CD3D9RenderSystem::RegisterLostDeviceListener(IOnLostDeviceNotify* listener) {
+  AddLostDeviceListener(listener);
+  return CLostDeviceRegistration(m_pLostDeviceListeners, listener);
+}
+
+CLostDeviceRegistration::CLostDeviceRegistration(CLostDeviceRegistration&& other) noexcept
+    : m_pList(std::move(other.m_pList)), m_pListener(other.m_pListener) {
+  other.m_pList.reset();
+  other.m_pListener = nullptr;
+}
+
+CLostDeviceRegistration& CLostDeviceRegistration::operator=(CLostDeviceRegistration&& other) noexcept {
+  if (this != &other) {
+    Release();
+    m_pList = std::move(other.m_pList);
+    m_pListener = other.m_pListener;
+    other.m_pList.reset();
+    other.m_pListener = nullptr;
+  }
+  return *this;
+}
+
+void CLostDeviceRegistration::Release() {
+  if (std::shared_ptr<ListenerList> list = m_pList.lock()) {
+    auto found = std::find(list->begin(), list->end(), m_pListener);
+    if (found != list->end()) list->erase(found);
+  }
+  m_pList.reset();
+  m_pListener = nullptr;
 }
 
 plat::DeviceResult CD3D9RenderSystem::SetStreamSource(unsigned stream, plat::IVertexBuffer* buffer,

@@ -28,6 +28,32 @@ class IOnLostDeviceNotify {
   ~IOnLostDeviceNotify() = default;
 };
 
+class CD3D9RenderSystem;
+
+// Keeps a listener registered with one render system for as long as it lives, and takes it off
+// when it goes. Either may go first: a registration whose render system is gone does nothing.
+class CLostDeviceRegistration {
+ public:
+  CLostDeviceRegistration() = default;
+  ~CLostDeviceRegistration() { Release(); }
+  CLostDeviceRegistration(CLostDeviceRegistration&& other) noexcept;
+  CLostDeviceRegistration& operator=(CLostDeviceRegistration&& other) noexcept;
+  CLostDeviceRegistration(const CLostDeviceRegistration&) = delete;
+  CLostDeviceRegistration& operator=(const CLostDeviceRegistration&) = delete;
+
+  // Takes the listener off now.
+  void Release();
+
+ private:
+  friend class CD3D9RenderSystem;
+  using ListenerList = std::vector<IOnLostDeviceNotify*>;
+  CLostDeviceRegistration(const std::shared_ptr<ListenerList>& list, IOnLostDeviceNotify* listener)
+      : m_pList(list), m_pListener(listener) {}
+
+  std::weak_ptr<ListenerList> m_pList;
+  IOnLostDeviceNotify* m_pListener = nullptr;
+};
+
 class CD3D9RenderSystem {
  public:
   static CD3D9RenderSystem& Instance();
@@ -73,9 +99,11 @@ class CD3D9RenderSystem {
   plat::IGraphicsSystem& GetGraphicsSystem() { return *m_pD3D; }
 
   // Device-owning objects add themselves; they are not owned and are called in this order.
-  std::vector<IOnLostDeviceNotify*>& GetLostDeviceListeners() { return m_LostDeviceListeners; }
-  void AddLostDeviceListener(IOnLostDeviceNotify* listener) { m_LostDeviceListeners.push_back(listener); }
+  std::vector<IOnLostDeviceNotify*>& GetLostDeviceListeners() { return *m_pLostDeviceListeners; }
+  void AddLostDeviceListener(IOnLostDeviceNotify* listener) { m_pLostDeviceListeners->push_back(listener); }
   void RemoveLostDeviceListener(IOnLostDeviceNotify* listener);
+  // Adds the listener until the registration goes.
+  CLostDeviceRegistration RegisterLostDeviceListener(IOnLostDeviceNotify* listener);
 
   // The drawing code binds vertex streams through here, so a reset can unbind each one.
   plat::DeviceResult SetStreamSource(unsigned stream, plat::IVertexBuffer* buffer, unsigned stride);
@@ -92,7 +120,9 @@ class CD3D9RenderSystem {
   CD3D9RenderWindow* m_pRenderWindow = nullptr;
   bool m_bDeviceLost = false;
   unsigned m_nBoundStreams = 0;  // streams 0 .. count - 1 may be bound
-  std::vector<IOnLostDeviceNotify*> m_LostDeviceListeners;
+  // Shared with the registrations, which may outlive the render system.
+  std::shared_ptr<std::vector<IOnLostDeviceNotify*>> m_pLostDeviceListeners =
+      std::make_shared<std::vector<IOnLostDeviceNotify*>>();
 };
 
 }  // namespace Quenlor

@@ -1,0 +1,94 @@
+// Texture resources: one or more device textures (frames) loaded from an image file or from an
+// image list (".ifl": a frame rate and the frames' file names), and the instances that show a
+// texture at their own time and rate.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "quenlor_resource.h"
+
+namespace Quenlor {
+
+class CTexture : public CResource {
+ public:
+  explicit CTexture(const std::string& name);
+  ~CTexture() override;
+
+  using CResource::Load;
+  // Reads the file and makes its frames. A missing file is logged and leaves the texture without
+  // frames; a missing frame file of a list throws code 4, a file that does not decode code 10.
+  // Width and height are not used: the image's own size is.
+  void Load(unsigned width, unsigned height, int mipLevels, plat::PixelFormat format);
+  // One square frame, as wide as the larger side, holding `width` x `height` pixels of R, G, B
+  // (R8G8B8) or R, G, B, A (A8R8G8B8) bytes in its top-left corner; the rest is zero.
+  void LoadFromRawBuffer(const void* pixels, unsigned size, unsigned width, unsigned height,
+                         plat::PixelFormat format);
+
+  unsigned GetFrameCount() const { return static_cast<unsigned>(m_Frames.size()); }
+  // Null when `i` is out of range.
+  std::shared_ptr<plat::ITexture> GetFrame(unsigned i) const;
+  // Render targets fill their frames themselves.
+  void AddFrame(std::shared_ptr<plat::ITexture> frame) { m_Frames.push_back(std::move(frame)); }
+  void ReleaseFrames() { m_Frames.clear(); }
+
+  float GetFPS() const { return m_fFPS; }
+  // The image size the file states (for a list, that of its last frame).
+  uint32_t GetWidth() const { return m_nWidth; }
+  uint32_t GetHeight() const { return m_nHeight; }
+  // Frame 0's top level as the device made it; 0 without frames.
+  uint32_t GetSurfaceWidth() const;
+  uint32_t GetSurfaceHeight() const;
+
+  bool GetReleaseOnLoss() const { return m_bReleaseOnLoss; }
+  void SetReleaseOnLoss(bool release) { m_bReleaseOnLoss = release; }
+
+ private:
+  std::shared_ptr<plat::ITexture> MakeFrame(const void* data, unsigned size, int mipLevels,
+                                            plat::PixelFormat format);
+
+  uint32_t m_nWidth = 0;
+  uint32_t m_nHeight = 0;
+  float m_fFPS = 10.0f;
+  bool m_bReleaseOnLoss = false;
+  std::vector<std::shared_ptr<plat::ITexture>> m_Frames;
+};
+
+// An image list's text: "#<rate>" as the very first word (a rate that is not a number above 0
+// gives 10), then the frame file names separated by any blanks and line breaks.
+struct CImageList {
+  float fps = 10.0f;
+  std::vector<std::string> frames;
+};
+CImageList ParseImageList(const char* text, size_t size);
+
+// A texture shown at its own time and rate; instances share the texture, which lives as long as
+// the last of them.
+class CTextureInstance {
+ public:
+  CTextureInstance() = default;
+  // Time 0, or for an animated texture a random phase within one run of its frames, so that
+  // instances made together do not run in step.
+  CTextureInstance(std::shared_ptr<CTexture> texture, float fps);
+
+  CTexture* GetTexture() const { return m_pTexture.get(); }
+  bool IsAnimated() const { return m_pTexture && m_pTexture->GetFrameCount() > 1; }
+  // The frame floor(time x rate) taken modulo the frame count (so negative times step
+  // backwards); frame 0 when that is not a finite number. Null without texture or frames.
+  std::shared_ptr<plat::ITexture> GetCurrentFrame() const;
+
+  void AdvanceTime(float seconds) { m_fTime += seconds; }
+  void SetTime(float seconds) { m_fTime = seconds; }
+  float GetTime() const { return m_fTime; }
+  void SetFPS(float fps) { m_fFPS = fps; }
+  float GetFPS() const { return m_fFPS; }
+
+ private:
+  std::shared_ptr<CTexture> m_pTexture;
+  float m_fTime = 0.0f;
+  float m_fFPS = 10.0f;
+};
+
+}  // namespace Quenlor

@@ -1,0 +1,44 @@
+// Every texture by name, loaded once; hands out instances that share it. Told about device
+// resets by the render system it was made under.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+
+#include "quenlor_d3d9rendersystem.h"
+#include "quenlor_texture.h"
+
+namespace Quenlor {
+
+class CTextureManager : public IOnLostDeviceNotify {
+ public:
+  static CTextureManager& Instance();
+  // Public so that tests can work on a manager of their own.
+  CTextureManager();
+  virtual ~CTextureManager();
+  CTextureManager(const CTextureManager&) = delete;
+  CTextureManager& operator=(const CTextureManager&) = delete;
+
+  // An instance of the registered texture of that name, else of a texture loaded now, logged
+  // ("TexName[name]") and registered. Width and height are not used.
+  CTextureInstance LoadTexture(const std::string& name, unsigned width, unsigned height, int mipLevels,
+                               plat::PixelFormat format);
+  // Get-or-create without loading: a render target fills the frames itself.
+  CTextureInstance CreateTexture(const std::string& name);
+  // Get-or-create, then CTexture::LoadFromRawBuffer.
+  CTextureInstance LoadTextureFromRawBuffer(const std::string& name, const void* pixels, unsigned size,
+                                            unsigned width, unsigned height, plat::PixelFormat format);
+  // Forgets the name, so a later load reads the file anew; instances keep showing the texture,
+  // which goes with the last of them. False when the name is not registered.
+  bool DeleteTexture(const std::string& name);
+
+  // Around a device reset: OnRelease drops the frames of the textures flagged for it.
+  void OnRestore() override;
+  void OnRelease() override;
+
+ private:
+  std::map<std::string, std::shared_ptr<CTexture>> m_Textures;
+  CLostDeviceRegistration m_Registration;
+};
+
+}  // namespace Quenlor

@@ -1,0 +1,20 @@
+// Textures made from image files in memory (PNG, JPG, BMP, TGA, DDS), with their mip chain.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/graphics.h"
+
+namespace plat {
+
+// Makes a texture of the image's own size. `mipLevels` 0 or -1 asks for the full chain: a DDS
+// file's stored levels are used, the rest are made by halving. `format` 0 keeps the file's format (A8R8G8B8 for everything but DDS); a
+// texture the device rounds to another size gets a resampled image. On failure `error` holds
+// the reason for bad data and stays empty when the device refused.
+DeviceResult CreateTextureFromFileInMemory(IDevice& device, const void* data, size_t size, int mipLevels,
+                                           uint32_t usage, PixelFormat format, Pool pool,
+                                           std::shared_ptr<ITexture>& texture, std::string& error);
+
+}  // namespace plat

@@ -1,0 +1,38 @@
+// A fake engine with its window and device made, a private data root "game" that the resource
+// manager reads, and the log since SetUp.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_engine.h"
+#include "log_capture.h"
+#include "quenlor_d3d9rendersystem.h"
+#include "quenlor_resourcemanager.h"
+#include "temp_dir.h"
+
+namespace testsupport {
+
+class DeviceFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine.renderSystem().SetInstanceHandle(plat::GetModuleInstance());
+    engine.renderSystem().Initialise(0, "test", false);
+    dir.write("game/.keep", "");
+    Rescan();
+    log.Mark();
+  }
+
+  plat::IDevice& device() { return *engine.renderSystem().GetDevice(); }
+  const std::vector<std::string>& record() const { return engine.record(); }
+
+  // Writes a data file; call Rescan() after the last one.
+  void WriteData(const std::string& name, const std::string& bytes) { dir.write("game/" + name, bytes); }
+  void Rescan() { Quenlor::CResourceManager::Instance().Init(dir.file("game").c_str(), true); }
+
+  TempDir dir;
+  FakeEngine engine;
+  LogCapture log;
+};
+
+}  // namespace testsupport
