@@ -262,8 +262,36 @@ class ISurface {
   virtual DeviceResult ReadPixels(std::vector<uint32_t>& argb) const = 0;
 };
 
-// Vertex buffers come with the drawing code; the device core only binds and unbinds them.
-class IVertexBuffer;
+// ---------------------------------------------------------------------------------------------
+// Vertex and index buffers: shared-owned like textures. Every pool keeps its bytes, so a reset
+// loses nothing; default-pool buffers still count as default-pool resources for a reset.
+
+enum PrimitiveType : uint32_t { PT_LINELIST = 2, PT_TRIANGLELIST = 4, PT_TRIANGLESTRIP = 5 };
+enum IndexFormat : uint32_t { FMT_INDEX16 = 101 };
+
+// Vertices a primitive count spans: 2n lines, 3n list triangles, n + 2 strip triangles; 0 for
+// an unknown type or no primitives.
+uint32_t PrimitiveVertexCount(PrimitiveType type, uint32_t primitiveCount);
+
+class IVertexBuffer {
+ public:
+  virtual ~IVertexBuffer() = default;
+  virtual uint32_t GetSize() const = 0;
+  // The vertex format given at creation (informational: drawing uses the device's format).
+  virtual uint32_t GetFormat() const = 0;
+  // Bytes offset .. offset + size (size 0: to the end) to write until Unlock; one lock at a time.
+  virtual DeviceResult Lock(uint32_t offset, uint32_t size, void*& data) = 0;
+  virtual DeviceResult Unlock() = 0;
+};
+
+class IIndexBuffer {
+ public:
+  virtual ~IIndexBuffer() = default;
+  virtual uint32_t GetSize() const = 0;
+  virtual IndexFormat GetFormat() const = 0;
+  virtual DeviceResult Lock(uint32_t offset, uint32_t size, void*& data) = 0;
+  virtual DeviceResult Unlock() = 0;
+};
 
 class IDevice {
  public:
@@ -272,8 +300,9 @@ class IDevice {
   // DEV_OK, DEVERR_DEVICELOST (not usable yet) or DEVERR_DEVICENOTRESET (reset it now).
   virtual DeviceResult TestCooperativeLevel() = 0;
   // Rebuilds the back and depth buffers for the parameters, puts every render and texture-stage
-  // state, transform, the vertex program and the viewport back to their defaults and unbinds
-  // every texture. Managed resources survive.
+  // state, transform, the vertex program, the vertex format and the viewport back to their
+  // defaults, makes the back buffer the render target and unbinds every texture, stream and
+  // index buffer. Managed resources survive.
   virtual DeviceResult Reset(const PresentParameters& params) = 0;
 
   virtual DeviceResult BeginScene() = 0;
@@ -281,7 +310,8 @@ class IDevice {
   // Shows the whole back buffer in the device's window.
   virtual DeviceResult Present() = 0;
 
-  // No rectangles: the whole current viewport. Rectangles are clipped to the viewport.
+  // No rectangles: the whole current viewport of the current target. Rectangles are clipped to
+  // the viewport.
   virtual DeviceResult Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t colour,
                              float z, uint32_t stencil) = 0;
 
@@ -298,12 +328,55 @@ class IDevice {
   virtual DeviceResult SetRenderState(uint32_t state, uint32_t value) = 0;
   virtual DeviceResult GetRenderState(uint32_t state, uint32_t& value) = 0;
 
-  // Null unbinds the stream.
-  virtual DeviceResult SetStreamSource(unsigned stream, IVertexBuffer* buffer, unsigned stride) = 0;
+  // ---- drawing (platform/vertex_format.h describes the formats) ----
+  // `length` in bytes; `format` is kept with the buffer. Usage flags are accepted and ignored.
+  virtual DeviceResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t format, Pool pool,
+                                          std::shared_ptr<IVertexBuffer>& buffer) = 0;
+  virtual DeviceResult CreateIndexBuffer(uint32_t length, uint32_t usage, IndexFormat format, Pool pool,
+                                         std::shared_ptr<IIndexBuffer>& buffer) = 0;
+  // Streams 0 .. 15; the device holds the bound buffer. Null unbinds the stream. Only stream 0
+  // is drawn from.
+  virtual DeviceResult SetStreamSource(unsigned stream, const std::shared_ptr<IVertexBuffer>& buffer,
+                                       unsigned stride) = 0;
+  // Indexed draws read these indices, each added to baseVertexIndex. Null unbinds.
+  virtual DeviceResult SetIndices(const std::shared_ptr<IIndexBuffer>& indices, unsigned baseVertexIndex) = 0;
+  // The format of the vertices the draws read (0 after creation and reset).
+  virtual DeviceResult SetVertexFormat(uint32_t format) = 0;
+  virtual DeviceResult GetVertexFormat(uint32_t& format) = 0;
+  // From stream 0. Every draw answers DEVERR_INVALIDCALL, drawing nothing, when it would read
+  // past a buffer, when an index leaves minIndex .. minIndex + vertexCount - 1, when the stride
+  // is smaller than the format's vertex or for an unknown primitive type; no primitives is a
+  // successful draw of nothing.
+  virtual DeviceResult DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) = 0;
+  virtual DeviceResult DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                            uint32_t startIndex, uint32_t primitiveCount) = 0;
+  // From memory the caller keeps until the call returns. Afterwards stream 0 and the indices
+  // are unbound, as the device the engine was written for leaves them.
+  virtual DeviceResult DrawPrimitiveFromMemory(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                                               uint32_t stride) = 0;
+  virtual DeviceResult DrawIndexedPrimitiveFromMemory(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                                      uint32_t primitiveCount, const void* indices,
+                                                      IndexFormat indexFormat, const void* vertices,
+                                                      uint32_t stride) = 0;
 
-  // The current render target (the back buffer until targets are switched) and depth buffer.
+  // ---- render targets ----
+  // The current render target (the back buffer until targets are switched, and again after a
+  // reset) and depth buffer (null when there is none).
   virtual DeviceResult GetRenderTarget(std::shared_ptr<ISurface>& surface) = 0;
   virtual DeviceResult GetDepthStencilSurface(std::shared_ptr<ISurface>& surface) = 0;
+  // Level `level` of a texture of this device as a surface; it keeps the texture alive. Only
+  // levels of render-target textures can become the render target.
+  virtual DeviceResult GetSurfaceLevel(const std::shared_ptr<ITexture>& texture, uint32_t level,
+                                       std::shared_ptr<ISurface>& surface) = 0;
+  // A depth-stencil surface (D16, D24S8, D24X8 or D32) in the default pool; multisampling is
+  // accepted and ignored.
+  virtual DeviceResult CreateDepthStencilSurface(uint32_t width, uint32_t height, PixelFormat format,
+                                                 uint32_t multiSampleType, std::shared_ptr<ISurface>& surface) = 0;
+  // Draws go into `target` (the back buffer or a render-target texture level of this device)
+  // with `depth` (null: none; else a depth surface at least as large). The viewport becomes the
+  // whole target. DEVERR_INVALIDCALL for null, stale or foreign surfaces, leaving the targets.
+  virtual DeviceResult SetRenderTarget(const std::shared_ptr<ISurface>& target,
+                                       const std::shared_ptr<ISurface>& depth) = 0;
 
   // Textures: creation and binding. `levels` 0 asks for the full chain. A device may round
   // the size up (see GetLevelDesc); R8G8B8 is made as X8R8G8B8.

@@ -1,9 +1,11 @@
 #include "platform/fake/fake_device_states.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
 #include "platform/device_state.h"
+#include "platform/image.h"
 
 namespace plat::fake {
 
@@ -91,6 +93,34 @@ DeviceResult FakeTexture::UploadLevel(uint32_t level, const void* bytes, size_t 
     return DEVERR_INVALIDCALL;
   std::memcpy(m_Levels[level].bytes.data(), bytes, size);
   return DEV_OK;
+}
+
+void FakeTexture::Fill(uint32_t level, const Rect& rect, uint32_t argb) {
+  if (level >= m_Levels.size()) return;
+  Level& target = m_Levels[level];
+  const int32_t x1 = std::max<int32_t>(rect.x1, 0), y1 = std::max<int32_t>(rect.y1, 0);
+  const int32_t x2 = static_cast<int32_t>(std::min<int64_t>(rect.x2, target.width));
+  const int32_t y2 = static_cast<int32_t>(std::min<int64_t>(rect.y2, target.height));
+  const uint32_t bytes = BytesPerPixel(m_Format);
+  if (bytes != 4 && m_Format != FMT_R5G6B5) return;
+  const uint16_t rgb565 = static_cast<uint16_t>(((argb >> 8) & 0xF800) | ((argb >> 5) & 0x07E0) | ((argb >> 3) & 0x1F));
+  for (int32_t y = y1; y < y2; ++y)
+    for (int32_t x = x1; x < x2; ++x) {
+      uint8_t* texel = target.bytes.data() + (static_cast<size_t>(y) * target.width + x) * bytes;
+      if (bytes == 4)
+        std::memcpy(texel, &argb, 4);
+      else
+        std::memcpy(texel, &rgb565, 2);
+    }
+}
+
+DeviceResult FakeTexture::ReadLevel(uint32_t level, std::vector<uint32_t>& argb) const {
+  if (level >= m_Levels.size()) return DEVERR_INVALIDCALL;
+  ImageLevel image;
+  image.width = m_Levels[level].width;
+  image.height = m_Levels[level].height;
+  image.bytes = m_Levels[level].bytes;
+  return ConvertToArgb(image, m_Format, argb) ? DEV_OK : DEVERR_INVALIDCALL;
 }
 
 std::string TextureName(const ITexture* texture) {

@@ -23,6 +23,9 @@ struct FakeTextureOptions {
   std::set<std::pair<fx::StateKind, uint32_t>> refused;
   uint32_t lastTextureId = 0;
   int liveDefaultPoolTextures = 0;
+  // Default-pool buffers and depth surfaces made by the devices and still alive.
+  int liveDefaultPoolBuffers = 0;
+  int liveDepthSurfaces = 0;
 };
 
 class FakeTexture : public ITexture {
@@ -40,6 +43,11 @@ class FakeTexture : public ITexture {
   uint32_t GetId() const { return m_nId; }
   uint32_t GetUsage() const { return m_nUsage; }
   Pool GetPool() const { return m_Pool; }
+  PixelFormat GetFormat() const { return m_Format; }
+  // Render targets: writes the ARGB colour into the rectangle (clipped to the level) of a
+  // 32-bit or R5G6B5 level; reads a level as ARGB words, top row first.
+  void Fill(uint32_t level, const Rect& rect, uint32_t argb);
+  DeviceResult ReadLevel(uint32_t level, std::vector<uint32_t>& argb) const;
   // The level's bytes, tightly packed, top row first.
   const std::vector<uint8_t>& GetLevelBytes(uint32_t level) const { return m_Levels.at(level).bytes; }
 

@@ -6,8 +6,10 @@
 #include <map>
 #include <set>
 
+#include "platform/device_buffers.h"
 #include "platform/device_state.h"
 #include "platform/fake/fake_device_states.h"
+#include "platform/vertex_format.h"
 
 namespace plat::fake {
 
@@ -31,6 +33,16 @@ struct FakeState {
   unsigned lastAdapter = 0;
 
   std::shared_ptr<FakeTextureOptions> textures = std::make_shared<FakeTextureOptions>();
+  uint32_t lastBufferId = 0;
+  uint32_t lastDepthId = 0;
+  FakeDraw lastDraw;
+  unsigned drawCount = 0;
+
+  // Default-pool resources of every kind that a strict reset refuses to outlive.
+  unsigned LiveDefaultPool() const {
+    return defaultPoolResources + static_cast<unsigned>(textures->liveDefaultPoolTextures +
+                                                        textures->liveDefaultPoolBuffers + textures->liveDepthSurfaces);
+  }
 
   // The scripted answer of the next call, DEV_OK when none is left.
   DeviceResult Answer(FakeCall call) {
@@ -209,13 +221,14 @@ struct FakeDeviceCore {
   }
 };
 
+// The back buffer and the automatic depth buffer of one generation of the device.
 class FakeSurface : public ISurface {
  public:
   FakeSurface(std::shared_ptr<FakeDeviceCore> core, bool depth)
       : m_pCore(std::move(core)), m_nGeneration(m_pCore->generation), m_bDepth(depth) {}
 
   DeviceResult GetDesc(SurfaceDesc& desc) const override {
-    if (m_nGeneration != m_pCore->generation) return DEVERR_INVALIDCALL;
+    if (!IsCurrent()) return DEVERR_INVALIDCALL;
     desc.format = m_bDepth ? m_pCore->params.autoDepthStencilFormat : m_pCore->params.backBufferFormat;
     desc.width = m_pCore->params.backBufferWidth;
     desc.height = m_pCore->params.backBufferHeight;
@@ -223,18 +236,111 @@ class FakeSurface : public ISurface {
   }
 
   DeviceResult ReadPixels(std::vector<uint32_t>& argb) const override {
-    if (m_bDepth || m_nGeneration != m_pCore->generation) return DEVERR_INVALIDCALL;
+    if (m_bDepth || !IsCurrent()) return DEVERR_INVALIDCALL;
     argb = m_pCore->pixels;
     if (m_pCore->params.backBufferFormat != FMT_A8R8G8B8)
       for (uint32_t& pixel : argb) pixel |= 0xFF000000u;
     return DEV_OK;
   }
 
+  bool IsCurrent() const { return m_nGeneration == m_pCore->generation; }
+  bool IsDepth() const { return m_bDepth; }
+  const FakeDeviceCore* GetCore() const { return m_pCore.get(); }
+
  private:
   std::shared_ptr<FakeDeviceCore> m_pCore;
   unsigned m_nGeneration;
   bool m_bDepth;
 };
+
+// One level of a texture; it keeps the texture alive.
+class FakeTextureSurface : public ISurface {
+ public:
+  FakeTextureSurface(std::shared_ptr<FakeTexture> texture, uint32_t level)
+      : m_pTexture(std::move(texture)), m_nLevel(level) {}
+
+  DeviceResult GetDesc(SurfaceDesc& desc) const override { return m_pTexture->GetLevelDesc(m_nLevel, desc); }
+  DeviceResult ReadPixels(std::vector<uint32_t>& argb) const override { return m_pTexture->ReadLevel(m_nLevel, argb); }
+
+  FakeTexture& GetTexture() const { return *m_pTexture; }
+  uint32_t GetLevel() const { return m_nLevel; }
+
+ private:
+  std::shared_ptr<FakeTexture> m_pTexture;
+  uint32_t m_nLevel;
+};
+
+// A depth-stencil surface made by CreateDepthStencilSurface (default pool).
+class FakeDepthSurface : public ISurface {
+ public:
+  FakeDepthSurface(std::shared_ptr<FakeTextureOptions> counts, uint32_t id, const SurfaceDesc& desc)
+      : m_pCounts(std::move(counts)), m_nId(id), m_Desc(desc) {
+    ++m_pCounts->liveDepthSurfaces;
+  }
+  ~FakeDepthSurface() override { --m_pCounts->liveDepthSurfaces; }
+
+  DeviceResult GetDesc(SurfaceDesc& desc) const override {
+    desc = m_Desc;
+    return DEV_OK;
+  }
+  DeviceResult ReadPixels(std::vector<uint32_t>&) const override { return DEVERR_INVALIDCALL; }
+  uint32_t GetId() const { return m_nId; }
+
+ private:
+  std::shared_ptr<FakeTextureOptions> m_pCounts;
+  uint32_t m_nId;
+  SurfaceDesc m_Desc;
+};
+
+std::string SurfaceName(const ISurface* surface) {
+  if (!surface) return "null";
+  if (auto* own = dynamic_cast<const FakeSurface*>(surface)) return own->IsDepth() ? "autodepth" : "backbuffer";
+  if (auto* level = dynamic_cast<const FakeTextureSurface*>(surface))
+    return "#" + std::to_string(level->GetTexture().GetId()) + "/" + std::to_string(level->GetLevel());
+  if (auto* depth = dynamic_cast<const FakeDepthSurface*>(surface)) return "ds" + std::to_string(depth->GetId());
+  return "?";
+}
+
+template <class Base>
+class FakeBuffer : public Base {
+ public:
+  template <class Format>
+  FakeBuffer(std::shared_ptr<FakeTextureOptions> counts, uint32_t id, uint32_t length, Format format, Pool pool)
+      : Base(length, format, pool), m_pCounts(std::move(counts)), m_nId(id) {
+    if (pool == POOL_DEFAULT) ++m_pCounts->liveDefaultPoolBuffers;
+  }
+  ~FakeBuffer() override {
+    if (this->GetPool() == POOL_DEFAULT) --m_pCounts->liveDefaultPoolBuffers;
+  }
+  uint32_t GetId() const { return m_nId; }
+
+ private:
+  std::shared_ptr<FakeTextureOptions> m_pCounts;
+  uint32_t m_nId;
+};
+using FakeVertexBuffer = FakeBuffer<MemoryVertexBuffer>;
+using FakeIndexBuffer = FakeBuffer<MemoryIndexBuffer>;
+
+std::string BufferName(const char* prefix, const IVertexBuffer* buffer) {
+  if (!buffer) return "null";
+  auto* fake = dynamic_cast<const FakeVertexBuffer*>(buffer);
+  return fake ? prefix + std::to_string(fake->GetId()) : std::string("?");
+}
+
+std::string BufferName(const char* prefix, const IIndexBuffer* buffer) {
+  if (!buffer) return "null";
+  auto* fake = dynamic_cast<const FakeIndexBuffer*>(buffer);
+  return fake ? prefix + std::to_string(fake->GetId()) : std::string("?");
+}
+
+const char* PoolText(Pool pool) {
+  switch (pool) {
+    case POOL_DEFAULT: return "default";
+    case POOL_MANAGED: return "managed";
+    case POOL_SYSTEMMEM: return "systemmem";
+  }
+  return "?";
+}
 
 class FakeDevice : public IDevice {
  public:
@@ -255,7 +361,7 @@ class FakeDevice : public IDevice {
     FakeState& state = *m_pCore->state;
     std::string line = "Reset " + ModeText(params.backBufferWidth, params.backBufferHeight, params.windowed);
     DeviceResult result = state.Answer(FakeCall::Reset);
-    if (result == DEV_OK && state.strictReset && state.defaultPoolResources > 0) result = DEVERR_INVALIDCALL;
+    if (result == DEV_OK && state.strictReset && state.LiveDefaultPool() > 0) result = DEVERR_INVALIDCALL;
     if (result == DEV_OK) {
       m_pCore->Rebuild(params);
       state.lastParams = params;
@@ -304,9 +410,7 @@ class FakeDevice : public IDevice {
   DeviceResult SetViewport(const Viewport& viewport) override {
     std::string line = "SetViewport " + std::to_string(viewport.x) + " " + std::to_string(viewport.y) + " " +
                        std::to_string(viewport.width) + " " + std::to_string(viewport.height);
-    const PresentParameters& params = m_pCore->params;
-    if (!ViewportFits(viewport, params.backBufferWidth, params.backBufferHeight))
-      return m_pCore->state->Note(line, DEVERR_INVALIDCALL);
+    if (!ViewportFits(viewport, m_nTargetWidth, m_nTargetHeight)) return m_pCore->state->Note(line, DEVERR_INVALIDCALL);
     m_Viewport = viewport;
     return m_pCore->state->Note(line);
   }
@@ -340,28 +444,163 @@ class FakeDevice : public IDevice {
     return DEV_OK;
   }
 
-  DeviceResult SetStreamSource(unsigned stream, IVertexBuffer* buffer, unsigned stride) override {
-    return m_pCore->state->Note("SetStreamSource " + std::to_string(stream) + (buffer ? " buffer " : " null ") +
-                                std::to_string(stride));
+  // ---- drawing ----
+
+  DeviceResult CreateVertexBuffer(uint32_t length, uint32_t, uint32_t format, Pool pool,
+                                  std::shared_ptr<IVertexBuffer>& buffer) override {
+    buffer.reset();
+    FakeState& state = *m_pCore->state;
+    char formatText[16];
+    std::snprintf(formatText, sizeof formatText, "0x%X", static_cast<unsigned>(format));
+    std::string tail = std::to_string(length) + " " + formatText + " " + PoolText(pool);
+    DeviceResult result = state.Answer(FakeCall::CreateVertexBuffer);
+    if (result == DEV_OK && !ValidVertexBufferArguments(length, pool)) result = DEVERR_INVALIDCALL;
+    if (result != DEV_OK) return state.Note("CreateVertexBuffer " + tail, result);
+    uint32_t id = ++state.lastBufferId;
+    buffer = std::make_shared<FakeVertexBuffer>(state.textures, id, length, format, pool);
+    return state.Note("CreateVertexBuffer vb" + std::to_string(id) + " " + tail);
   }
 
+  DeviceResult CreateIndexBuffer(uint32_t length, uint32_t, IndexFormat format, Pool pool,
+                                 std::shared_ptr<IIndexBuffer>& buffer) override {
+    buffer.reset();
+    FakeState& state = *m_pCore->state;
+    std::string tail = std::to_string(length) + " " + PoolText(pool);
+    DeviceResult result = state.Answer(FakeCall::CreateIndexBuffer);
+    if (result == DEV_OK && !ValidIndexBufferArguments(length, format, pool)) result = DEVERR_INVALIDCALL;
+    if (result != DEV_OK) return state.Note("CreateIndexBuffer " + tail, result);
+    uint32_t id = ++state.lastBufferId;
+    buffer = std::make_shared<FakeIndexBuffer>(state.textures, id, length, format, pool);
+    return state.Note("CreateIndexBuffer ib" + std::to_string(id) + " " + tail);
+  }
+
+  DeviceResult SetStreamSource(unsigned stream, const std::shared_ptr<IVertexBuffer>& buffer,
+                               unsigned stride) override {
+    std::string line = "SetStreamSource " + std::to_string(stream) + " " + BufferName("vb", buffer.get()) + " " +
+                       std::to_string(stride);
+    return m_pCore->state->Note(line, m_Draw.SetStreamSource<FakeVertexBuffer>(stream, buffer, stride));
+  }
+
+  DeviceResult SetIndices(const std::shared_ptr<IIndexBuffer>& indices, unsigned baseVertexIndex) override {
+    std::string line = "SetIndices " + BufferName("ib", indices.get()) + " " + std::to_string(baseVertexIndex);
+    return m_pCore->state->Note(line, m_Draw.SetIndices<FakeIndexBuffer>(indices, baseVertexIndex));
+  }
+
+  DeviceResult SetVertexFormat(uint32_t format) override {
+    m_Draw.SetVertexFormat(format);
+    char line[48];
+    std::snprintf(line, sizeof line, "SetVertexFormat 0x%X", static_cast<unsigned>(format));
+    return m_pCore->state->Note(line);
+  }
+
+  DeviceResult GetVertexFormat(uint32_t& format) override {
+    format = m_Draw.GetVertexFormat();
+    return DEV_OK;
+  }
+
+  DeviceResult DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override {
+    CheckedDraw draw;
+    DeviceResult result = CheckDraw(m_Draw, type, startVertex, primitiveCount, draw);
+    return Drawn("DrawPrimitive " + Numbers({type, startVertex, primitiveCount}), result, draw);
+  }
+
+  DeviceResult DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount, uint32_t startIndex,
+                                    uint32_t primitiveCount) override {
+    CheckedDraw draw;
+    DeviceResult result = CheckIndexedDraw(m_Draw, type, minIndex, vertexCount, startIndex, primitiveCount, draw);
+    return Drawn("DrawIndexedPrimitive " + Numbers({type, minIndex, vertexCount, startIndex, primitiveCount}), result,
+                 draw);
+  }
+
+  DeviceResult DrawPrimitiveFromMemory(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                                       uint32_t stride) override {
+    CheckedDraw draw;
+    DeviceResult result = CheckMemoryDraw(m_Draw.GetVertexFormat(), type, primitiveCount, vertices, stride, draw);
+    m_Draw.UnbindAfterMemoryDraw();
+    return Drawn("DrawPrimitiveFromMemory " + Numbers({type, primitiveCount, stride}), result, draw);
+  }
+
+  DeviceResult DrawIndexedPrimitiveFromMemory(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                              uint32_t primitiveCount, const void* indices, IndexFormat indexFormat,
+                                              const void* vertices, uint32_t stride) override {
+    CheckedDraw draw;
+    DeviceResult result = CheckIndexedMemoryDraw(m_Draw.GetVertexFormat(), type, minIndex, vertexCount,
+                                                 primitiveCount, indices, indexFormat, vertices, stride, draw);
+    m_Draw.UnbindAfterMemoryDraw();
+    return Drawn("DrawIndexedPrimitiveFromMemory " + Numbers({type, minIndex, vertexCount, primitiveCount, stride}),
+                 result, draw);
+  }
+
+  // ---- render targets ----
+
   DeviceResult GetRenderTarget(std::shared_ptr<ISurface>& surface) override {
-    surface = std::make_shared<FakeSurface>(m_pCore, false);
+    surface = m_pTarget;
     return DEV_OK;
   }
 
   DeviceResult GetDepthStencilSurface(std::shared_ptr<ISurface>& surface) override {
-    if (!m_pCore->params.enableAutoDepthStencil) {
-      surface.reset();
-      return DEVERR_NOTAVAILABLE;
-    }
-    surface = std::make_shared<FakeSurface>(m_pCore, true);
+    surface = m_pDepth;
+    return m_pDepth ? DEV_OK : DEVERR_NOTAVAILABLE;
+  }
+
+  DeviceResult GetSurfaceLevel(const std::shared_ptr<ITexture>& texture, uint32_t level,
+                               std::shared_ptr<ISurface>& surface) override {
+    surface.reset();
+    auto fake = std::dynamic_pointer_cast<FakeTexture>(texture);
+    if (!fake || level >= fake->GetLevelCount()) return DEVERR_INVALIDCALL;
+    surface = std::make_shared<FakeTextureSurface>(std::move(fake), level);
     return DEV_OK;
+  }
+
+  DeviceResult CreateDepthStencilSurface(uint32_t width, uint32_t height, PixelFormat format, uint32_t,
+                                         std::shared_ptr<ISurface>& surface) override {
+    surface.reset();
+    FakeState& state = *m_pCore->state;
+    std::string tail = std::to_string(width) + "x" + std::to_string(height) + " " + FormatName(format);
+    DeviceResult result = state.Answer(FakeCall::CreateDepthStencilSurface);
+    bool depthFormat = format == FMT_D16 || format == FMT_D24S8 || format == FMT_D24X8 || format == FMT_D32;
+    if (result == DEV_OK && (!depthFormat || width == 0 || height == 0 || width > 16384 || height > 16384))
+      result = DEVERR_INVALIDCALL;
+    if (result != DEV_OK) return state.Note("CreateDepthStencilSurface " + tail, result);
+    SurfaceDesc desc;
+    desc.format = format;
+    desc.width = width;
+    desc.height = height;
+    uint32_t id = ++state.lastDepthId;
+    surface = std::make_shared<FakeDepthSurface>(state.textures, id, desc);
+    return state.Note("CreateDepthStencilSurface ds" + std::to_string(id) + " " + tail);
+  }
+
+  DeviceResult SetRenderTarget(const std::shared_ptr<ISurface>& target,
+                               const std::shared_ptr<ISurface>& depth) override {
+    std::string line = "SetRenderTarget " + SurfaceName(target.get()) + " " + SurfaceName(depth.get());
+    SurfaceDesc targetDesc, depthDesc;
+    if (!ValidTarget(target.get()) || target->GetDesc(targetDesc) != DEV_OK)
+      return m_pCore->state->Note(line, DEVERR_INVALIDCALL);
+    if (depth) {
+      if (!ValidDepth(depth.get()) || depth->GetDesc(depthDesc) != DEV_OK || depthDesc.width < targetDesc.width ||
+          depthDesc.height < targetDesc.height)
+        return m_pCore->state->Note(line, DEVERR_INVALIDCALL);
+    }
+    m_pTarget = target;
+    m_pDepth = depth;
+    m_nTargetWidth = targetDesc.width;
+    m_nTargetHeight = targetDesc.height;
+    m_Viewport = FullViewport(targetDesc.width, targetDesc.height);
+    return m_pCore->state->Note(line);
   }
 
   // Textures, texture-stage states and effects: platform/fake/fake_device_states.h.
   DeviceResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, PixelFormat format,
                              Pool pool, std::shared_ptr<ITexture>& texture) override {
+    FakeState& state = *m_pCore->state;
+    DeviceResult result = state.Answer(FakeCall::CreateTexture);
+    if (result != DEV_OK) {
+      texture.reset();
+      return state.Note("CreateTexture " + std::to_string(width) + "x" + std::to_string(height) + " levels " +
+                            std::to_string(levels) + " " + FormatName(format) + " " + PoolText(pool),
+                        result);
+    }
     return m_States.CreateTexture(width, height, levels, usage, format, pool, texture);
   }
   DeviceResult SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) override {
@@ -384,17 +623,67 @@ class FakeDevice : public IDevice {
   }
 
  private:
+  static std::string Numbers(std::initializer_list<uint32_t> values) {
+    std::string text;
+    for (uint32_t value : values) text += (text.empty() ? "" : " ") + std::to_string(value);
+    return text;
+  }
+
+  DeviceResult Drawn(const std::string& line, DeviceResult result, const CheckedDraw& draw) {
+    FakeState& state = *m_pCore->state;
+    if (result == DEV_OK && draw.elementCount > 0) {
+      FakeDraw& last = state.lastDraw;
+      last.call = line;
+      last.type = draw.type;
+      last.format = draw.format;
+      last.stride = draw.stride;
+      last.elementCount = draw.elementCount;
+      last.minIndex = draw.indices ? draw.minIndex : draw.firstVertex;
+      last.vertices.assign(draw.ReadStart(), draw.ReadStart() + draw.ReadBytes());
+      if (draw.indices)
+        last.indices.assign(draw.indices, draw.indices + draw.elementCount);
+      else
+        last.indices.clear();
+      ++state.drawCount;
+    }
+    return state.Note(line, result);
+  }
+
+  bool ValidTarget(const ISurface* surface) const {
+    if (auto* own = dynamic_cast<const FakeSurface*>(surface))
+      return !own->IsDepth() && own->IsCurrent() && own->GetCore() == m_pCore.get();
+    if (auto* level = dynamic_cast<const FakeTextureSurface*>(surface))
+      return (level->GetTexture().GetUsage() & USAGE_RENDERTARGET) != 0;
+    return false;
+  }
+
+  bool ValidDepth(const ISurface* surface) const {
+    if (auto* own = dynamic_cast<const FakeSurface*>(surface))
+      return own->IsDepth() && own->IsCurrent() && own->GetCore() == m_pCore.get();
+    return dynamic_cast<const FakeDepthSurface*>(surface) != nullptr;
+  }
+
   void ResetState() {
     m_RenderStates.Reset(m_pCore->params.enableAutoDepthStencil);
     m_Transforms.Reset();
     m_States.Reset();
-    m_Viewport = FullViewport(m_pCore->params.backBufferWidth, m_pCore->params.backBufferHeight);
+    m_Draw.Reset();
+    m_pTarget = std::make_shared<FakeSurface>(m_pCore, false);
+    m_pDepth.reset();
+    if (m_pCore->params.enableAutoDepthStencil) m_pDepth = std::make_shared<FakeSurface>(m_pCore, true);
+    m_nTargetWidth = m_pCore->params.backBufferWidth;
+    m_nTargetHeight = m_pCore->params.backBufferHeight;
+    m_Viewport = FullViewport(m_nTargetWidth, m_nTargetHeight);
     m_bInScene = false;
   }
 
   void Fill(const Rect& rect, uint32_t colour) {
     Rect clipped;
     if (!ClipToViewport(rect, m_Viewport, clipped)) return;
+    if (auto* level = dynamic_cast<FakeTextureSurface*>(m_pTarget.get())) {
+      level->GetTexture().Fill(level->GetLevel(), clipped, colour);
+      return;
+    }
     unsigned width = m_pCore->params.backBufferWidth;
     for (int32_t y = clipped.y1; y < clipped.y2; ++y)
       std::fill(m_pCore->pixels.begin() + static_cast<size_t>(y) * width + clipped.x1,
@@ -405,6 +694,11 @@ class FakeDevice : public IDevice {
   FakeDeviceStates m_States;
   RenderStateStore m_RenderStates;
   TransformStore m_Transforms;
+  DrawBindings m_Draw;
+  std::shared_ptr<ISurface> m_pTarget;
+  std::shared_ptr<ISurface> m_pDepth;
+  unsigned m_nTargetWidth = 0;
+  unsigned m_nTargetHeight = 0;
   Viewport m_Viewport;
   bool m_bInScene = false;
 };
@@ -583,5 +877,11 @@ void FakeGraphicsSystem::RefuseState(fx::StateKind kind, uint32_t number) {
 }
 
 int FakeGraphicsSystem::GetLiveDefaultPoolTextures() const { return m_pState->textures->liveDefaultPoolTextures; }
+
+int FakeGraphicsSystem::GetLiveDepthSurfaces() const { return m_pState->textures->liveDepthSurfaces; }
+
+const FakeDraw& FakeGraphicsSystem::GetLastDraw() const { return m_pState->lastDraw; }
+
+unsigned FakeGraphicsSystem::GetDrawCount() const { return m_pState->drawCount; }
 
 }  // namespace plat::fake

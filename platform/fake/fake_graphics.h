@@ -46,7 +46,29 @@ struct FakeWindowState {
 
 // Calls whose answers tests can script. A window whose creation is answered with an error
 // is not made: CreateWindow returns null.
-enum class FakeCall { CreateWindow, CreateDevice, TestCooperativeLevel, Reset, Present };
+enum class FakeCall {
+  CreateWindow,
+  CreateDevice,
+  TestCooperativeLevel,
+  Reset,
+  Present,
+  CreateTexture,
+  CreateVertexBuffer,
+  CreateIndexBuffer,
+  CreateDepthStencilSurface,
+};
+
+// What the last successful draw of something read, for tests that look at vertices.
+struct FakeDraw {
+  std::string call;           // its record line
+  PrimitiveType type = PT_TRIANGLELIST;
+  uint32_t format = 0;
+  uint32_t stride = 0;
+  uint32_t elementCount = 0;  // vertices, or indices when indexed
+  uint32_t minIndex = 0;      // the vertex `vertices` starts with (the first vertex when not indexed)
+  std::vector<uint8_t> vertices;  // the vertex range the draw read
+  std::vector<uint16_t> indices;  // the indices drawn, as given
+};
 
 // Record lines (a call answering anything but DEV_OK adds " -> <hex>"):
 //   "CreateWindow <id> '<title>' <w>x<h> windowed|fullscreen"   "DestroyWindow <id>"
@@ -56,8 +78,19 @@ enum class FakeCall { CreateWindow, CreateDevice, TestCooperativeLevel, Reset, P
 //   "CreateDevice <id> <w>x<h> windowed|fullscreen"  "Reset <w>x<h> windowed|fullscreen"
 //   "TestCooperativeLevel"  "BeginScene"  "EndScene"  "Present"
 //   "Clear <flags> <colour as 0xAARRGGBB> <z> <stencil>[ rects <n>]"  "SetViewport <x> <y> <w> <h>"
-//   "SetTransform <state>"  "SetRenderState <state> <value>"  "SetStreamSource <n> <null|buffer> <stride>"
-// and the texture, texture-stage state and effect lines of platform/fake/fake_device_states.h.
+//   "SetTransform <state>"  "SetRenderState <state> <value>"
+//   "CreateVertexBuffer vb<id> <length> <format as 0xHEX> <pool>"  "CreateIndexBuffer ib<id> <length> <pool>"
+//   "SetStreamSource <n> vb<id>|null <stride>"  "SetIndices ib<id>|null <base vertex>"
+//   "SetVertexFormat <format as 0xHEX>"  "DrawPrimitive <type> <start vertex> <count>"
+//   "DrawIndexedPrimitive <type> <min index> <vertices> <start index> <count>"
+//   "DrawPrimitiveFromMemory <type> <count> <stride>"
+//   "DrawIndexedPrimitiveFromMemory <type> <min index> <vertices> <count> <stride>"
+//   "CreateDepthStencilSurface ds<id> <w>x<h> <format>"
+//   "SetRenderTarget <target> <depth>", surfaces named backbuffer, autodepth, #<texture>/<level>,
+//   ds<id> or null
+// (a failed creation has no id), and the texture, texture-stage state and effect lines of
+// platform/fake/fake_device_states.h. Draws answer as platform/graphics.h says; a Clear writes
+// into the current target when that is the back buffer or a 32-bit or R5G6B5 texture level.
 class FakeGraphicsSystem : public IGraphicsSystem {
  public:
   FakeGraphicsSystem();
@@ -86,7 +119,8 @@ class FakeGraphicsSystem : public IGraphicsSystem {
 
   // The next `times` calls answer `result`, after any answers scripted before.
   void ScriptResult(FakeCall call, DeviceResult result, unsigned times = 1);
-  // Strict: Reset answers DEVERR_INVALIDCALL while default-pool resources are alive.
+  // Strict: Reset answers DEVERR_INVALIDCALL while default-pool resources are alive: tokens,
+  // textures, buffers and depth surfaces.
   void SetStrictReset(bool strict);
   // A token that counts as one live default-pool resource until it is released.
   std::shared_ptr<void> HoldDefaultPoolResource();
@@ -117,6 +151,11 @@ class FakeGraphicsSystem : public IGraphicsSystem {
   // technique assigning it is not valid.
   void RefuseState(fx::StateKind kind, uint32_t number);
   int GetLiveDefaultPoolTextures() const;
+  int GetLiveDepthSurfaces() const;
+
+  // The last draw that drew something, and how many did.
+  const FakeDraw& GetLastDraw() const;
+  unsigned GetDrawCount() const;
 
  private:
   std::shared_ptr<FakeState> m_pState;

@@ -79,45 +79,6 @@ void Enable(GLenum capability, bool on) {
     glDisable(capability);
 }
 
-class GlSurface : public ISurface {
- public:
-  GlSurface(std::shared_ptr<GlCore> core, bool depth)
-      : m_pCore(std::move(core)), m_nGeneration(m_pCore->GetGeneration()), m_bDepth(depth) {}
-
-  DeviceResult GetDesc(SurfaceDesc& desc) const override {
-    if (m_nGeneration != m_pCore->GetGeneration()) return DEVERR_INVALIDCALL;
-    const PresentParameters& params = m_pCore->GetParams();
-    desc.format = m_bDepth ? params.autoDepthStencilFormat : params.backBufferFormat;
-    desc.width = params.backBufferWidth;
-    desc.height = params.backBufferHeight;
-    return DEV_OK;
-  }
-
-  DeviceResult ReadPixels(std::vector<uint32_t>& argb) const override {
-    if (m_bDepth || m_nGeneration != m_pCore->GetGeneration()) return DEVERR_INVALIDCALL;
-    const PresentParameters& params = m_pCore->GetParams();
-    m_pCore->MakeCurrent();
-    argb.assign(static_cast<size_t>(params.backBufferWidth) * params.backBufferHeight, 0u);
-    GLint previous = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_pCore->GetBackBufferFramebuffer());
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    // Row 0 of the framebuffer is the top row already.
-    glReadPixels(0, 0, static_cast<GLsizei>(params.backBufferWidth), static_cast<GLsizei>(params.backBufferHeight),
-                 GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
-    if (params.backBufferFormat != FMT_A8R8G8B8)
-      for (uint32_t& pixel : argb) pixel |= 0xFF000000u;
-    return DEV_OK;
-  }
-
- private:
-  std::shared_ptr<GlCore> m_pCore;
-  unsigned m_nGeneration;
-  bool m_bDepth;
-};
-
 }  // namespace
 
 // ---- GlCore ----
@@ -212,7 +173,11 @@ bool GlCore::BuildBackBuffer(const PresentParameters& params) {
 
 GlDevice::GlDevice(std::shared_ptr<GlCore> core) : m_pCore(std::move(core)) { ApplyDefaults(); }
 
-GlDevice::~GlDevice() = default;
+GlDevice::~GlDevice() {
+  if (!m_nTargetFramebuffer) return;
+  m_pCore->MakeCurrent();
+  glDeleteFramebuffers(1, &m_nTargetFramebuffer);
+}
 
 DeviceResult GlDevice::TestCooperativeLevel() { return DEV_OK; }  // GL never loses its device
 
@@ -273,7 +238,7 @@ DeviceResult GlDevice::Present() {
   }
 
   SDL_GL_SwapWindow(window);
-  glBindFramebuffer(GL_FRAMEBUFFER, m_pCore->GetBackBufferFramebuffer());
+  BindTarget();
   ApplyViewport();
   return DEV_OK;
 }
@@ -321,8 +286,7 @@ DeviceResult GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t fla
 }
 
 DeviceResult GlDevice::SetViewport(const Viewport& viewport) {
-  const PresentParameters& params = m_pCore->GetParams();
-  if (!ViewportFits(viewport, params.backBufferWidth, params.backBufferHeight)) return DEVERR_INVALIDCALL;
+  if (!ViewportFits(viewport, m_nTargetWidth, m_nTargetHeight)) return DEVERR_INVALIDCALL;
   m_Viewport = viewport;
   m_pCore->MakeCurrent();
   ApplyViewport();
@@ -360,24 +324,6 @@ DeviceResult GlDevice::SetRenderState(uint32_t state, uint32_t value) {
 
 DeviceResult GlDevice::GetRenderState(uint32_t state, uint32_t& value) {
   value = m_RenderStates.Get(state);
-  return DEV_OK;
-}
-
-DeviceResult GlDevice::SetStreamSource(unsigned, IVertexBuffer*, unsigned) {
-  return DEV_OK;  // nothing draws from streams yet
-}
-
-DeviceResult GlDevice::GetRenderTarget(std::shared_ptr<ISurface>& surface) {
-  surface = std::make_shared<GlSurface>(m_pCore, false);
-  return DEV_OK;
-}
-
-DeviceResult GlDevice::GetDepthStencilSurface(std::shared_ptr<ISurface>& surface) {
-  if (!m_pCore->GetParams().enableAutoDepthStencil) {
-    surface.reset();
-    return DEVERR_NOTAVAILABLE;
-  }
-  surface = std::make_shared<GlSurface>(m_pCore, true);
   return DEV_OK;
 }
 
@@ -441,11 +387,11 @@ void GlDevice::ApplyDefaults() {
   m_StageStates.clear();
   for (std::shared_ptr<ITexture>& texture : m_Textures) texture.reset();
   m_nVertexProgram = fx::VERTEX_PROGRAM_NONE;
-  m_Viewport = FullViewport(params.backBufferWidth, params.backBufferHeight);
+  m_Draw.Reset();
   m_bInScene = false;
 
   m_pCore->MakeCurrent();
-  glBindFramebuffer(GL_FRAMEBUFFER, m_pCore->GetBackBufferFramebuffer());
+  ResetTargets();
   glDisable(GL_SCISSOR_TEST);
   glCullFace(GL_BACK);
   for (size_t i = 0; i < RenderStateStore::kDefaultedStateCount; ++i) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/device_buffers.h"
 #include "platform/device_state.h"
 #include "platform/graphics.h"
 #include "platform/gl/sdl_video.h"
@@ -36,6 +37,9 @@ class GlCore {
 
   const PresentParameters& GetParams() const { return m_Params; }
   unsigned GetBackBufferFramebuffer() const { return m_nFramebuffer; }
+  // The back buffer's renderbuffers, for framebuffers that draw into them with other partners.
+  unsigned GetBackBufferColour() const { return m_nColour; }
+  unsigned GetBackBufferDepthStencil() const { return m_nDepthStencil; }
   // Raised by every rebuild of the back buffer; surfaces of an older one are stale.
   unsigned GetGeneration() const { return m_nGeneration; }
   SdlWindowHandle& GetWindow() { return *m_pWindow; }
@@ -72,9 +76,38 @@ class GlDevice : public IDevice {
   DeviceResult GetTransform(uint32_t state, float* matrix) override;
   DeviceResult SetRenderState(uint32_t state, uint32_t value) override;
   DeviceResult GetRenderState(uint32_t state, uint32_t& value) override;
-  DeviceResult SetStreamSource(unsigned stream, IVertexBuffer* buffer, unsigned stride) override;
+
+  // Drawing (platform/gl/gl_draw.cpp): client arrays from buffer objects or from memory;
+  // pre-transformed vertices go through a projection that maps target pixels, with their
+  // centres, onto the viewport.
+  DeviceResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t format, Pool pool,
+                                  std::shared_ptr<IVertexBuffer>& buffer) override;
+  DeviceResult CreateIndexBuffer(uint32_t length, uint32_t usage, IndexFormat format, Pool pool,
+                                 std::shared_ptr<IIndexBuffer>& buffer) override;
+  DeviceResult SetStreamSource(unsigned stream, const std::shared_ptr<IVertexBuffer>& buffer,
+                               unsigned stride) override;
+  DeviceResult SetIndices(const std::shared_ptr<IIndexBuffer>& indices, unsigned baseVertexIndex) override;
+  DeviceResult SetVertexFormat(uint32_t format) override;
+  DeviceResult GetVertexFormat(uint32_t& format) override;
+  DeviceResult DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
+  DeviceResult DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount, uint32_t startIndex,
+                                    uint32_t primitiveCount) override;
+  DeviceResult DrawPrimitiveFromMemory(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                                       uint32_t stride) override;
+  DeviceResult DrawIndexedPrimitiveFromMemory(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                              uint32_t primitiveCount, const void* indices, IndexFormat indexFormat,
+                                              const void* vertices, uint32_t stride) override;
+
+  // Render targets (platform/gl/gl_targets.cpp): texture levels and depth surfaces drawn into
+  // through a framebuffer of the device's own.
   DeviceResult GetRenderTarget(std::shared_ptr<ISurface>& surface) override;
   DeviceResult GetDepthStencilSurface(std::shared_ptr<ISurface>& surface) override;
+  DeviceResult GetSurfaceLevel(const std::shared_ptr<ITexture>& texture, uint32_t level,
+                               std::shared_ptr<ISurface>& surface) override;
+  DeviceResult CreateDepthStencilSurface(uint32_t width, uint32_t height, PixelFormat format,
+                                         uint32_t multiSampleType, std::shared_ptr<ISurface>& surface) override;
+  DeviceResult SetRenderTarget(const std::shared_ptr<ISurface>& target,
+                               const std::shared_ptr<ISurface>& depth) override;
 
   // Textures, texture-stage states and the vertex program are stored only for now; the device
   // makes no textures yet.
@@ -105,6 +138,12 @@ class GlDevice : public IDevice {
   void ApplyFog();
   void ApplyTransforms();
   void ApplyViewport();
+  // Drawing and targets.
+  DeviceResult DrawChecked(const CheckedDraw& draw, unsigned vertexBuffer, size_t vertexOffset, unsigned indexBuffer);
+  // The back buffer with its depth buffer as the target again (creation and reset).
+  void ResetTargets();
+  // Binds the framebuffer of the current target.
+  void BindTarget();
 
   std::shared_ptr<GlCore> m_pCore;
   RenderStateStore m_RenderStates;
@@ -113,6 +152,13 @@ class GlDevice : public IDevice {
   std::shared_ptr<ITexture> m_Textures[MAX_TEXTURE_STAGES];
   uint32_t m_nVertexProgram = 0;
   Viewport m_Viewport;
+  DrawBindings m_Draw;
+  std::shared_ptr<ISurface> m_pTarget;
+  std::shared_ptr<ISurface> m_pDepth;
+  unsigned m_nTargetWidth = 0;
+  unsigned m_nTargetHeight = 0;
+  unsigned m_nTargetFramebuffer = 0;  // ours, for targets other than the back buffer with its depth
+  bool m_bOwnFramebuffer = false;     // whether the current target is drawn through it
   bool m_bInScene = false;
   bool m_bCapture = false;
   std::vector<uint32_t> m_PresentedPixels;

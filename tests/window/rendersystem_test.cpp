@@ -34,9 +34,11 @@ class Listener : public IOnLostDeviceNotify {
   const char* m_strName;
 };
 
-plat::IVertexBuffer* SomeBuffer() {
-  static char bytes;
-  return reinterpret_cast<plat::IVertexBuffer*>(&bytes);
+// A vertex buffer of the render system's device.
+std::shared_ptr<plat::IVertexBuffer> SomeBuffer(CD3D9RenderSystem& renderSystem) {
+  std::shared_ptr<plat::IVertexBuffer> buffer;
+  renderSystem.GetDevice()->CreateVertexBuffer(96, 0, 0x002, plat::POOL_MANAGED, buffer);
+  return buffer;
 }
 
 class DeviceLoss : public ::testing::Test {
@@ -56,8 +58,8 @@ class DeviceLoss : public ::testing::Test {
 }  // namespace
 
 TEST_F(DeviceLoss, ResetRetriedEveryFrameUntilItSucceeds) {
-  engine.renderSystem().SetStreamSource(0, SomeBuffer(), 32);
-  engine.renderSystem().SetStreamSource(2, SomeBuffer(), 16);
+  engine.renderSystem().SetStreamSource(0, SomeBuffer(engine.renderSystem()), 32);
+  engine.renderSystem().SetStreamSource(2, SomeBuffer(engine.renderSystem()), 16);
   engine.renderSystem().OnDeviceLost();
   engine.graphics().ScriptResult(FakeCall::Reset, plat::DEVERR_DEVICELOST, 2);
   engine.graphics().ClearRecord();
@@ -338,7 +340,7 @@ TEST(RenderSystem, ShutdownUnbindsStreamsAndLogs) {
     CD3D9RenderSystem::ReplaceInstance(&renderSystem);
     renderSystem.SetInstanceHandle(plat::GetModuleInstance());
     renderSystem.Initialise(0, "", false);
-    renderSystem.SetStreamSource(1, SomeBuffer(), 24);
+    renderSystem.SetStreamSource(1, SomeBuffer(renderSystem), 24);
     graphics->ClearRecord();
     CD3D9RenderSystem::ReplaceInstance(nullptr);
     CRoot::ReplaceInstance(nullptr);

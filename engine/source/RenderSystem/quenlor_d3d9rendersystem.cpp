@@ -151,7 +151,7 @@ void CLostDeviceRegistration::Release() {
   m_pListener = nullptr;
 }
 
-plat::DeviceResult CD3D9RenderSystem::SetStreamSource(unsigned stream, plat::IVertexBuffer* buffer,
+plat::DeviceResult CD3D9RenderSystem::SetStreamSource(unsigned stream, const std::shared_ptr<plat::IVertexBuffer>& buffer,
                                                       unsigned stride) {
   QUENLOR_ASSERT(m_pD3DDevice);
   plat::DeviceResult result = m_pD3DDevice->SetStreamSource(stream, buffer, stride);

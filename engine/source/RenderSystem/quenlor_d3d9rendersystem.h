@@ -106,7 +106,8 @@ class CD3D9RenderSystem {
   CLostDeviceRegistration RegisterLostDeviceListener(IOnLostDeviceNotify* listener);
 
   // The drawing code binds vertex streams through here, so a reset can unbind each one.
-  plat::DeviceResult SetStreamSource(unsigned stream, plat::IVertexBuffer* buffer, unsigned stride);
+  plat::DeviceResult SetStreamSource(unsigned stream, const std::shared_ptr<plat::IVertexBuffer>& buffer,
+                                     unsigned stride);
   unsigned GetBoundStreamCount() const { return m_nBoundStreams; }
 
  private:

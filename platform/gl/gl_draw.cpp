@@ -1,0 +1,196 @@
+// Drawing on the GL device: the vertex format becomes client arrays over the bound buffer object
+// or over the caller's memory, checked first so GL never reads past either (device_buffers.h).
+//
+// Colours are ARGB words, which lie in memory as B, G, R, A: GL_BGRA arrays. Texture unit u
+// reads the coordinate set its stage's TexCoordIndex names. Pre-transformed vertices (x, y in
+// pixels of the target, pixel (i, j) centred at (i, j)) are drawn with identity model-view and
+// a projection that maps the viewport's pixels onto it, lighting off, as the device the engine
+// was written for draws them: x_ndc = (x - vx + 0.5) * 2 / vw - 1, y_ndc = 1 - (y - vy + 0.5) * 2 / vh.
+// Their rhw is taken as 1 (no perspective correction), which is what every caller gives.
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "platform/fx_format.h"
+#include "platform/gl/gl_buffers.h"
+#include "platform/gl/gl_device.h"
+#include "platform/vertex_format.h"
+
+namespace plat::gl {
+
+namespace {
+
+GLenum PrimitiveMode(PrimitiveType type) {
+  switch (type) {
+    case PT_LINELIST: return GL_LINES;
+    case PT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case PT_TRIANGLELIST: break;
+  }
+  return GL_TRIANGLES;
+}
+
+// Row-vector matrix (loaded unchanged) from target pixels to normalised coordinates.
+Matrix16 PixelProjection(const Viewport& viewport) {
+  const float width = static_cast<float>(viewport.width > 0 ? viewport.width : 1);
+  const float height = static_cast<float>(viewport.height > 0 ? viewport.height : 1);
+  Matrix16 m = IdentityMatrix();
+  m[0] = 2.0f / width;
+  m[5] = -2.0f / height;
+  m[12] = (0.5f - static_cast<float>(viewport.x)) * 2.0f / width - 1.0f;
+  m[13] = 1.0f - (0.5f - static_cast<float>(viewport.y)) * 2.0f / height;
+  return m;
+}
+
+}  // namespace
+
+DeviceResult GlDevice::CreateVertexBuffer(uint32_t length, uint32_t, uint32_t format, Pool pool,
+                                          std::shared_ptr<IVertexBuffer>& buffer) {
+  return GlVertexBuffer::Create(m_pCore, length, format, pool, buffer);
+}
+
+DeviceResult GlDevice::CreateIndexBuffer(uint32_t length, uint32_t, IndexFormat format, Pool pool,
+                                         std::shared_ptr<IIndexBuffer>& buffer) {
+  return GlIndexBuffer::Create(m_pCore, length, format, pool, buffer);
+}
+
+DeviceResult GlDevice::SetStreamSource(unsigned stream, const std::shared_ptr<IVertexBuffer>& buffer,
+                                       unsigned stride) {
+  auto* own = dynamic_cast<const GlVertexBuffer*>(buffer.get());
+  if (buffer && (!own || own->GetCore() != m_pCore.get())) return DEVERR_INVALIDCALL;
+  return m_Draw.SetStreamSource<GlVertexBuffer>(stream, buffer, stride);
+}
+
+DeviceResult GlDevice::SetIndices(const std::shared_ptr<IIndexBuffer>& indices, unsigned baseVertexIndex) {
+  auto* own = dynamic_cast<const GlIndexBuffer*>(indices.get());
+  if (indices && (!own || own->GetCore() != m_pCore.get())) return DEVERR_INVALIDCALL;
+  return m_Draw.SetIndices<GlIndexBuffer>(indices, baseVertexIndex);
+}
+
+DeviceResult GlDevice::SetVertexFormat(uint32_t format) {
+  m_Draw.SetVertexFormat(format);
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::GetVertexFormat(uint32_t& format) {
+  format = m_Draw.GetVertexFormat();
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
+  CheckedDraw draw;
+  DeviceResult result = CheckDraw(m_Draw, type, startVertex, primitiveCount, draw);
+  if (result != DEV_OK || draw.elementCount == 0) return result;
+  auto* buffer = static_cast<GlVertexBuffer*>(m_Draw.GetStream0().get());
+  return DrawChecked(draw, buffer->GetName(), 0, 0);
+}
+
+DeviceResult GlDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                            uint32_t startIndex, uint32_t primitiveCount) {
+  CheckedDraw draw;
+  DeviceResult result = CheckIndexedDraw(m_Draw, type, minIndex, vertexCount, startIndex, primitiveCount, draw);
+  if (result != DEV_OK || draw.elementCount == 0) return result;
+  auto* buffer = static_cast<GlVertexBuffer*>(m_Draw.GetStream0().get());
+  auto* indices = static_cast<GlIndexBuffer*>(m_Draw.GetIndices().get());
+  const size_t offset = static_cast<size_t>(m_Draw.GetBaseVertex()) * draw.stride;
+  return DrawChecked(draw, buffer->GetName(), offset, indices->GetName());
+}
+
+DeviceResult GlDevice::DrawPrimitiveFromMemory(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                                               uint32_t stride) {
+  CheckedDraw draw;
+  DeviceResult result = CheckMemoryDraw(m_Draw.GetVertexFormat(), type, primitiveCount, vertices, stride, draw);
+  if (result == DEV_OK && draw.elementCount > 0) result = DrawChecked(draw, 0, 0, 0);
+  m_Draw.UnbindAfterMemoryDraw();
+  return result;
+}
+
+DeviceResult GlDevice::DrawIndexedPrimitiveFromMemory(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                                      uint32_t primitiveCount, const void* indices,
+                                                      IndexFormat indexFormat, const void* vertices, uint32_t stride) {
+  CheckedDraw draw;
+  DeviceResult result = CheckIndexedMemoryDraw(m_Draw.GetVertexFormat(), type, minIndex, vertexCount, primitiveCount,
+                                               indices, indexFormat, vertices, stride, draw);
+  if (result == DEV_OK && draw.elementCount > 0) result = DrawChecked(draw, 0, 0, 0);
+  m_Draw.UnbindAfterMemoryDraw();
+  return result;
+}
+
+DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffer, size_t vertexOffset,
+                                   unsigned indexBuffer) {
+  m_pCore->MakeCurrent();
+  const VertexLayout layout = DescribeVertexFormat(draw.format);
+  const GLsizei stride = static_cast<GLsizei>(draw.stride);
+  // With a buffer bound, array pointers are offsets into it.
+  const char* base = vertexBuffer ? reinterpret_cast<const char*>(vertexOffset)
+                                  : reinterpret_cast<const char*>(draw.vertices);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, stride, base + layout.position);
+  if (layout.normal >= 0) {
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, stride, base + layout.normal);
+  }
+  if (layout.diffuse >= 0) {
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.diffuse);
+  } else {
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // vertices without colour are white
+  }
+  if (layout.specular >= 0) {
+    glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
+    glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.specular);
+  }
+  GLint units = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_COORDS, &units);
+  for (GLint unit = 0; unit < units && unit < static_cast<GLint>(MAX_TEXTURE_STAGES); ++unit) {
+    uint32_t set = 0;
+    GetTextureStageState(static_cast<uint32_t>(unit), fx::TSS_TEXCOORDINDEX, set);
+    set &= 0xFFFF;
+    glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    if (set < layout.texCoordSets) {
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glTexCoordPointer(static_cast<GLint>(layout.texCoordFloats[set]), GL_FLOAT, stride, base + layout.texCoord[set]);
+    } else {
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+  }
+  glClientActiveTexture(GL_TEXTURE0);
+
+  if (layout.pretransformed) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(PixelProjection(m_Viewport).data());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+  }
+
+  const GLenum mode = PrimitiveMode(draw.type);
+  const GLsizei count = static_cast<GLsizei>(draw.elementCount);
+  if (!draw.indices) {
+    glDrawArrays(mode, static_cast<GLint>(draw.firstVertex), count);
+  } else {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    const void* indices = indexBuffer ? reinterpret_cast<const void*>(static_cast<size_t>(draw.startIndex) * 2)
+                                      : static_cast<const void*>(draw.indices);
+    glDrawRangeElements(mode, draw.minIndex, draw.minIndex + draw.vertexCount - 1, count, GL_UNSIGNED_SHORT, indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+
+  if (layout.pretransformed) {
+    ApplyTransforms();
+    if (m_RenderStates.Get(fx::RS_LIGHTING)) glEnable(GL_LIGHTING);
+  }
+  for (GLint unit = 0; unit < units && unit < static_cast<GLint>(MAX_TEXTURE_STAGES); ++unit) {
+    glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  glClientActiveTexture(GL_TEXTURE0);
+  glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  return DEV_OK;
+}
+
+}  // namespace plat::gl

@@ -1,0 +1,204 @@
+// Render targets of the GL device: the back buffer of each generation, texture levels and depth
+// surfaces. The back buffer with its own depth buffer is drawn through the core's framebuffer;
+// every other pairing goes through a framebuffer of the device's own, with the colour and depth
+// attachments of the pair. Texture levels hold their top row first, as the back buffer does.
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "platform/gl/gl_device.h"
+
+namespace plat::gl {
+
+namespace {
+
+// The back buffer or its depth buffer, for one generation of the core's buffers.
+class GlSurface : public ISurface {
+ public:
+  GlSurface(std::shared_ptr<GlCore> core, bool depth)
+      : m_pCore(std::move(core)), m_nGeneration(m_pCore->GetGeneration()), m_bDepth(depth) {}
+
+  DeviceResult GetDesc(SurfaceDesc& desc) const override {
+    if (!IsCurrent()) return DEVERR_INVALIDCALL;
+    const PresentParameters& params = m_pCore->GetParams();
+    desc.format = m_bDepth ? params.autoDepthStencilFormat : params.backBufferFormat;
+    desc.width = params.backBufferWidth;
+    desc.height = params.backBufferHeight;
+    return DEV_OK;
+  }
+
+  DeviceResult ReadPixels(std::vector<uint32_t>& argb) const override {
+    if (m_bDepth || !IsCurrent()) return DEVERR_INVALIDCALL;
+    const PresentParameters& params = m_pCore->GetParams();
+    m_pCore->MakeCurrent();
+    argb.assign(static_cast<size_t>(params.backBufferWidth) * params.backBufferHeight, 0u);
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_pCore->GetBackBufferFramebuffer());
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // Row 0 of the framebuffer is the top row already.
+    glReadPixels(0, 0, static_cast<GLsizei>(params.backBufferWidth), static_cast<GLsizei>(params.backBufferHeight),
+                 GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (params.backBufferFormat != FMT_A8R8G8B8)
+      for (uint32_t& pixel : argb) pixel |= 0xFF000000u;
+    return DEV_OK;
+  }
+
+  bool IsCurrent() const { return m_nGeneration == m_pCore->GetGeneration(); }
+  bool IsDepth() const { return m_bDepth; }
+  const GlCore* GetCore() const { return m_pCore.get(); }
+
+ private:
+  std::shared_ptr<GlCore> m_pCore;
+  unsigned m_nGeneration;
+  bool m_bDepth;
+};
+
+// A depth-stencil renderbuffer made by CreateDepthStencilSurface.
+class GlDepthSurface : public ISurface {
+ public:
+  GlDepthSurface(std::shared_ptr<GlCore> core, const SurfaceDesc& desc, unsigned name)
+      : m_pCore(std::move(core)), m_Desc(desc), m_nName(name) {}
+  ~GlDepthSurface() override {
+    m_pCore->MakeCurrent();
+    glDeleteRenderbuffers(1, &m_nName);
+  }
+
+  DeviceResult GetDesc(SurfaceDesc& desc) const override {
+    desc = m_Desc;
+    return DEV_OK;
+  }
+  DeviceResult ReadPixels(std::vector<uint32_t>&) const override { return DEVERR_INVALIDCALL; }
+
+  unsigned GetName() const { return m_nName; }
+  bool HasStencil() const { return m_Desc.format == FMT_D24S8; }
+  const GlCore* GetCore() const { return m_pCore.get(); }
+
+ private:
+  std::shared_ptr<GlCore> m_pCore;
+  SurfaceDesc m_Desc;
+  unsigned m_nName;
+};
+
+void DrainErrors() {
+  for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
+
+}  // namespace
+
+DeviceResult GlDevice::GetRenderTarget(std::shared_ptr<ISurface>& surface) {
+  surface = m_pTarget;
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::GetDepthStencilSurface(std::shared_ptr<ISurface>& surface) {
+  surface = m_pDepth;
+  return m_pDepth ? DEV_OK : DEVERR_NOTAVAILABLE;
+}
+
+DeviceResult GlDevice::GetSurfaceLevel(const std::shared_ptr<ITexture>&, uint32_t, std::shared_ptr<ISurface>& surface) {
+  surface.reset();
+  return DEVERR_NOTAVAILABLE;  // the device makes no textures yet
+}
+
+DeviceResult GlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, PixelFormat format, uint32_t,
+                                                 std::shared_ptr<ISurface>& surface) {
+  surface.reset();
+  GLenum internal = 0;
+  switch (format) {
+    case FMT_D16: internal = GL_DEPTH_COMPONENT16; break;
+    case FMT_D24X8: internal = GL_DEPTH_COMPONENT24; break;
+    case FMT_D24S8: internal = GL_DEPTH24_STENCIL8; break;
+    case FMT_D32: internal = GL_DEPTH_COMPONENT32; break;
+    default: return DEVERR_INVALIDCALL;
+  }
+  m_pCore->MakeCurrent();
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+  if (width == 0 || height == 0 || width > static_cast<uint32_t>(maxSize) || height > static_cast<uint32_t>(maxSize))
+    return DEVERR_INVALIDCALL;
+  DrainErrors();
+  GLuint name = 0;
+  GLint previous = 0;
+  glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
+  glGenRenderbuffers(1, &name);
+  glBindRenderbuffer(GL_RENDERBUFFER, name);
+  glRenderbufferStorage(GL_RENDERBUFFER, internal, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
+  if (GLenum error = glGetError(); error != GL_NO_ERROR) {
+    glDeleteRenderbuffers(1, &name);
+    return error == GL_OUT_OF_MEMORY ? DEV_E_OUTOFMEMORY : DEVERR_INVALIDCALL;
+  }
+  SurfaceDesc desc;
+  desc.format = format;
+  desc.width = width;
+  desc.height = height;
+  surface = std::make_shared<GlDepthSurface>(m_pCore, desc, name);
+  return DEV_OK;
+}
+
+DeviceResult GlDevice::SetRenderTarget(const std::shared_ptr<ISurface>& target, const std::shared_ptr<ISurface>& depth) {
+  m_pCore->MakeCurrent();
+  SurfaceDesc targetDesc, depthDesc;
+  auto* backBuffer = dynamic_cast<const GlSurface*>(target.get());
+  if (!backBuffer || backBuffer->IsDepth() || backBuffer->GetCore() != m_pCore.get() ||
+      target->GetDesc(targetDesc) != DEV_OK)
+    return DEVERR_INVALIDCALL;
+
+  // The depth partner: none, the back buffer's own, or a depth surface of ours.
+  auto* autoDepth = dynamic_cast<const GlSurface*>(depth.get());
+  auto* madeDepth = dynamic_cast<const GlDepthSurface*>(depth.get());
+  if (depth) {
+    bool ours = (autoDepth && autoDepth->IsDepth() && autoDepth->GetCore() == m_pCore.get()) ||
+                (madeDepth && madeDepth->GetCore() == m_pCore.get());
+    if (!ours || depth->GetDesc(depthDesc) != DEV_OK || depthDesc.width < targetDesc.width ||
+        depthDesc.height < targetDesc.height)
+      return DEVERR_INVALIDCALL;
+  }
+
+  const bool own = !(autoDepth && autoDepth->IsDepth());
+  if (own) {
+    if (!m_nTargetFramebuffer) glGenFramebuffers(1, &m_nTargetFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_nTargetFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_pCore->GetBackBufferColour());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    if (madeDepth)
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, madeDepth->HasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                GL_RENDERBUFFER, madeDepth->GetName());
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      BindTarget();
+      return DEVERR_INVALIDCALL;
+    }
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+  }
+  m_pTarget = target;
+  m_pDepth = depth;
+  m_bOwnFramebuffer = own;
+  m_nTargetWidth = targetDesc.width;
+  m_nTargetHeight = targetDesc.height;
+  BindTarget();
+  m_Viewport = FullViewport(m_nTargetWidth, m_nTargetHeight);
+  ApplyViewport();
+  return DEV_OK;
+}
+
+void GlDevice::ResetTargets() {
+  const PresentParameters& params = m_pCore->GetParams();
+  m_pTarget = std::make_shared<GlSurface>(m_pCore, false);
+  m_pDepth.reset();
+  if (params.enableAutoDepthStencil) m_pDepth = std::make_shared<GlSurface>(m_pCore, true);
+  m_bOwnFramebuffer = false;
+  m_nTargetWidth = params.backBufferWidth;
+  m_nTargetHeight = params.backBufferHeight;
+  m_Viewport = FullViewport(m_nTargetWidth, m_nTargetHeight);
+  BindTarget();
+}
+
+void GlDevice::BindTarget() {
+  glBindFramebuffer(GL_FRAMEBUFFER, m_bOwnFramebuffer ? m_nTargetFramebuffer : m_pCore->GetBackBufferFramebuffer());
+}
+
+}  // namespace plat::gl
