@@ -109,6 +109,7 @@ class CRoot {
 
   // Not owned; null leaves the drawing step empty.
   void SetRenderQueues(IRenderQueueRunner* queues) { m_pRenderQueues = queues; }
+  IRenderQueueRunner* GetRenderQueues() const { return m_pRenderQueues; }
 
   // The loop ends before the next frame; a frame in progress finishes.
   void QueueEndRendering() { m_bStopRendering = true; }

@@ -11,6 +11,7 @@
 #include "Gui/tooltips.h"
 #include "guistrings.h"
 #include "quenlor_annotation.h"
+#include "quenlor_renderqueue.h"
 #include "sceneloader.h"
 #include "services.h"
 #include "singleton.h"
@@ -21,11 +22,13 @@ std::vector<std::string>& singletonCreationOrder() {
   return order;
 }
 
+// Engine singletons: their getters cannot reach this file, the game's getters link it in.
+static const CSingletonCreator g_currentRenderQueueCreator("current render queue holder",
+                                                           &Quenlor::getCurrentRenderQueue);
 extern const CSingletonCreator g_soundManagerCreator("CSoundManager", &CSoundManager::getSingleton);
 extern const CSingletonCreator g_gameServicesCreator("CGameServices", &CGameServices::getSingleton);
 extern const CSingletonCreator g_itemTypeRegistryCreator("CItemTypeRegistry",
                                                          &CItemTypeRegistry::getSingleton);
-// An engine singleton: its getter cannot reach this file, the game's getters link it in.
 static const CSingletonCreator g_annotationCreator("Quenlor::CAnnotation", &Quenlor::CAnnotation::Instance);
 extern const CSingletonCreator g_foodManagerCreator("CFoodManager", &CFoodManager::getSingleton);
 extern const CSingletonCreator g_hintManagerCreator("CHintManager", &CHintManager::getSingleton);
@@ -37,6 +40,7 @@ extern const CSingletonCreator g_comicsManagerCreator("CComicsManager", &CComics
 extern const CSingletonCreator g_fishManagerCreator("CFishManager", &CFishManager::getSingleton);
 extern const CSingletonCreator g_animalSceneCreator("CAnimalScene", &CAnimalScene::getSingleton);
 extern const CSingletonCreator g_sceneLoaderCreator("CSceneLoader", &CSceneLoader::getSingleton);
+static const CSingletonCreator g_renderQueuesCreator("Quenlor::CRenderQueues", &Quenlor::CRenderQueues::Instance);
 extern const CSingletonCreator g_shutdownListsCreator("CShutdownLists", &CShutdownLists::getSingleton);
 
 const CEGUI::String EVENT_ON_OK("OnOk");

@@ -6,6 +6,7 @@
 #include "Business/settings.h"
 #include "fake_engine.h"
 #include "quenlor_annotation.h"
+#include "quenlor_renderqueue.h"
 #include "guistrings.h"
 #include "services.h"
 #include "singleton.h"
@@ -16,11 +17,12 @@ TEST(Singletons, CreationOrder) {
   std::cout << "Singleton creation order:\n";
   for (const std::string& name : order) std::cout << "  " << name << "\n";
   const std::vector<std::string> expected = {
-      "CSoundManager",  "CGameServices",          "CItemTypeRegistry",
-      "Quenlor::CAnnotation", "CFoodManager", "CHintManager",
-      "CSceneManager",  "CSettingsManager holder", "CItemTooltips",
-      "CComicsManager", "CFishManager",           "CAnimalScene",
-      "CSceneLoader",   "CShutdownLists",         "CEGUI string constants"};
+      "current render queue holder", "CSoundManager",  "CGameServices",
+      "CItemTypeRegistry",           "Quenlor::CAnnotation", "CFoodManager",
+      "CHintManager",                "CSceneManager",  "CSettingsManager holder",
+      "CItemTooltips",               "CComicsManager", "CFishManager",
+      "CAnimalScene",                "CSceneLoader",   "Quenlor::CRenderQueues",
+      "CShutdownLists",              "CEGUI string constants"};
   EXPECT_EQ(order, expected);
 }
 
@@ -28,6 +30,12 @@ TEST(Singletons, GettersAnswerOneObject) {
   EXPECT_EQ(&CGameServices::getSingleton(), &CGameServices::getSingleton());
   EXPECT_EQ(&CShutdownLists::getSingleton(), &CShutdownLists::getSingleton());
   EXPECT_EQ(&CSettingsManager::getSingleton(), &CSettingsManager::getSingleton());
+  EXPECT_EQ(&Quenlor::getCurrentRenderQueue(), &Quenlor::getCurrentRenderQueue());
+  EXPECT_EQ(&Quenlor::CRenderQueues::Instance(), &Quenlor::CRenderQueues::Instance());
+}
+
+TEST(Singletons, RenderQueuesRunForTheRoot) {
+  EXPECT_EQ(Quenlor::CRoot::Instance().GetRenderQueues(), &Quenlor::CRenderQueues::Instance());
 }
 
 TEST(Singletons, GuiNamesAreBuiltBeforeMain) {

@@ -1,0 +1,66 @@
+// The engine's basic render stages: clearing, choosing the camera and handing its matrices to
+// the device, walking a scene tree, and drawing and emptying the current queue's containers.
+#pragma once
+#include <cstdint>
+
+#include "quenlor_renderstage.h"
+
+namespace Quenlor {
+
+class CNode;
+
+// Clears the current viewport: the colour when clearTarget is set, the depth buffer to z when
+// clearZ is set, and the stencil to 0 with the depth.
+class CRSClear : public IRenderStage {
+ public:
+  CRSClear(uint32_t dwColour, bool bClearTarget, float fZ, bool bClearZ)
+      : m_dwColour(dwColour), m_bClearTarget(bClearTarget), m_fZ(fZ), m_bClearZ(bClearZ) {}
+  void Execute() override;
+
+ private:
+  uint32_t m_dwColour;
+  bool m_bClearTarget;
+  float m_fZ;
+  bool m_bClearZ;
+};
+
+// Selects camera nIndex of the current queue (an index past its cameras stops on an assertion).
+class CRSSetCamera : public IRenderStage {
+ public:
+  explicit CRSSetCamera(unsigned nIndex) : m_nIndex(nIndex) {}
+  void Execute() override;
+
+ private:
+  unsigned m_nIndex;
+};
+
+// The device's view and projection from the current queue's camera.
+class CRSSetCameraMatrices : public IRenderStage {
+ public:
+  void Execute() override;
+};
+
+// ProcessTree(mask) of a tree that is not owned.
+class CRSProcessTree : public IRenderStage {
+ public:
+  CRSProcessTree(CNode* pTree, uint32_t dwMask) : m_pTree(pTree), m_dwMask(dwMask) {}
+  void Execute() override;
+
+ private:
+  CNode* m_pTree;
+  uint32_t m_dwMask;
+};
+
+// RenderContainers of the current queue.
+class CRSRenderTargets : public IRenderStage {
+ public:
+  void Execute() override;
+};
+
+// ClearContainers of the current queue.
+class CRSClearTargets : public IRenderStage {
+ public:
+  void Execute() override;
+};
+
+}  // namespace Quenlor

@@ -1,0 +1,253 @@
+#include "quenlor_renderqueue.h"
+
+#include <algorithm>
+
+#include "quenlor_assert.h"
+#include "quenlor_baseeffect.h"
+#include "quenlor_camera.h"
+#include "quenlor_exception.h"
+#include "quenlor_fxeffect.h"
+#include "quenlor_log.h"
+#include "quenlor_material.h"
+#include "quenlor_renderstage.h"
+
+namespace Quenlor {
+
+namespace {
+
+CBaseEffect* EffectOf(const CRenderItem& item) {
+  if (!item.pTarget) return nullptr;
+  CMaterial* material = item.GetMaterial();
+  return material ? material->effect : nullptr;
+}
+
+// One item through its effect: the target draws itself between BeginPass and End.
+void DrawItem(const CRenderItem& item, CBaseEffect* effect) {
+  effect->Begin();
+  effect->BeginPass(0, item);
+  item.pTarget->Render(item.dwMaterial);
+  effect->End();
+}
+
+CVector3 Position(const CMatrix& world) { return world.GetRow(3); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Containers
+
+void CRenderQueue::CNoSortingContainer::Add(const CRenderItem& item) {
+  if (CBaseEffect* effect = EffectOf(item)) m_Items.emplace_back(item, effect);
+}
+
+void CRenderQueue::CNoSortingContainer::Render() {
+  for (const auto& entry : m_Items) DrawItem(entry.first, entry.second);
+}
+
+void CRenderQueue::CDepthSortingContainer::Add(const CRenderItem& item) {
+  CBaseEffect* effect = EffectOf(item);
+  if (!effect || item.pTarget->IsVisible() == 0) return;
+  CVector3 eye = m_Queue.HasCamera() ? Position(m_Queue.GetCamera()->GetWorldMatrix(0)) : CVector3();
+  float key = (Position(item.pTarget->GetWorldMatrix(0)) - eye).LengthSquared();
+  m_Items.emplace(key, std::make_pair(item, effect));
+}
+
+template <class Iterator>
+void CRenderQueue::CDepthSortingContainer::DrawRuns(Iterator begin, Iterator end) {
+  // An empty container has no first effect to begin.
+  if (begin == end) return;
+  CBaseEffect* current = begin->second.second;
+  current->Begin();
+  for (Iterator it = begin; it != end; ++it) {
+    CBaseEffect* effect = it->second.second;
+    if (effect != current) {
+      current->End();
+      current = effect;
+      current->Begin();
+    }
+    DrawItem(it->second.first, effect);
+  }
+  current->End();
+}
+
+void CRenderQueue::CAscDepthSortingContainer::Render() { DrawRuns(m_Items.begin(), m_Items.end()); }
+
+void CRenderQueue::CDescDepthSortingContainer::Render() { DrawRuns(m_Items.rbegin(), m_Items.rend()); }
+
+// ---------------------------------------------------------------------------------------------
+// Queue
+
+CRenderQueue::CRenderQueue() {
+  AddContainer("nosort", 400, new CNoSortingContainer());
+  AddContainer("descsort", 300, new CDescDepthSortingContainer(*this));
+  AddContainer("ascsort", 100, new CAscDepthSortingContainer(*this));
+  try {
+    m_pDefaultEffect = RegisterEffect(CreateDefaultEffect());
+  } catch (const Exception&) {
+    m_pDefaultEffect = nullptr;  // no device: the exception logged why
+  }
+}
+
+CRenderQueue::~CRenderQueue() {
+  ClearStages();
+  for (auto& entry : m_Containers) delete entry.second.container;
+  for (auto& entry : m_Effects) delete entry.second;
+}
+
+void CRenderQueue::AddContainer(const std::string& name, int priority, IRenderQueueContainer* container) {
+  m_Containers.emplace(priority, CContainerEntry{name, container});
+}
+
+IRenderQueueContainer* CRenderQueue::GetContainer(const std::string& name) const {
+  for (const auto& entry : m_Containers)
+    if (entry.second.name == name) return entry.second.container;
+  return nullptr;
+}
+
+CBaseEffect* CRenderQueue::GetEffect(const char* fileName, bool load) {
+  if (!fileName) return m_pDefaultEffect;
+  auto found = m_Effects.find(fileName);
+  if (found != m_Effects.end()) return found->second;
+  if (!load || m_DefaultNames.count(fileName)) return m_pDefaultEffect;
+  CBaseEffect* loaded = LoadEffect(fileName);
+  if (!loaded) {
+    m_DefaultNames.insert(fileName);
+    return m_pDefaultEffect;
+  }
+  return RegisterEffect(loaded);
+}
+
+CBaseEffect* CRenderQueue::RegisterEffect(CBaseEffect* effect) {
+  if (!effect) return m_pDefaultEffect;
+  const std::string name = effect->GetName();
+  std::string text;
+  auto found = m_Effects.find(name);
+  if (found != m_Effects.end()) {
+    LogWrite(LOG_INFO,
+             FormatString(text, "Trying to add effect with dublicate name \"%s\". Will return previous effect.",
+                          name.c_str()));
+    if (found->second != effect) delete effect;
+    return found->second;
+  }
+  IRenderQueueContainer* container = GetContainer(effect->GetContainerName());
+  if (!container) {
+    LogWrite(LOG_ERROR, FormatString(text, "Effect container \"%s\" declared in effect \"%s\" is absent. Ignoring effect.",
+                                     effect->GetContainerName().c_str(), name.c_str()));
+    delete effect;
+    m_DefaultNames.insert(name);
+    return m_pDefaultEffect;
+  }
+  effect->SetContainer(container);
+  m_Effects[name] = effect;
+  m_DefaultNames.erase(name);
+  return effect;
+}
+
+void CRenderQueue::Add(const CRenderItem& item) {
+  if (!item.pTarget) return;
+  CBaseEffect* effect = EffectOf(item);
+  IRenderQueueContainer* container = effect ? effect->GetContainer() : nullptr;
+  if (!container) {
+    if (m_SkippedTargets.insert(item.pTarget).second) {
+      std::string text;
+      LogWrite(LOG_ERROR, FormatString(text, "Render item of material %u skipped: it has no effect to draw it",
+                                       static_cast<unsigned>(item.dwMaterial)));
+    }
+    return;
+  }
+  container->Add(item);
+}
+
+void CRenderQueue::RenderContainers() {
+  for (auto& entry : m_Containers) entry.second.container->Render();
+}
+
+void CRenderQueue::ClearContainers() {
+  for (auto& entry : m_Containers) entry.second.container->Clear();
+}
+
+void CRenderQueue::AddStage(IRenderStage* stage, bool owned) {
+  if (stage) m_Stages.push_back({stage, owned});
+}
+
+void CRenderQueue::ClearStages() {
+  std::vector<CStageEntry> stages;
+  stages.swap(m_Stages);
+  for (CStageEntry& entry : stages)
+    if (entry.owned) delete entry.stage;
+}
+
+void CRenderQueue::ExecuteStages() {
+  // By index: a stage may add stages.
+  for (size_t i = 0; i < m_Stages.size(); ++i) m_Stages[i].stage->Execute();
+}
+
+void CRenderQueue::SetCamera(unsigned nIndex) {
+  QUENLOR_ASSERT(nIndex < m_Cameras.size());
+  m_pCamera = m_Cameras[nIndex];
+}
+
+CCamera* CRenderQueue::GetCamera() const {
+  QUENLOR_ASSERT(m_pCamera);
+  return m_pCamera;
+}
+
+int CRenderQueue::GetNearestLights(const CVector3& position, CNode** out, int maxCount) const {
+  if (!out || maxCount <= 0) return 0;
+  std::vector<std::pair<float, CNode*>> byDistance;
+  for (CNode* light : m_Lights)
+    byDistance.emplace_back((Position(light->GetWorldMatrix(0)) - position).LengthSquared(), light);
+  // Equal distances keep the order the lights were added in.
+  std::stable_sort(byDistance.begin(), byDistance.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  int count = std::min(maxCount, static_cast<int>(byDistance.size()));
+  for (int i = 0; i < count; ++i) out[i] = byDistance[static_cast<size_t>(i)].second;
+  return count;
+}
+
+std::shared_ptr<CRenderQueue>& getCurrentRenderQueue() {
+  static std::shared_ptr<CRenderQueue> current;
+  return current;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queues
+
+CRenderQueues& CRenderQueues::Instance() {
+  static CRenderQueues queues;
+  return queues;
+}
+
+CRenderQueues::CRenderQueues() {
+  CRoot::Instance().SetRenderQueues(this);
+  SetEffectCameraSource(&m_CameraSource);
+}
+
+CRenderQueues::~CRenderQueues() {
+  if (GetEffectCameraSource() == &m_CameraSource) SetEffectCameraSource(nullptr);
+  CRoot& root = CRoot::Instance();
+  if (root.GetRenderQueues() == this) root.SetRenderQueues(nullptr);
+}
+
+std::shared_ptr<CRenderQueue>& CRenderQueues::GetQueue(const std::string& name) { return m_Queues[name]; }
+
+void CRenderQueues::RunQueues() {
+  for (auto& entry : m_Queues) {
+    // Held here, so the queue outlives its own run whatever its stages do.
+    std::shared_ptr<CRenderQueue> queue = entry.second;
+    if (!queue) continue;
+    getCurrentRenderQueue() = queue;
+    queue->ExecuteStages();
+  }
+}
+
+bool CRenderQueues::CCurrentCamera::GetCameraMatrices(CMatrix& view, CMatrix& projection) const {
+  const std::shared_ptr<CRenderQueue>& queue = getCurrentRenderQueue();
+  if (!queue || !queue->HasCamera()) return false;
+  const CCamera* camera = queue->GetCamera();
+  view = camera->GetView();
+  projection = camera->GetProjection();
+  return true;
+}
+
+}  // namespace Quenlor
