@@ -144,9 +144,10 @@ CBaseEffect* CRenderQueue::RegisterEffect(CBaseEffect* effect) {
 }
 
 void CRenderQueue::Add(const CRenderItem& item) {
-  if (!item.pTarget) return;
   CBaseEffect* effect = EffectOf(item);
   IRenderQueueContainer* container = effect ? effect->GetContainer() : nullptr;
+  if (m_pRecorder) m_pRecorder->OnAdd(item, container ? effect->GetContainerName() : std::string());
+  if (!item.pTarget) return;
   if (!container) {
     if (m_SkippedTargets.insert(item.pTarget).second) {
       std::string text;

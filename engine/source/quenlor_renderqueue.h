@@ -26,6 +26,14 @@ class IRenderStage;
 
 using CSpatialTree = CBinaryTree<CNode*>;
 
+// Hears of every item given to a render queue, in call order; tests watch a frame with it.
+class IRenderRecorder {
+ public:
+  virtual ~IRenderRecorder() = default;
+  // containerName: the container the item went to; empty when the queue skipped it.
+  virtual void OnAdd(const CRenderItem& item, const std::string& containerName) = 0;
+};
+
 class IRenderQueueContainer {
  public:
   virtual ~IRenderQueueContainer() = default;
@@ -107,8 +115,10 @@ class CRenderQueue {
   void SetDefaultEffect(CBaseEffect* effect) { m_pDefaultEffect = effect; }
 
   // Into the container of the item's effect. An item without material or effect is skipped and
-  // logged once for its target.
+  // logged once for its target. The recorder, if any, hears of every call.
   void Add(const CRenderItem& item);
+  // Not owned; null stops recording.
+  void SetRecorder(IRenderRecorder* recorder) { m_pRecorder = recorder; }
   // Every container in ascending priority.
   void RenderContainers();
   void ClearContainers();
@@ -155,6 +165,7 @@ class CRenderQueue {
   CBaseEffect* m_pDefaultEffect = nullptr;
   CSpatialTree* m_pTree = nullptr;
   std::set<const IRenderTarget*> m_SkippedTargets;
+  IRenderRecorder* m_pRecorder = nullptr;
 };
 
 // The render queue being run (or the one the application made current); empty at first.
