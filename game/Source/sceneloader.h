@@ -1,6 +1,6 @@
 // The deferred loading queue: sprites whose textures are loaded one per frame behind the
-// loading bar. Its jobs and flag are guarded by a lock.
-// A shell for now: it exists from static initialisation on (no jobs, lock initialised).
+// loading bar. Once the queue is marked done, sprites added to it are built at once. Its list
+// and flag are guarded by a lock that one thread may take twice.
 #pragma once
 #include <list>
 #include <mutex>
@@ -15,7 +15,18 @@ class CSceneLoader {
   CSceneLoader(const CSceneLoader&) = delete;
   CSceneLoader& operator=(const CSceneLoader&) = delete;
 
+  // Appends the sprite (not owned); when the queue is done, builds every waiting sprite now.
+  void addSprite(CSprite* sprite);
+  // Builds every waiting sprite in order: texture, size from the image, quad over the whole
+  // texture. A sprite leaves the list before it is built, so a load that throws leaves only the
+  // ones after it waiting.
+  void loadAllSprites();
+  void setDone(bool done);
+  // A sprite deleted while it waits leaves the list, so the loader never touches it.
+  void removeSprite(CSprite* sprite);
+
  private:
   std::list<CSprite*> sprites;  // waiting, not owned
+  bool done = false;
   std::recursive_mutex lock;
 };

@@ -6,6 +6,7 @@
 #include "Game/fish.h"
 #include "Game/food.h"
 #include "Game/sceneman.h"
+#include "Game/spritevb.h"
 #include "Game/type.h"
 #include "Gui/hints.h"
 #include "Gui/tooltips.h"
@@ -42,6 +43,8 @@ extern const CSingletonCreator g_animalSceneCreator("CAnimalScene", &CAnimalScen
 extern const CSingletonCreator g_sceneLoaderCreator("CSceneLoader", &CSceneLoader::getSingleton);
 static const CSingletonCreator g_renderQueuesCreator("Quenlor::CRenderQueues", &Quenlor::CRenderQueues::Instance);
 extern const CSingletonCreator g_shutdownListsCreator("CShutdownLists", &CShutdownLists::getSingleton);
+// Later in the same pass: the game's tables of loaded data.
+extern const CSingletonCreator g_spriteVBArrayCreator("CSpriteVBArray", &CSpriteVBArray::getSingleton);
 
 const CEGUI::String EVENT_ON_OK("OnOk");
 const CEGUI::String EVENT_ON_CANCEL("OnCancel");

@@ -9,6 +9,7 @@
 #include "quenlor_renderqueue.h"
 #include "guistrings.h"
 #include "services.h"
+#include "spritevb.h"
 #include "singleton.h"
 
 TEST(Singletons, CreationOrder) {
@@ -22,7 +23,7 @@ TEST(Singletons, CreationOrder) {
       "CHintManager",                "CSceneManager",  "CSettingsManager holder",
       "CItemTooltips",               "CComicsManager", "CFishManager",
       "CAnimalScene",                "CSceneLoader",   "Quenlor::CRenderQueues",
-      "CShutdownLists",              "CEGUI string constants"};
+      "CShutdownLists",              "CSpriteVBArray", "CEGUI string constants"};
   EXPECT_EQ(order, expected);
 }
 
@@ -32,6 +33,7 @@ TEST(Singletons, GettersAnswerOneObject) {
   EXPECT_EQ(&CSettingsManager::getSingleton(), &CSettingsManager::getSingleton());
   EXPECT_EQ(&Quenlor::getCurrentRenderQueue(), &Quenlor::getCurrentRenderQueue());
   EXPECT_EQ(&Quenlor::CRenderQueues::Instance(), &Quenlor::CRenderQueues::Instance());
+  EXPECT_EQ(&CSpriteVBArray::getSingleton(), &CSpriteVBArray::getSingleton());
 }
 
 TEST(Singletons, RenderQueuesRunForTheRoot) {

@@ -1,0 +1,269 @@
+#include "sprite.h"
+
+#include <cmath>
+
+#include "platform/fx_format.h"
+#include "platform/vertex_format.h"
+#include "quenlor_d3d9rendersystem.h"
+#include "quenlor_renderqueue.h"
+#include "quenlor_texturemanager.h"
+#include "quenlor_timer.h"
+#include "sceneloader.h"
+
+namespace {
+
+struct SPRITE_VERTEX {
+  float x, y, z;
+  uint32_t diffuse;
+  uint32_t specular;
+  float u, v;
+};
+static_assert(sizeof(SPRITE_VERTEX) == 28, "sprite vertices are 28 bytes");
+
+const uint32_t SPRITE_FVF = plat::FVF_XYZ | plat::FVF_DIFFUSE | plat::FVF_SPECULAR | plat::FVF_TEX1;  // 0x1C2
+const float SPRITE_Z = 1000.0f;
+const float WHOLE_TEXTURE[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+
+Quenlor::CTextureInstance loadTexture(const std::string& name) {
+  return Quenlor::CTextureManager::Instance().LoadTexture(name, static_cast<unsigned>(-1), static_cast<unsigned>(-1),
+                                                          -1, plat::FMT_UNKNOWN);
+}
+
+// Whole seconds of a time as a pass count; huge or NaN values must not reach an int.
+double passes(float time, float length) { return std::trunc(static_cast<double>(time) / length); }
+
+}  // namespace
+
+CSprite::CSprite(const std::string& name, float width, float height)
+    : m_textureName(name), m_width(width), m_height(height) {
+  const int size[2] = {static_cast<int>(width), static_cast<int>(height)};
+  buildQuad(m_colour, WHOLE_TEXTURE, size, true);
+}
+
+CSprite::CSprite(const std::string& name, uint32_t colour, bool filtered, bool loadNow)
+    : m_textureName(name), m_filtered(filtered), m_colour(colour) {
+  if (loadNow) {
+    Quenlor::CTextureInstance texture = loadTexture(name);
+    if (texture.GetTexture()) {
+      m_width = static_cast<float>(texture.GetTexture()->GetWidth());
+      m_height = static_cast<float>(texture.GetTexture()->GetHeight());
+    }
+    buildWholeTexture(true);
+  } else {
+    m_waiting = true;
+    CSceneLoader::getSingleton().addSprite(this);
+  }
+}
+
+CSprite::~CSprite() {
+  if (m_waiting) CSceneLoader::getSingleton().removeSprite(this);
+}
+
+void CSprite::buildWholeTexture(bool createMaterial) {
+  const int size[2] = {static_cast<int>(m_width), static_cast<int>(m_height)};
+  buildQuad(m_colour, WHOLE_TEXTURE, size, createMaterial);
+}
+
+void CSprite::buildDeferred() {
+  m_waiting = false;
+  Quenlor::CTextureInstance texture = loadTexture(m_textureName);
+  if (texture.GetTexture()) {
+    m_width = static_cast<float>(texture.GetTexture()->GetWidth());
+    m_height = static_cast<float>(texture.GetTexture()->GetHeight());
+  }
+  buildWholeTexture(true);
+}
+
+void CSprite::buildQuad(uint32_t colour, const float textureRect[4], const int size[2], bool createMaterial) {
+  const float w = static_cast<float>(size[0]), h = static_cast<float>(size[1]);
+  m_quadWidth = w;
+  m_quadHeight = h;
+  m_angle = 0.0f;
+  const float uLeft = textureRect[0], uRight = textureRect[1], vBottom = textureRect[2], vTop = textureRect[3];
+  const SPRITE_VERTEX vertices[4] = {
+      {0.0f, 0.0f, SPRITE_Z, colour, 0xFFFFFFFFu, uLeft, vBottom},
+      {0.0f, h, SPRITE_Z, colour, 0xFFFFFFFFu, uLeft, vTop},
+      {w, 0.0f, SPRITE_Z, colour, 0xFFFFFFFFu, uRight, vBottom},
+      {w, h, SPRITE_Z, colour, 0xFFFFFFFFu, uRight, vTop},
+  };
+  const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+
+  Quenlor::CGeometryPtr geometry;
+  if (createMaterial) {
+    Quenlor::CMaterial material;
+    if (const std::shared_ptr<Quenlor::CRenderQueue>& queue = Quenlor::getCurrentRenderQueue())
+      material.effect = queue->GetEffect(m_filtered ? "TranspNoLight_filtered.fx" : "TranspNoLight.fx", true);
+    material.textures[0] = loadTexture(m_textureName);
+    AddMaterial(material);
+    geometry = std::make_shared<Quenlor::CGeometry>();
+  } else {
+    geometry = GetGeometry();
+    // A sprite rebuilt before it ever had a quad still gets geometry of its own.
+    if (!geometry) geometry = std::make_shared<Quenlor::CGeometry>();
+  }
+  geometry->SetData(vertices, sizeof vertices, indices, sizeof indices, SPRITE_FVF);
+  geometry->SetSubsets({Quenlor::CGeometry::CSubset{0, 2}});
+  SetGeometry(geometry);
+  m_quadBuilt = true;
+  if (m_timePending) {
+    m_timePending = false;
+    if (Quenlor::CTextureInstance* texture = textureInstance()) texture->SetTime(m_pendingTime);
+  }
+}
+
+void CSprite::setAlpha(float alpha) {
+  if (!(alpha > 0.0f))
+    m_alpha = 0.0f;
+  else if (alpha > 1.0f)
+    m_alpha = 1.0f;
+  else
+    m_alpha = alpha;
+}
+
+void CSprite::drawAt(const Quenlor::CVector3& position) {
+  m_position = position;
+  QueueForRendering();
+}
+
+void CSprite::updateAndDraw() {
+  Update();
+  QueueForRendering();
+}
+
+void CSprite::updateAndDrawAt(const Quenlor::CVector3& position) {
+  Update();
+  m_position = position;
+  QueueForRendering();
+}
+
+Quenlor::CTextureInstance* CSprite::textureInstance() {
+  if (!m_quadBuilt || m_Materials.empty()) return nullptr;
+  auto found = m_Materials[0].textures.find(0);
+  return found == m_Materials[0].textures.end() ? nullptr : &found->second;
+}
+
+const Quenlor::CTextureInstance* CSprite::textureInstance() const {
+  return const_cast<CSprite*>(this)->textureInstance();
+}
+
+bool CSprite::updateAnimation() {
+  const float t0 = getAnimationTime();
+  const double ms = Quenlor::CTimer::Instance().GetElapsed();
+  float dt = static_cast<float>(ms / 1000.0);
+  if (m_reverse) dt = -dt;
+  for (Quenlor::CMaterial& material : m_Materials)
+    for (auto& texture : material.textures) texture.second.AdvanceTime(dt);
+  const float t1 = getAnimationTime();
+  const float length = getAnimationLength();
+  m_angle += static_cast<float>(ms * m_rotationSpeed / 1000.0);
+  // Without a length (no quad yet, or a list without frames) a pass is always over.
+  if (!(length > 0.0f)) return false;
+  return passes(t0, length) == passes(t1, length);
+}
+
+float CSprite::getAnimationTime() const {
+  const Quenlor::CTextureInstance* texture = textureInstance();
+  return texture ? texture->GetTime() : 0.0f;
+}
+
+void CSprite::setAnimationTime(float time) {
+  if (Quenlor::CTextureInstance* texture = textureInstance()) {
+    texture->SetTime(time);
+  } else if (!m_quadBuilt) {
+    m_timePending = true;
+    m_pendingTime = time;
+  }
+}
+
+float CSprite::getAnimationLength() const {
+  const Quenlor::CTextureInstance* texture = textureInstance();
+  if (!texture || !texture->GetTexture() || !(texture->GetFPS() > 0.0f)) return 0.0f;
+  return static_cast<float>(texture->GetTexture()->GetFrameCount()) / texture->GetFPS();
+}
+
+void CSprite::setAnimationDuration(float seconds) {
+  const float length = getAnimationLength();
+  if (!(length > 0.0f) || !(seconds > 0.0f)) return;
+  Quenlor::CTextureInstance* texture = textureInstance();
+  texture->SetFPS(length / seconds * texture->GetFPS());
+}
+
+int CSprite::getCurrentFrame() const {
+  const Quenlor::CTextureInstance* texture = textureInstance();
+  if (!texture) return 0;
+  const double frame = std::trunc(static_cast<double>(texture->GetTime()) * texture->GetFPS());
+  if (!(frame > -2147483648.0 && frame < 2147483647.0)) return 0;
+  return static_cast<int>(frame);
+}
+
+plat::DeviceResult CSprite::Render(uint32_t dwMaterial) {
+  plat::IDevice* device = Quenlor::CD3D9RenderSystem::Instance().GetDevice();
+  if (!device) return plat::DEV_OK;
+  uint32_t saved = 0;
+  device->GetRenderState(plat::fx::RS_TEXTUREFACTOR, saved);
+  device->SetRenderState(plat::fx::RS_TEXTUREFACTOR, static_cast<uint32_t>(static_cast<int>(255.0f * m_alpha)) << 24);
+  CMeshNode::Render(dwMaterial);
+  device->SetRenderState(plat::fx::RS_TEXTUREFACTOR, saved);
+  return plat::DEV_OK;
+}
+
+void CSprite::computeWorldMatrix() {
+  Quenlor::CMatrix world(true);
+  const float qw = m_quadWidth, qh = m_quadHeight;
+  float tx = 0.0f, ty = 0.0f;
+  switch (m_anchor) {
+    case 0: ty = -qh; break;
+    case 1: tx = -qw; ty = -qh; break;
+    case 2: break;
+    case 3: tx = -qw; break;
+    case 4: tx = -qw / 2.0f; ty = -qh / 2.0f; break;
+    case 5: tx = -qw / 2.0f; break;
+    case 6: tx = -qw / 2.0f; ty = -qh; break;
+    case 7: tx = -qw; ty = -qh / 2.0f; break;
+    case 8: ty = -qh / 2.0f; break;
+    default: break;
+  }
+  world.m[3][0] = tx;
+  world.m[3][1] = ty;
+  if (m_mirror)
+    for (int row = 0; row < 4; ++row) world.m[row][0] = -world.m[row][0];
+  world.Rotate(Quenlor::CVector3(0.0f, 0.0f, 0.0f), Quenlor::CVector3(0.0f, 0.0f, 1.0f), m_angle);
+  world.m[3][0] += m_position.x;
+  world.m[3][1] += m_position.y;
+  world.m[3][2] += m_position.z;
+  m_mWorld = world;
+}
+
+int CSprite::QueueForRendering() {
+  computeWorldMatrix();
+  const std::shared_ptr<Quenlor::CRenderQueue>& queue = Quenlor::getCurrentRenderQueue();
+  if (!queue) return 1;
+  for (uint32_t i = 0; i < m_Materials.size(); ++i)
+    if (m_Materials[i].effect) queue->Add(Quenlor::CRenderItem(this, i));
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CSpriteWrap::CSpriteWrap(const std::string& name) : m_sprite(new CSprite(name, 0xFFFFFFFFu, false, false)) {
+  m_sprite->setAnimationTime(0.0f);
+}
+
+CSpriteWrap::CSpriteWrap(const std::string& name, float width, float height)
+    : m_sprite(new CSprite(name, width, height)) {
+  m_sprite->setAnimationTime(0.0f);
+}
+
+CSpriteWrap::~CSpriteWrap() { delete m_sprite; }
+
+void CSpriteWrap::update() {
+  if (!m_finished) m_finished = !m_sprite->updateAnimation();
+}
+
+void CSpriteWrap::render(const Quenlor::CVector3& position) {
+  if (!m_finished) m_sprite->drawAt(position);
+}
+
+void CSpriteWrap::draw() {
+  if (!m_finished) m_sprite->draw();
+}

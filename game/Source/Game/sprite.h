@@ -1,0 +1,137 @@
+// The game's 2-D picture: one textured quad in the board's plane, drawn through the render queue
+// like any mesh node, showing a texture or playing an image list. CSpriteWrap plays one sprite's
+// image list once and then stops drawing it.
+//
+// The position names the point of the quad the anchor chooses (0..8, 4 = centre). y grows
+// upward: the picture's top row lies at the quad's top edge (whole-texture rectangle 0, 1, 1, 0).
+// A deferred sprite (loadNow false) waits in CSceneLoader for its texture and has no quad until
+// the loader builds it; a time set before that is applied by the build.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "quenlor_meshnode.h"
+
+class CSprite : public Quenlor::CMeshNode {
+ public:
+  // Loads now and builds a quad of the size truncated to integers.
+  CSprite(const std::string& name, float width, float height);
+  // colour: ARGB, 0xFFFFFFFF white. With loadNow the size is the image's; without, the sprite
+  // waits in CSceneLoader.
+  CSprite(const std::string& name, uint32_t colour, bool filtered, bool loadNow);
+  // A sprite still waiting in CSceneLoader leaves its list.
+  ~CSprite() override;
+  CSprite(const CSprite&) = delete;
+  CSprite& operator=(const CSprite&) = delete;
+
+  // textureRect: u at x = 0, u at x = w, v at y = 0, v at y = h. size: w, h. createMaterial
+  // makes the material (effect and texture) and a new geometry; without it the geometry and
+  // material stay and only the vertices change. Resets the angle.
+  void buildQuad(uint32_t colour, const float textureRect[4], const int size[2], bool createMaterial);
+
+  // --- placement and looks ---
+  void setPosition(const Quenlor::CVector3& position) { m_position = position; }
+  const Quenlor::CVector3& getPosition() const { return m_position; }
+  void setAnchor(int anchor) { m_anchor = anchor; }
+  int getAnchor() const { return m_anchor; }
+  void setAngle(float angle) { m_angle = angle; }
+  float getAngle() const { return m_angle; }
+  void setMirror(bool mirror) { m_mirror = mirror; }
+  bool getMirror() const { return m_mirror; }
+  // Clamped to 0..1; NaN gives 0.
+  void setAlpha(float alpha);
+  float getAlpha() const { return m_alpha; }
+  void setReverse(bool reverse) { m_reverse = reverse; }
+  float getWidth() const { return m_width; }
+  float getHeight() const { return m_height; }
+  float getQuadWidth() const { return m_quadWidth; }
+  float getQuadHeight() const { return m_quadHeight; }
+  uint32_t getColour() const { return m_colour; }
+  bool isFiltered() const { return m_filtered; }
+  const std::string& getTextureName() const { return m_textureName; }
+  bool isQuadBuilt() const { return m_quadBuilt; }
+
+  // --- drawing: a sprite is drawn for one frame by queueing it ---
+  void draw() { QueueForRendering(); }
+  void drawAt(const Quenlor::CVector3& position);
+  void updateAndDraw();
+  void updateAndDrawAt(const Quenlor::CVector3& position);
+
+  // --- image-list animation, on the texture of channel 0 of material 0 ---
+  // Advances every texture by the frame time (backwards when reversed). False on the step that
+  // wraps past the end of the list, and always while the length is 0.
+  bool updateAnimation();
+  float getAnimationTime() const;
+  void setAnimationTime(float time);
+  // Frame count / frames per second; 0 while there is no quad or no frame.
+  float getAnimationLength() const;
+  // One pass lasts `seconds`; ignored for a length of 0 or a duration of 0 or less.
+  void setAnimationDuration(float seconds);
+  // 0 while there is no quad.
+  int getCurrentFrame() const;
+
+  // --- mesh node slots ---
+  // Draws with the texture factor's alpha byte set to the sprite's alpha, then puts it back.
+  plat::DeviceResult Render(uint32_t dwMaterial) override;
+  // The world matrix from anchor, mirror, angle and position (the parent is not used), then one
+  // item per material with an effect.
+  int QueueForRendering() override;
+  void Update() override { updateAnimation(); }
+  bool IsInView() override { return true; }
+
+  // For CSceneLoader: the texture is loaded, the size taken from the image and the quad built.
+  void buildDeferred();
+  void setWaiting(bool waiting) { m_waiting = waiting; }
+
+ private:
+  Quenlor::CTextureInstance* textureInstance();
+  const Quenlor::CTextureInstance* textureInstance() const;
+  void computeWorldMatrix();
+  void buildWholeTexture(bool createMaterial);
+
+  std::string m_textureName;
+  int m_anchor = 4;
+  Quenlor::CVector3 m_position;
+  float m_angle = 0.0f;
+  float m_width = 0.0f, m_height = 0.0f;
+  float m_quadWidth = 0.0f, m_quadHeight = 0.0f;
+  bool m_mirror = false;
+  float m_rotationSpeed = 0.0f;  // radians per second; nothing sets it
+  bool m_filtered = false;
+  uint32_t m_colour = 0xFFFFFFFFu;
+  bool m_quadBuilt = false;
+  bool m_timePending = false;
+  float m_pendingTime = 0.0f;
+  bool m_reverse = false;
+  float m_alpha = 1.0f;
+  bool m_waiting = false;  // in CSceneLoader's list
+};
+
+// Owns one sprite and plays its image list once; after the pass it draws nothing.
+class CSpriteWrap {
+ public:
+  // A deferred white sprite, time 0.
+  explicit CSpriteWrap(const std::string& name);
+  // A sprite of the given size, loaded now, time 0.
+  CSpriteWrap(const std::string& name, float width, float height);
+  virtual ~CSpriteWrap();
+  CSpriteWrap(const CSpriteWrap&) = delete;
+  CSpriteWrap& operator=(const CSpriteWrap&) = delete;
+
+  void update();
+  void render(const Quenlor::CVector3& position);
+  void draw();
+  bool isFinished() const { return m_finished; }
+
+  void setPosition(const Quenlor::CVector3& position) { m_sprite->setPosition(position); }
+  const Quenlor::CVector3& getPosition() const { return m_sprite->getPosition(); }
+  void setAngle(float angle) { m_sprite->setAngle(angle); }
+  void setAnchor(int anchor) { m_sprite->setAnchor(anchor); }
+  void setAlpha(float alpha) { m_sprite->setAlpha(alpha); }
+  float getAnimationLength() const { return m_sprite->getAnimationLength(); }
+  CSprite* getSprite() const { return m_sprite; }
+
+ private:
+  CSprite* m_sprite;
+  bool m_finished = false;
+};
