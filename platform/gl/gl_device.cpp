@@ -10,24 +10,12 @@
 #include "platform/effect_runtime.h"
 #include "platform/fx_format.h"
 #include "platform/gl/gl_texture.h"
+#include "platform/gl/gl_values.h"
 #include "platform/gl/letterbox.h"
 
 namespace plat::gl {
 
 namespace {
-
-float FloatFromBits(uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-void ArgbToFloats(uint32_t argb, float rgba[4]) {
-  rgba[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
-  rgba[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
-  rgba[2] = static_cast<float>(argb & 0xFF) / 255.0f;
-  rgba[3] = static_cast<float>((argb >> 24) & 0xFF) / 255.0f;
-}
 
 // 0 for values GL has no match for; such states are stored and not applied.
 GLenum CompareFunction(uint32_t value) {

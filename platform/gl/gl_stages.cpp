@@ -9,23 +9,11 @@
 #include "platform/device_state.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/gl_texture.h"
+#include "platform/gl/gl_values.h"
 
 namespace plat::gl {
 
 namespace {
-
-float FloatFromBits(uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-void ArgbToFloats(uint32_t argb, float rgba[4]) {
-  rgba[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
-  rgba[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
-  rgba[2] = static_cast<float>(argb & 0xFF) / 255.0f;
-  rgba[3] = static_cast<float>((argb >> 24) & 0xFF) / 255.0f;
-}
 
 // One argument as a GL_COMBINE source and operand; false for arguments GL has no source for
 // (specular, temp) and unknown flags.

@@ -1,4 +1,5 @@
 #include "platform/gl/gl_texture.h"
+#include "platform/pixel_format.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -13,14 +14,6 @@ namespace {
 
 constexpr uint32_t kMaxSide = 16384;
 
-uint32_t ChainLength(uint32_t width, uint32_t height) {
-  uint32_t side = width > height ? width : height, levels = 1;
-  while (side > 1) {
-    side >>= 1;
-    ++levels;
-  }
-  return levels;
-}
 
 // Bytes of one row: of texels, or of 4x4 blocks for compressed formats.
 uint32_t Pitch(PixelFormat format, uint32_t width) {
@@ -106,7 +99,7 @@ DeviceResult GlTexture::Create(const std::shared_ptr<GlCore>& core, uint32_t wid
   const uint32_t limit = maxSize > 0 && static_cast<uint32_t>(maxSize) < kMaxSide ? static_cast<uint32_t>(maxSize)
                                                                                    : kMaxSide;
   if (width == 0 || height == 0 || width > limit || height > limit) return DEVERR_INVALIDCALL;
-  const uint32_t chain = ChainLength(width, height);
+  const uint32_t chain = MipChainLength(width, height);
   if (levels == 0) levels = chain;
   if (levels > chain) return DEVERR_INVALIDCALL;
   // Render targets are drawn into, so they take no compressed format.
