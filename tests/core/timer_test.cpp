@@ -98,3 +98,15 @@ TEST(Timer, SingletonTakesAFakeClockAndRestarts) {
   EXPECT_DOUBLE_EQ(timer.GetElapsed(), 30.0);
   EXPECT_DOUBLE_EQ(timer.GetTime(), 30.0);
 }
+
+TEST(Timer, FixedStepClockGivesEqualFrames) {
+  testsupport::FixedStepClock clock(16.667);
+  CTimer timer(&clock);
+  timer.Update();
+  EXPECT_DOUBLE_EQ(timer.GetElapsed(), 0.0);
+  for (int i = 0; i < 3; ++i) {
+    timer.Update();
+    EXPECT_DOUBLE_EQ(timer.GetElapsed(), 16.667);
+  }
+  EXPECT_NEAR(timer.GetTime(), 50.001, 1e-9);
+}

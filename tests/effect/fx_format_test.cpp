@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <regex>
 
 #include "platform/fx_format.h"
@@ -138,4 +139,15 @@ TEST(FxFormat, EveryExampleOfTheFormatDocumentParses) {
     ++examples;
   }
   EXPECT_GE(examples, 4);
+}
+
+TEST(FxFormat, EveryEffectOfTheGameDataParses) {
+  int effects = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(QUENLOR_DATA_EFFECTS)) {
+    if (entry.path().extension() != ".fx") continue;
+    SCOPED_TRACE(entry.path().string());
+    MustParse(testsupport::ReadFile(entry.path().string()));
+    ++effects;
+  }
+  EXPECT_GE(effects, 2);
 }
