@@ -2,6 +2,7 @@
 // its lights, and the queues run for the root.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <functional>
 
@@ -74,6 +75,10 @@ TEST_F(RenderQueueTest, ContainersDrawInTheirOrderWithTheirEffects) {
        {"A.Begin", "A.Begin", "A.BeginPass(0)", "Render t20", "A.End", "A.Begin", "A.BeginPass(0)", "Render t10",
         "A.End", "A.End"},
        30.0f},
+      {"a position that is not a number sorts as the farthest",
+       {{"nan", "A", std::nanf("")}, {"t5", "A", 5}, {"t1", "A", 1}},
+       {"A.Begin", "A.Begin", "A.BeginPass(0)", "Render t1", "A.End", "A.Begin", "A.BeginPass(0)", "Render t5", "A.End",
+        "A.Begin", "A.BeginPass(0)", "Render nan", "A.End", "A.End"}},
       {"empty containers call nothing", {}, {}},
       {"cleared containers draw nothing", {{"x", "A", 1}, {"y", "N", 1}}, {}, 0.0f, true},
   };
