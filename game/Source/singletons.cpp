@@ -2,6 +2,7 @@
 // initialisation is ordered only within a file. Destruction runs in the reverse order.
 #include "Business/settings.h"
 #include "Game/animals.h"
+#include "Game/animation.h"
 #include "Game/comics.h"
 #include "Game/fish.h"
 #include "Game/food.h"
@@ -44,6 +45,8 @@ extern const CSingletonCreator g_sceneLoaderCreator("CSceneLoader", &CSceneLoade
 static const CSingletonCreator g_renderQueuesCreator("Quenlor::CRenderQueues", &Quenlor::CRenderQueues::Instance);
 extern const CSingletonCreator g_shutdownListsCreator("CShutdownLists", &CShutdownLists::getSingleton);
 // Later in the same pass: the game's tables of loaded data.
+CAnimationManager::Store CAnimationManager::s_Store;
+static const CSingletonCreator g_animationTableCreated("item animation table", [] {});
 extern const CSingletonCreator g_spriteVBArrayCreator("CSpriteVBArray", &CSpriteVBArray::getSingleton);
 
 const CEGUI::String EVENT_ON_OK("OnOk");

@@ -23,7 +23,8 @@ TEST(Singletons, CreationOrder) {
       "CHintManager",                "CSceneManager",  "CSettingsManager holder",
       "CItemTooltips",               "CComicsManager", "CFishManager",
       "CAnimalScene",                "CSceneLoader",   "Quenlor::CRenderQueues",
-      "CShutdownLists",              "CSpriteVBArray", "CEGUI string constants"};
+      "CShutdownLists",              "item animation table",
+      "CSpriteVBArray",              "CEGUI string constants"};
   EXPECT_EQ(order, expected);
 }
 

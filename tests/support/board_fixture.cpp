@@ -50,6 +50,23 @@ std::string BoardCodes(const std::string& grid) {
   return codes;
 }
 
+std::vector<BoardCell> ParseBoard(const std::string& grid) {
+  std::istringstream in(grid);
+  std::string token;
+  std::vector<BoardCell> cells;
+  while (in >> token) {
+    const unsigned code = TokenCode(token);
+    BoardCell cell;
+    cell.enabled = (code & 0x80) != 0;
+    cell.isDouble = (code & 0x40) != 0;
+    const unsigned item = code & 0x3F;
+    cell.type = item >= 0x10 ? static_cast<int>(item - 0x10 + 11) : static_cast<int>(item);
+    cells.push_back(cell);
+  }
+  if (cells.size() != 64) throw std::invalid_argument("a board needs 64 cells, got " + std::to_string(cells.size()));
+  return cells;
+}
+
 std::string LevelXml(const std::string& grid, const std::string& types, const LevelNumbers& numbers) {
   std::ostringstream xml;
   xml << "<root>\n  <game types=\"" << types << "\" period=\"" << numbers.period << "\" powerups=\""

@@ -8,6 +8,7 @@
 // and a '*' after an item makes it double ("3*").
 #pragma once
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -19,6 +20,16 @@ struct LevelNumbers {
 
 // The 128 characters of the "value" attribute; throws std::invalid_argument on a bad grid.
 std::string BoardCodes(const std::string& grid);
+
+// One cell of a grid: disabled, enabled and empty (filled at random when loaded), or an item.
+struct BoardCell {
+  bool enabled = false;
+  int type = 0;  // 0: none
+  bool isDouble = false;
+};
+
+// The 64 cells of a grid in creation order; throws std::invalid_argument on a bad grid.
+std::vector<BoardCell> ParseBoard(const std::string& grid);
 
 // A whole level file: "types" is a string of two-digit codes such as "0102030405".
 std::string LevelXml(const std::string& grid, const std::string& types, const LevelNumbers& numbers = {});

@@ -1,6 +1,33 @@
 // Level files and the two-hex-digit cell codes they and the board dump use.
+//
+// A level file is XML: root/game with "types" (the active item types as cell codes), "period",
+// "powerups" and "bonustime", and root/cells with "value", one code per cell in creation order.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
+
+class CGameCell;
+class TiXmlDocument;
+
+// The three numbers of a level that the game controller reads. Not reset between levels: a file
+// without one of them keeps the previous level's value.
+class CLevel {
+ public:
+  // Reads root/game into the numbers and the active types, then root/cells into the cells
+  // (the board's cells in creation order). Throws "Incorrect level file" without root/game, for
+  // a number that is not a 32-bit integer, and for a period of 0 or less.
+  void load(const TiXmlDocument& document, const std::vector<CGameCell*>& cells);
+
+  int32_t& getPeriod() { return m_nPeriod; }
+  int32_t& getPowerups() { return m_nPowerups; }
+  int32_t& getBonusTime() { return m_nBonusTime; }
+
+ private:
+  int32_t m_nPeriod = 120;
+  int32_t m_nPowerups = 1;
+  int32_t m_nBonusTime = 3;
+};
 
 // Decodes the first two characters of `text` (either letter case; a non-hex character ends the
 // number) into the item type, the enabled flag (+0x80) and the double flag (+0x40 on top).

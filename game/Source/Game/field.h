@@ -1,0 +1,234 @@
+// The board model: the 8 by 8 field of cells, the cells, and the items standing in them.
+//
+// Geometry: the cell in row r (0 = top) and column c (0 = left) lies at (55c - 180, 220 - 55r, 0)
+// in the board's local coordinates, y growing upwards. Cells are created row by row; that
+// creation order is the order of a level file's cell codes. Row lines are the runs of enabled
+// cells of a row from left to right, column lines those of a column from the bottom up; match
+// searches, gravity and move searches walk only these lines.
+//
+// Ownership: the field owns its cells, a cell its item, its item to delete, its sprites and its
+// animation, an item its overlay and attached animation. Items report the end of their
+// animations to their cell, cells to the field.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "animation.h"
+#include "level.h"
+#include "quenlor_math.h"
+#include "services.h"
+#include "trunkeffect.h"
+
+class CBaseCellDestructor;
+class CGameCell;
+class CSimpleAnimation;
+class CSprite;
+
+constexpr float CELL_SIZE = 55.0f;
+constexpr int FIELD_SIZE = 8;
+
+struct GRID_POS {
+  int32_t x;  // column
+  int32_t y;  // row
+};
+
+class CGameItem : public IAnimationCallback {
+ public:
+  // An item of the next type of the active-type bag.
+  CGameItem();
+  explicit CGameItem(int32_t type);
+  ~CGameItem() override;
+  CGameItem(const CGameItem&) = delete;
+  CGameItem& operator=(const CGameItem&) = delete;
+
+  int32_t getType() const { return m_nType; }
+  int32_t getLayers() const { return m_nLayers; }
+  void setLayers(int32_t layers) { m_nLayers = layers; }
+  void setListener(IAnimationCallback* listener) { m_pListener = listener; }
+  IAnimationCallback* getListener() const { return m_pListener; }
+  void setOwnerCell(CGameCell* cell) { m_pOwnerCell = cell; }
+  CGameCell* getOwnerCell() const { return m_pOwnerCell; }
+  void setSwapped() { m_bSwapped = true; }
+  void clearSwapped() { m_bSwapped = false; }
+  bool isSwapped() const { return m_bSwapped; }
+
+  // setStateWithSpeed at 100 units per second.
+  void setState(int32_t state, const Quenlor::CVector3& from, const Quenlor::CVector3& to, float delayMs);
+  void setStateWithSpeed(int32_t state, const Quenlor::CVector3& from, const Quenlor::CVector3& to, float delayMs,
+                         float speed);
+
+  // A double item plays "double_delete.ifl" over itself; answers the layers left.
+  int32_t loseLayer();
+  // position: where the item is drawn (its cell's position).
+  void update(const Quenlor::CVector3& position);
+  void render(const Quenlor::CVector3& position);
+  // False while a click, hover or shaking entry plays.
+  bool isQuiet() const;
+  bool isIdle() const { return m_Animator.isIdle(); }
+
+  void onAnimationEvent(const std::string& name) override;
+
+  CItemAnimator& getAnimator() { return m_Animator; }
+  const CItemAnimator& getAnimator() const { return m_Animator; }
+  CSprite* getOverlay() const { return m_pOverlay; }
+  CSimpleAnimation* getAttachedAnimation() const { return m_pAttachedAnimation; }
+
+ private:
+  void setType(int32_t type);
+
+  int32_t m_nType = 0;
+  CItemAnimator m_Animator;
+  CSimpleAnimation* m_pAttachedAnimation = nullptr;
+  IAnimationCallback* m_pListener = nullptr;
+  bool m_bSwapped = false;
+  int32_t m_nLayers = 1;
+  CSprite* m_pOverlay = nullptr;
+  CGameCell* m_pOwnerCell = nullptr;
+};
+
+class CGameCell : public IAnimationCallback {
+ public:
+  // picture: the level's 512 by 512 board picture, of which the cell shows its 55 by 55 square.
+  CGameCell(const Quenlor::CVector3& position, int32_t column, int32_t row, const std::string& picture);
+  ~CGameCell() override;
+  CGameCell(const CGameCell&) = delete;
+  CGameCell& operator=(const CGameCell&) = delete;
+
+  CGameItem* getItem() const { return m_pItem; }
+  CGameItem* getItemToDelete() const { return m_pItemToDelete; }
+  bool hasDeletedItem() const { return m_bDeletedItem; }
+  GRID_POS getGridPos() const { return GRID_POS{m_nColumn, m_nRow}; }
+  const Quenlor::CVector3& getPosition() const { return m_Position; }
+  bool isEnabled() const { return m_bEnabled; }
+  void setEnabled(bool enabled) { m_bEnabled = enabled; }
+  bool isMarked() const { return m_bMarked; }
+  void setMarked(bool marked) { m_bMarked = marked; }
+  void setListener(IAnimationCallback* listener) { m_pListener = listener; }
+  IAnimationCallback* getListener() const { return m_pListener; }
+
+  // Clears the deleted-item flag; with replace the current item is deleted first. The cell
+  // becomes the new item's listener and owner.
+  void setItem(CGameItem* item, bool replace);
+  void setNewRandomItem(bool replace);
+  void setNewItem(int32_t type, bool replace);
+  // Deletes the item and the item to delete and clears the deleted-item flag.
+  void deleteItems();
+
+  // Starts the state on the item; ePickUp also makes it the item to delete, which then plays
+  // in place.
+  void setItemState(int32_t state, const Quenlor::CVector3& from, const Quenlor::CVector3& to, float delayMs,
+                    float speed);
+  // The item's animator is idle and no cell animation plays; an empty cell counts as idle
+  // unless its cell animation plays.
+  bool isIdle() const;
+  void startDisintegration();
+
+  void onAnimationEvent(const std::string& name) override;
+
+  CSprite* getBackground() const { return m_pBackground; }
+  CSprite* getMarkedBackground() const { return m_pMarkedBackground; }
+  CSprite* getSelectionSprite() const { return m_pSelectionSprite; }
+  CSimpleAnimation* getCellAnimation() const { return m_pCellAnimation; }
+
+ private:
+  Quenlor::CVector3 m_Position;
+  CSprite* m_pSelectionSprite = nullptr;
+  CGameItem* m_pItem = nullptr;
+  CGameItem* m_pItemToDelete = nullptr;
+  bool m_bDeletedItem = false;
+  bool m_bEnabled = true;
+  bool m_bMarked = false;
+  CSimpleAnimation* m_pCellAnimation = nullptr;
+  CSprite* m_pBackground = nullptr;
+  CSprite* m_pMarkedBackground = nullptr;
+  int32_t m_nColumn;
+  int32_t m_nRow;
+  IAnimationCallback* m_pListener = nullptr;
+};
+
+class CGameField : public IAnimationCallback {
+ public:
+  using CellLine = std::vector<CGameCell*>;
+  using CellLines = std::list<CellLine>;
+
+  // value and count come from the game controller and are kept unread.
+  CGameField(const Quenlor::CVector3& origin, float value, int32_t count);
+  ~CGameField() override;
+  CGameField(const CGameField&) = delete;
+  CGameField& operator=(const CGameField&) = delete;
+
+  // Types 1 to 10 active, 64 enabled cells with random items, and the item tooltips rebuilt
+  // keeping which were shown.
+  void buildField(const std::string& picture);
+  // Deletes every cell and forgets everything that pointed at one.
+  void clearCells();
+  // Loads a level file onto the cells (built first) and fills the empty enabled cells with
+  // random items that make no run.
+  void Load(const std::string& name);
+  // Throws when the board holds a run.
+  void checkLevel();
+  // Writes every cell and destructor to the log.
+  void dump();
+  // Forgets the transient state of play: selection, swap, counters, destructors, effects,
+  // pending records; stops the chest effect.
+  void reset();
+  void setEnabled(bool enabled) { m_bEnabled = enabled; }
+  bool isEnabled() const { return m_bEnabled; }
+
+  // The cell whose square strictly contains the point (board-local); cells are tried column
+  // by column.
+  CGameCell* hitTest(const Quenlor::CVector3& point) const;
+  static bool isAdjacent(const CGameCell* a, const CGameCell* b);
+  bool isMovable(const CGameCell* cell) const;
+  // Only on an idle board: the cells holding bonus items, column by column.
+  void getBonusCells(std::vector<CGameCell*>& out) const;
+  // Only on an idle board: the first cell (column by column, top down) with a double item.
+  CGameCell* findDoubleItemCell() const;
+  // Appends, per line with runs of three or more equal ordinary items, the cells of its runs;
+  // lines with a busy cell are left out.
+  void findLineMatches(const CellLines& lines, CellLines& out);
+  // Nothing pending, nothing falling, every cell idle, no destructor active.
+  bool isIdle() const;
+
+  void onAnimationEvent(const std::string& name) override;
+
+  CLevel& getLevel() { return m_Level; }
+  // Null before buildField.
+  CGameCell* getCell(int32_t column, int32_t row) const { return m_ppCells[row][column]; }
+  const std::vector<CGameCell*>& getCells() const { return m_Cells; }
+  const CellLines& getColumnLines() const { return m_ColumnLines; }
+  const CellLines& getRowLines() const { return m_RowLines; }
+  const Quenlor::CVector3& getOrigin() const { return m_Origin; }
+  CTrunkEffect& getTrunkEffect() { return m_TrunkEffect; }
+
+ protected:
+  void rebuildLines();
+  void fillEmptyCells();
+  void deleteDestructorsAndEffects();
+
+  bool m_bEnabled = false;
+  bool m_bChanged = false;
+  std::vector<GAME_EVENT> m_Pending;
+  std::vector<CGameCell*> m_Cells;
+  CGameCell* m_ppCells[FIELD_SIZE][FIELD_SIZE] = {};
+  CellLines m_ColumnLines;
+  CellLines m_RowLines;
+  Quenlor::CVector3 m_CursorPoint;
+  Quenlor::CVector3 m_Origin;
+  CLevel m_Level;
+  CGameCell* m_pSelected = nullptr;
+  CGameCell* m_pLastSwapTarget = nullptr;
+  CGameCell* m_pSwapFirst = nullptr;
+  CGameCell* m_pSwapSecond = nullptr;
+  bool m_bButtonHeld = false;
+  int32_t m_nFalling = 0;
+  std::vector<CBaseCellDestructor*> m_ActiveDestructors;
+  std::vector<CBaseCellDestructor*> m_FinishedDestructors;
+  std::vector<CSimpleAnimation*> m_Effects;
+  CTrunkEffect m_TrunkEffect;
+  bool m_bComboMark = false;
+  float m_fValue;      // from the controller, unread
+  int32_t m_nCount;    // from the controller, unread
+};

@@ -1,0 +1,206 @@
+#include "board_data.h"
+
+#include <stb_image_write.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "animation.h"
+#include "dds_writer.h"
+#include "quenlor_random.h"
+#include "quenlor_texturemanager.h"
+#include "quenlor_timer.h"
+#include "sceneloader.h"
+#include "spritevb.h"
+#include "tooltips.h"
+#include "type.h"
+#include "xmllocale.h"
+
+namespace testsupport {
+
+const SheetSpec kBoardSheets[] = {
+    {"normal.map", 8, 10},   {"move.map", 4, 10},       {"falling.map", 4, 10},
+    {"delete2.map", 8, 20},  {"pickup.map", 5, 25},     {"gameover.map", 6, 10},
+    {"trunk_fall.map", 6, 10}, {"trunk_open.map", 8, 16},
+};
+const size_t kBoardSheetCount = sizeof(kBoardSheets) / sizeof(kBoardSheets[0]);
+
+const SheetSpec& BoardSheet(const std::string& name) {
+  for (const SheetSpec& sheet : kBoardSheets)
+    if (name == sheet.name) return sheet;
+  throw std::invalid_argument("no sheet " + name);
+}
+
+uint32_t BoardColour(int type, int index) {
+  return 0xFF000000u | (static_cast<uint32_t>(type) * 0x0B0705u + static_cast<uint32_t>(index) * 0x405000u);
+}
+
+namespace {
+
+ANIDATA Entry(const char* name, const char* file, int colour, int repeats, bool ends, bool blocking) {
+  ANIDATA data;
+  data.name = name;
+  data.file = file;
+  data.colorType = colour;
+  data.repeatCount = repeats;
+  data.endsAfterRepeats = ends;
+  data.blocking = blocking;
+  data.fitDuration = false;
+  return data;
+}
+
+std::string Hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", value);
+  return text;
+}
+
+}  // namespace
+
+void RegisterBoardAnimations() {
+  CItemTypeRegistry& registry = CItemTypeRegistry::getSingleton();
+  for (int type = 1; type <= 16; ++type) {
+    if (registry.hasTypeColorInfo(type)) continue;
+    registry.setTypeColorInfo(type, Hex(BoardColour(type, 0)).c_str(), Hex(BoardColour(type, 1)).c_str(),
+                              Hex(BoardColour(type, 2)).c_str());
+  }
+  CAnimationManager::clear();
+  for (int type = 1; type <= 16; ++type) {
+    CAnimationManager::addAniData(type, eCursor, Entry("cursor", "cursor.ifl", eUseColor2, 65535, false, false));
+    CAnimationManager::addAniData(type, eNormal, Entry("normal", "normal.map", eUseColor1, 65535, false, false));
+    CAnimationManager::addAniData(type, eMoving, Entry("move", "move.map", eUseColor1, 1, false, true));
+    CAnimationManager::addAniData(type, eFalling, Entry("falling", "falling.map", eUseColor1, 1, false, true));
+    CAnimationManager::addAniData(type, eDeleting, Entry("delete", "delete.ifl", eUseColor3, 1, true, true));
+    CAnimationManager::addAniData(type, eDeleting2, Entry("delete2", "delete2.map", eUseWhiteColor, 1, true, true));
+    CAnimationManager::addAniData(type, ePickUp, Entry("delete_pickup", "pickup.map", eUseColor2, 1, true, true));
+    CAnimationManager::addAniData(type, eGameOver, Entry("gameover", "gameover.map", eUseColor1, 1, false, true));
+    if (type == eTrunk) {
+      CAnimationManager::addAniData(type, eTrunkFall, Entry("trunk_fall", "trunk_fall.map", 0, 1, true, true));
+      CAnimationManager::addAniData(type, eTrunkOpen, Entry("trunk_open", "trunk_open.map", 0, 1, true, true));
+    }
+  }
+  CAnimationManager::checkAniData();
+}
+
+void BoardFixture::SetUp() {
+  DeviceFixture::SetUp();
+  WriteDataSet();
+  Rescan();
+
+  Quenlor::SeedRandom(1);
+  CSpriteVBArray::getSingleton().clear();
+  CSceneLoader::getSingleton().setDone(true);
+  queue = std::make_shared<Quenlor::CRenderQueue>();
+  Quenlor::getCurrentRenderQueue() = queue;
+  renderLog.reset(new RenderLog(queue));
+  clock.reset(new FixedStepClock(10.0));
+  timerClock.reset(new ScopedTimerClock(clock.get()));
+  Quenlor::CTimer::Instance().Update();  // the first update only starts the clock
+
+  std::string texts = "<root>\n";
+  for (int id = 30; id <= 60; ++id)
+    texts += "  <item id=\"" + std::to_string(id) + "\" value=\"text " + std::to_string(id) + "\"/>\n";
+  texts += "</root>\n";
+  locale.reset(new CXMLLocale(texts.c_str()));
+  CXMLLocale::setSingleton(locale.get());
+
+  RegisterBoardAnimations();
+  CItemTypeRegistry::getSingleton().setActiveTypes("0102030405060708090A");
+  log.Mark();
+}
+
+void BoardFixture::TearDown() {
+  CItemTooltips::getSingleton().clear();
+  CAnimationManager::clear();
+  CSpriteVBArray::getSingleton().clear();
+  CSceneLoader::getSingleton().setDone(false);
+  CXMLLocale::setSingleton(nullptr);
+  locale.reset();
+  renderLog.reset();
+  Quenlor::getCurrentRenderQueue().reset();
+  queue.reset();
+  timerClock.reset();
+  for (const std::string& name : written) Quenlor::CTextureManager::Instance().DeleteTexture(name);
+}
+
+void BoardFixture::Frame() {
+  Quenlor::CTimer::Instance().Update();
+  CSpriteVBArray::getSingleton().resetAll();
+  queue->ClearContainers();
+  renderLog->Clear();
+}
+
+void BoardFixture::WriteLevel(const std::string& name, const std::string& grid, const std::string& types,
+                              const LevelNumbers& numbers) {
+  WriteFile(name, LevelXml(grid, types, numbers));
+}
+
+void BoardFixture::WriteFile(const std::string& name, const std::string& bytes) {
+  WriteData(name, bytes);
+  Rescan();
+}
+
+void BoardFixture::WritePng(const std::string& name, uint32_t width, uint32_t height, uint32_t argb) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    rgba[i + 0] = static_cast<uint8_t>(argb >> 16);
+    rgba[i + 1] = static_cast<uint8_t>(argb >> 8);
+    rgba[i + 2] = static_cast<uint8_t>(argb);
+    rgba[i + 3] = static_cast<uint8_t>(argb >> 24);
+  }
+  ASSERT_TRUE(stbi_write_png(dir.file("game/" + name).c_str(), static_cast<int>(width), static_cast<int>(height), 4,
+                             rgba.data(), static_cast<int>(width * 4)));
+  written.insert(name);
+}
+
+void BoardFixture::WriteDds(const std::string& name, uint32_t width, uint32_t height) {
+  std::vector<uint32_t> argb(static_cast<size_t>(width) * height);
+  for (uint32_t i = 0; i < argb.size(); ++i) argb[i] = 0xFF000000u | (i * 2654435761u >> 8);
+  std::vector<uint8_t> bytes = ddswriter::MakeDds(argb, width, height, plat::FMT_A8R8G8B8);
+  WriteData(name, std::string(bytes.begin(), bytes.end()));
+  written.insert(name);
+}
+
+// Frames side by side: frame i covers u from i/frames to (i+1)/frames.
+void BoardFixture::WriteSheet(const std::string& name, int frames, int fps, const std::string& texture) {
+  std::string text = "# " + std::to_string(frames) + " # " + texture + " # " + std::to_string(fps) + " # 32 32\n";
+  for (int i = 0; i < frames; ++i)
+    text += std::to_string(static_cast<float>(i) / frames) + " 0 " + std::to_string(static_cast<float>(i + 1) / frames) +
+            " 1\n";
+  WriteData(name, text);
+  written.insert(name);
+}
+
+void BoardFixture::WriteDataSet() {
+  for (const char* effect : {"TranspNoLight.fx", "TranspNoLight_filtered.fx"})
+    WriteData(effect, ReadFile(std::string(QUENLOR_DATA_EFFECTS) + "/" + effect));
+
+  WritePng(kBoardPicture, 512, 512, 0xFF204060u);
+  WritePng("tooltip_bg.png", 200, 120, 0xFFF0E0C0u);
+  WritePng("x.png", 16, 16, 0xFFFF0000u);
+  WritePng("check.png", 16, 16, 0xFF00FF00u);
+  WriteDds("cell_bg_a.dds", 64, 64);
+  WriteDds("double_delete.dds", 64, 64);
+  WriteDds("select-1.dds", 64, 64);
+  WriteDds("items.dds", 128, 128);
+
+  std::string frames[kDeleteListFrames];
+  for (int i = 0; i < kDeleteListFrames; ++i) {
+    frames[i] = "fr" + std::to_string(i) + ".png";
+    WritePng(frames[i], 8, 8, 0xFF000000u | static_cast<uint32_t>(i * 0x151515));
+  }
+  auto list = [&](const std::string& name, int fps, int count) {
+    std::string text = "#" + std::to_string(fps) + "\n";
+    for (int i = 0; i < count; ++i) text += frames[i] + "\n";
+    WriteData(name, text);
+    written.insert(name);
+  };
+  list("cursor.ifl", 10, 4);
+  list("delete.ifl", kDeleteListFps, kDeleteListFrames);
+  list("double_delete.ifl", 20, 4);
+  list("cell_disintigrate.ifl", 20, 6);
+
+  for (const SheetSpec& sheet : kBoardSheets) WriteSheet(sheet.name, sheet.frames, sheet.fps);
+}
+
+}  // namespace testsupport
