@@ -1,4 +1,5 @@
 #include "platform/image.h"
+#include "platform/pixel_format.h"
 
 #include <stb_dxt.h>
 #include <stb_image.h>
@@ -50,6 +51,15 @@ const char* FormatName(PixelFormat format) {
   }
 }
 
+uint32_t MipChainLength(uint32_t width, uint32_t height) {
+  uint32_t side = width > height ? width : height, levels = 1;
+  while (side > 1) {
+    side >>= 1;
+    ++levels;
+  }
+  return levels;
+}
+
 namespace {
 
 constexpr uint32_t kMaxSide = 16384;
@@ -59,14 +69,6 @@ uint32_t Read32(const uint8_t* p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-uint32_t ChainLength(uint32_t width, uint32_t height) {
-  uint32_t side = width > height ? width : height, levels = 1;
-  while (side > 1) {
-    side >>= 1;
-    ++levels;
-  }
-  return levels;
-}
 
 // Pixel format of a DDS pixel-format block, FMT_UNKNOWN when it is none of ours.
 PixelFormat DdsFormat(const uint8_t* pf) {
@@ -106,7 +108,7 @@ bool ReadDdsHeader(const uint8_t* p, size_t size, ImageInfo& info, std::string& 
   PixelFormat format = DdsFormat(p + 76);
   if (format == FMT_UNKNOWN) return Fail(error, "unsupported DDS pixel format");
   uint32_t levels = (flags & 0x20000) && mips > 0 ? mips : 1;
-  if (levels > ChainLength(width, height)) return Fail(error, "DDS mip count beyond the chain");
+  if (levels > MipChainLength(width, height)) return Fail(error, "DDS mip count beyond the chain");
   info.width = width;
   info.height = height;
   info.mipLevels = levels;

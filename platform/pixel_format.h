@@ -32,4 +32,7 @@ uint64_t LevelSize(PixelFormat format, uint32_t width, uint32_t height);
 
 const char* FormatName(PixelFormat format);
 
+// Levels of a full mip chain down to 1x1 (an 8x4 texture has 4).
+uint32_t MipChainLength(uint32_t width, uint32_t height);
+
 }  // namespace plat

@@ -1,4 +1,5 @@
 #include "platform/texture_loader.h"
+#include "platform/pixel_format.h"
 
 #include "platform/image.h"
 
@@ -6,14 +7,6 @@ namespace plat {
 
 namespace {
 
-uint32_t ChainLength(uint32_t width, uint32_t height) {
-  uint32_t side = width > height ? width : height, levels = 1;
-  while (side > 1) {
-    side >>= 1;
-    ++levels;
-  }
-  return levels;
-}
 
 bool Known(PixelFormat format) { return IsCompressed(format) || BytesPerPixel(format) != 0; }
 
@@ -36,7 +29,7 @@ DeviceResult CreateTextureFromFileInMemory(IDevice& device, const void* data, si
 
   // A full chain is the device's: of the size it may round to.
   const uint32_t levels =
-      mipLevels <= 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(mipLevels), ChainLength(width, height));
+      mipLevels <= 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(mipLevels), MipChainLength(width, height));
 
   std::shared_ptr<ITexture> made;
   DeviceResult result = device.CreateTexture(width, height, levels, usage, target, pool, made);

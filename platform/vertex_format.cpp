@@ -14,7 +14,7 @@ VertexLayout DescribeVertexFormat(uint32_t format) {
       layout.rhw = offset;
       offset += 4;
     } else if (position >= FVF_XYZB1) {
-      layout.weights = (position - FVF_XYZ) / 2;  // B1 .. B5
+      layout.weights = (position - FVF_XYZRHW) / 2;  // B1 .. B5
       layout.weight = offset;
       layout.packedIndices = (format & FVF_LASTBETA_UBYTE4) != 0;
       offset += static_cast<int>(4 * layout.weights);

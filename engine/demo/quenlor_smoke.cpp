@@ -1,5 +1,9 @@
 // quenlor_smoke: opens the window in the game's video mode (800 x 600 x 32, windowed) through
-// CApplication::Run, clears every frame to one colour and ends when the window closes.
+// CApplication::Run and draws every frame through a render queue and its stages, as the game
+// does: into an offscreen target, cleared to one colour, a quad textured with red, green, blue
+// and white quarters (a texture made in code, the queue's default effect) seen by an
+// orthographic camera; then the target shown over the back buffer through the screen quad. It
+// ends when the window closes.
 //
 //   quenlor_smoke [--frames N] [--shot file.png] [--close-after N]
 //
@@ -13,15 +17,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/vertex_format.h"
 #include "quenlor_application.h"
+#include "quenlor_camera.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_d3d9renderwindow.h"
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
+#include "quenlor_meshnode.h"
+#include "quenlor_renderqueue.h"
 #include "quenlor_root.h"
+#include "quenlor_rsbasic.h"
+#include "quenlor_rsrendertargets.h"
+#include "quenlor_rsscreenquad.h"
+#include "quenlor_texturemanager.h"
 
 using namespace Quenlor;
 
@@ -65,10 +78,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return true;
 }
 
-class CSmokeApplication : public CApplication,
-                          public CAppInputHandler,
-                          public CFrameHandler,
-                          public IRenderQueueRunner {
+class CSmokeApplication : public CApplication, public CAppInputHandler, public CFrameHandler {
  public:
   explicit CSmokeApplication(const Options& options) : CApplication(plat::GetModuleInstance()), m_Options(options) {
     // As the game does: mode 0 need not be the one it wants.
@@ -82,20 +92,42 @@ class CSmokeApplication : public CApplication,
 
   int Initialize() override {
     CRoot::Instance().AddFrameHandler(this);
-    CRoot::Instance().SetRenderQueues(this);
+
+    // The queue the root runs, current from now on, with its camera.
+    std::shared_ptr<CRenderQueue>& queue = CRenderQueues::Instance().GetQueue("0");
+    queue = std::make_shared<CRenderQueue>();
+    getCurrentRenderQueue() = queue;
+    m_pCamera = std::make_unique<CCamera>("camera", CVector3(0, 0, -10), CVector3(0, 0, 0), 45.0f, 1.0f, 100.0f);
+    m_pCamera->SetOrthographic(true);
+    m_pCamera->UpdateProjection();
+    m_pCamera->ProcessTree(CNode::PROCESS_WORLD_MATRIX);
+    queue->AddCamera(m_pCamera.get());
+
+    m_pScene = std::make_unique<CNode>();
+    m_pScene->AddChild(MakeQuad(*queue));
+
+    auto* targets = new CRSMultipleRenderTargets(1, "::frame", -1, -1);
+    queue->AddStage(targets, true);
+    queue->AddStage(new CRSClear(CLEAR_COLOUR, true, 1.0f, true), true);
+    queue->AddStage(new CRSSetCamera(0), true);
+    queue->AddStage(new CRSSetCameraMatrices(), true);
+    queue->AddStage(new CRSProcessTree(m_pScene.get(), CNode::PROCESS_ALL), true);
+    queue->AddStage(new CRSRenderTargets(), true);
+    queue->AddStage(new CRSClearTargets(), true);
+    queue->AddStage(new CRSRestoreRenderTargets(targets), true);
+    queue->AddStage(new CRSClear(CLEAR_COLOUR, true, 1.0f, true), true);
+    queue->AddStage(new CRSScreenQuad(nullptr, CTextureManager::Instance().CreateTexture("::frame0")), true);
     return 0;
   }
 
   int Deinitialize() override {
-    CRoot::Instance().SetRenderQueues(nullptr);
+    // The queue's device resources go while the device is still there.
+    CRenderQueues::Instance().GetQueue("0").reset();
+    getCurrentRenderQueue().reset();
+    m_pScene.reset();
     std::printf("quenlor_smoke: %ld frames\n", m_nFrames);
     if (!m_Options.shot.empty() && !WriteShot()) return 1;
     return 0;
-  }
-
-  void RunQueues() override {
-    plat::IDevice* device = CD3D9RenderSystem::Instance().GetDevice();
-    device->Clear(0, nullptr, plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER, CLEAR_COLOUR, 1.0f, 0);
   }
 
   bool FrameEnded(const CFrameEvent&) override {
@@ -128,8 +160,38 @@ class CSmokeApplication : public CApplication,
     return true;
   }
 
+  // (-200, 150) .. (200, -150) in world units: pixels 200 .. 599 and 150 .. 449 through the
+  // camera; red, green over blue, white.
+  static CMeshNode* MakeQuad(CRenderQueue& queue) {
+    const uint8_t rgba[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    CMaterial material;
+    material.effect = queue.GetDefaultEffect();
+    material.textures[0] =
+        CTextureManager::Instance().LoadTextureFromRawBuffer("::smoke", rgba, sizeof rgba, 2, 2, plat::FMT_A8R8G8B8);
+    struct Vertex {
+      float x, y, z;
+      uint32_t colour;
+      float u, v;
+    };
+    const Vertex vertices[4] = {{-200, 150, 0, 0xFFFFFFFFu, 0, 0},
+                                {200, 150, 0, 0xFFFFFFFFu, 1, 0},
+                                {-200, -150, 0, 0xFFFFFFFFu, 0, 1},
+                                {200, -150, 0, 0xFFFFFFFFu, 1, 1}};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    auto geometry = std::make_shared<CGeometry>();
+    geometry->SetData(vertices, sizeof vertices, indices, sizeof indices,
+                      plat::FVF_XYZ | plat::FVF_DIFFUSE | plat::FVF_TEX1);
+    geometry->SetSubsets({{0, 2}});
+    auto* quad = new CMeshNode("quad", CMatrix(true));
+    quad->SetGeometry(geometry);
+    quad->AddMaterial(material);
+    return quad;
+  }
+
   Options m_Options;
   long m_nFrames = 0;
+  std::unique_ptr<CCamera> m_pCamera;
+  std::unique_ptr<CNode> m_pScene;
 };
 
 }  // namespace

@@ -49,7 +49,7 @@ const CMatrix& CMeshNode::UpdateWorldMatrix(const CMatrix& parentWorld) {
   const std::shared_ptr<CRenderQueue>& queue = getCurrentRenderQueue();
   CSpatialTree* tree = queue ? queue->GetTree() : nullptr;
   // An entry in another tree (or in one that is gone) is given up for one in this tree.
-  if (m_pTreeHandle && m_pTreeHandle->GetTree() != tree) RemoveTreeEntry();
+  if (m_pTreeHandle && (!m_pTreeHandle->GetTree() || m_pTreeHandle->GetTree() != tree)) RemoveTreeEntry();
   if (!tree) return m_mWorld;
   if (m_pTreeHandle)
     tree->Move(m_pTreeHandle, m_WorldBox);

@@ -1,6 +1,7 @@
 #include "quenlor_renderqueue.h"
 
 #include <algorithm>
+#include <cfloat>
 
 #include "quenlor_assert.h"
 #include "quenlor_baseeffect.h"
@@ -31,6 +32,13 @@ void DrawItem(const CRenderItem& item, CBaseEffect* effect) {
 
 CVector3 Position(const CMatrix& world) { return world.GetRow(3); }
 
+// Squared distance as a sort key; a position that is not a number sorts as the farthest, so
+// the ordering stays strict.
+float DistanceKey(const CVector3& a, const CVector3& b) {
+  float key = (a - b).LengthSquared();
+  return key == key ? key : FLT_MAX;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -48,7 +56,7 @@ void CRenderQueue::CDepthSortingContainer::Add(const CRenderItem& item) {
   CBaseEffect* effect = EffectOf(item);
   if (!effect || item.pTarget->IsVisible() == 0) return;
   CVector3 eye = m_Queue.HasCamera() ? Position(m_Queue.GetCamera()->GetWorldMatrix(0)) : CVector3();
-  float key = (Position(item.pTarget->GetWorldMatrix(0)) - eye).LengthSquared();
+  float key = DistanceKey(Position(item.pTarget->GetWorldMatrix(0)), eye);
   m_Items.emplace(key, std::make_pair(item, effect));
 }
 
@@ -197,7 +205,7 @@ int CRenderQueue::GetNearestLights(const CVector3& position, CNode** out, int ma
   if (!out || maxCount <= 0) return 0;
   std::vector<std::pair<float, CNode*>> byDistance;
   for (CNode* light : m_Lights)
-    byDistance.emplace_back((Position(light->GetWorldMatrix(0)) - position).LengthSquared(), light);
+    byDistance.emplace_back(DistanceKey(Position(light->GetWorldMatrix(0)), position), light);
   // Equal distances keep the order the lights were added in.
   std::stable_sort(byDistance.begin(), byDistance.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -1,4 +1,5 @@
 #include "platform/fake/fake_device_states.h"
+#include "platform/pixel_format.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,14 +20,6 @@ uint32_t RoundUpToPowerOfTwo(uint32_t value) {
   return p;
 }
 
-uint32_t ChainLength(uint32_t width, uint32_t height) {
-  uint32_t side = width > height ? width : height, levels = 1;
-  while (side > 1) {
-    side >>= 1;
-    ++levels;
-  }
-  return levels;
-}
 
 const char* PoolName(Pool pool) {
   switch (pool) {
@@ -145,7 +138,7 @@ DeviceResult FakeDeviceStates::CreateTexture(uint32_t width, uint32_t height, ui
     width = RoundUpToPowerOfTwo(width);
     height = RoundUpToPowerOfTwo(height);
   }
-  const uint32_t chain = ChainLength(width, height);
+  const uint32_t chain = MipChainLength(width, height);
   if (levels == 0) levels = chain;
   if (levels > chain) return DEVERR_INVALIDCALL;
   uint32_t id = ++m_pOptions->lastTextureId;

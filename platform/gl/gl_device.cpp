@@ -9,24 +9,13 @@
 
 #include "platform/effect_runtime.h"
 #include "platform/fx_format.h"
+#include "platform/gl/gl_texture.h"
+#include "platform/gl/gl_values.h"
 #include "platform/gl/letterbox.h"
 
 namespace plat::gl {
 
 namespace {
-
-float FloatFromBits(uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-void ArgbToFloats(uint32_t argb, float rgba[4]) {
-  rgba[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
-  rgba[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
-  rgba[2] = static_cast<float>(argb & 0xFF) / 255.0f;
-  rgba[3] = static_cast<float>((argb >> 24) & 0xFF) / 255.0f;
-}
 
 // 0 for values GL has no match for; such states are stored and not applied.
 GLenum CompareFunction(uint32_t value) {
@@ -171,7 +160,7 @@ bool GlCore::BuildBackBuffer(const PresentParameters& params) {
 
 // ---- GlDevice ----
 
-GlDevice::GlDevice(std::shared_ptr<GlCore> core) : m_pCore(std::move(core)) { ApplyDefaults(); }
+GlDevice::GlDevice(std::shared_ptr<GlCore> core) : m_pCore(std::move(core)), m_Stages(m_pCore) { ApplyDefaults(); }
 
 GlDevice::~GlDevice() {
   if (!m_nTargetFramebuffer) return;
@@ -327,35 +316,25 @@ DeviceResult GlDevice::GetRenderState(uint32_t state, uint32_t& value) {
   return DEV_OK;
 }
 
-DeviceResult GlDevice::CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, PixelFormat, Pool,
-                                     std::shared_ptr<ITexture>& texture) {
-  texture.reset();
-  return DEVERR_NOTAVAILABLE;
+DeviceResult GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                     PixelFormat format, Pool pool, std::shared_ptr<ITexture>& texture) {
+  return GlTexture::Create(m_pCore, width, height, levels, usage, format, pool, texture);
 }
 
 DeviceResult GlDevice::SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) {
-  if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
-  m_Textures[stage] = texture;
-  return DEV_OK;
+  return m_Stages.SetTexture(stage, texture);
 }
 
 DeviceResult GlDevice::GetTexture(uint32_t stage, std::shared_ptr<ITexture>& texture) {
-  if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
-  texture = m_Textures[stage];
-  return DEV_OK;
+  return m_Stages.GetTexture(stage, texture);
 }
 
 DeviceResult GlDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
-  if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
-  m_StageStates[{stage, state}] = value;
-  return DEV_OK;
+  return m_Stages.SetState(stage, state, value);
 }
 
 DeviceResult GlDevice::GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& value) {
-  if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
-  auto found = m_StageStates.find({stage, state});
-  value = found == m_StageStates.end() ? DefaultTextureStageState(stage, state) : found->second;
-  return DEV_OK;
+  return m_Stages.GetState(stage, state, value);
 }
 
 DeviceResult GlDevice::SetVertexProgram(uint32_t program) {
@@ -369,10 +348,15 @@ DeviceResult GlDevice::GetVertexProgram(uint32_t& program) {
 }
 
 bool GlDevice::ValidateState(const fx::StateAssignment& state) const {
-  if (state.kind == fx::StateKind::PixelShader) return state.value.dword == 0;
-  if (state.kind == fx::StateKind::VertexShader)
-    return state.value.dword == fx::VERTEX_PROGRAM_NONE || state.value.dword == fx::VERTEX_PROGRAM_SKIN_INDEXED4;
-  return true;
+  switch (state.kind) {
+    case fx::StateKind::Render: return ValidRenderState(state);
+    case fx::StateKind::TextureStage:
+    case fx::StateKind::Texture: return m_Stages.Validate(state);
+    case fx::StateKind::VertexShader:
+      return state.value.dword == fx::VERTEX_PROGRAM_NONE || state.value.dword == fx::VERTEX_PROGRAM_SKIN_INDEXED4;
+    case fx::StateKind::PixelShader: return state.value.dword == 0;  // no pixel programs on GL
+  }
+  return false;
 }
 
 DeviceResult GlDevice::CreateEffect(const fx::EffectDesc& desc, std::unique_ptr<IEffect>& effect) {
@@ -380,12 +364,28 @@ DeviceResult GlDevice::CreateEffect(const fx::EffectDesc& desc, std::unique_ptr<
   return DEV_OK;
 }
 
+bool GlDevice::ValidRenderState(const fx::StateAssignment& state) const {
+  if (state.value.kind == fx::Value::Kind::ParamRef) return true;
+  const uint32_t value = state.value.dword;
+  GLenum factor;
+  switch (state.number) {
+    case fx::RS_ZENABLE: return value <= 1;  // no w-buffer
+    case fx::RS_SRCBLEND:
+    case fx::RS_DESTBLEND: return BlendFactor(value, factor);
+    case fx::RS_ZFUNC:
+    case fx::RS_ALPHAFUNC: return CompareFunction(value) != 0;
+    case fx::RS_BLENDOP: return BlendEquation(value) != 0;
+    case fx::RS_CULLMODE: return value >= fx::CULL_NONE && value <= fx::CULL_CCW;
+    case fx::RS_FOGTABLEMODE:
+    case fx::RS_FOGVERTEXMODE: return value <= fx::FOG_LINEAR;
+    default: return true;  // kept, and applied where GL has them
+  }
+}
+
 void GlDevice::ApplyDefaults() {
   const PresentParameters& params = m_pCore->GetParams();
   m_RenderStates.Reset(params.enableAutoDepthStencil);
   m_Transforms.Reset();
-  m_StageStates.clear();
-  for (std::shared_ptr<ITexture>& texture : m_Textures) texture.reset();
   m_nVertexProgram = fx::VERTEX_PROGRAM_NONE;
   m_Draw.Reset();
   m_bInScene = false;
@@ -394,6 +394,7 @@ void GlDevice::ApplyDefaults() {
   ResetTargets();
   glDisable(GL_SCISSOR_TEST);
   glCullFace(GL_BACK);
+  m_Stages.Reset();
   for (size_t i = 0; i < RenderStateStore::kDefaultedStateCount; ++i) {
     uint32_t state = RenderStateStore::kDefaultedStates[i];
     ApplyRenderState(state, m_RenderStates.Get(state));
@@ -459,6 +460,9 @@ void GlDevice::ApplyRenderState(uint32_t state, uint32_t value) {
       break;
     case fx::RS_LIGHTING:
       Enable(GL_LIGHTING, value != 0);
+      break;
+    case fx::RS_TEXTUREFACTOR:
+      m_Stages.SetTextureFactor(value);
       break;
     default:
       break;  // stored only

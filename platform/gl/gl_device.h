@@ -8,14 +8,13 @@
 // window flipped and scaled to fit, with black bars, then swaps.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "platform/device_buffers.h"
 #include "platform/device_state.h"
 #include "platform/graphics.h"
+#include "platform/gl/gl_stages.h"
 #include "platform/gl/sdl_video.h"
 
 namespace plat::gl {
@@ -109,8 +108,8 @@ class GlDevice : public IDevice {
   DeviceResult SetRenderTarget(const std::shared_ptr<ISurface>& target,
                                const std::shared_ptr<ISurface>& depth) override;
 
-  // Textures, texture-stage states and the vertex program are stored only for now; the device
-  // makes no textures yet.
+  // Textures (platform/gl/gl_texture.h) and texture stages (platform/gl/gl_stages.h). The
+  // vertex program is kept: SkinIndexed4 draws without skinning until the skinned meshes come.
   DeviceResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, PixelFormat format,
                              Pool pool, std::shared_ptr<ITexture>& texture) override;
   DeviceResult SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) override;
@@ -144,12 +143,13 @@ class GlDevice : public IDevice {
   void ResetTargets();
   // Binds the framebuffer of the current target.
   void BindTarget();
+  // Whether GL can apply the render state with that value (references are checked when applied).
+  bool ValidRenderState(const fx::StateAssignment& state) const;
 
   std::shared_ptr<GlCore> m_pCore;
   RenderStateStore m_RenderStates;
   TransformStore m_Transforms;
-  std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_StageStates;  // (stage, state), set ones only
-  std::shared_ptr<ITexture> m_Textures[MAX_TEXTURE_STAGES];
+  GlTextureStages m_Stages;
   uint32_t m_nVertexProgram = 0;
   Viewport m_Viewport;
   DrawBindings m_Draw;

@@ -5,7 +5,8 @@
 // reads the coordinate set its stage's TexCoordIndex names. Pre-transformed vertices (x, y in
 // pixels of the target, pixel (i, j) centred at (i, j)) are drawn with identity model-view and
 // a projection that maps the viewport's pixels onto it, lighting off, as the device the engine
-// was written for draws them: x_ndc = (x - vx + 0.5) * 2 / vw - 1, y_ndc = 1 - (y - vy + 0.5) * 2 / vh.
+// was written for draws them: x_ndc = (x - vx + 0.5) * 2 / vw - 1, y_ndc = 1 - (y - vy + 0.5) * 2 / vh
+// (less 1/64 pixel, see PixelProjection).
 // Their rhw is taken as 1 (no perspective correction), which is what every caller gives.
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -28,15 +29,19 @@ GLenum PrimitiveMode(PrimitiveType type) {
   return GL_TRIANGLES;
 }
 
-// Row-vector matrix (loaded unchanged) from target pixels to normalised coordinates.
+// Row-vector matrix (loaded unchanged) from target pixels to normalised coordinates. GL's pixel
+// centres lie half a pixel further on; a further 1/64 pixel back puts every edge on whole
+// pixels just before a centre, so an edge at x covers pixel x and not pixel x - 1 (the
+// top-left rule) whatever GL does with centres that lie exactly on an edge.
 Matrix16 PixelProjection(const Viewport& viewport) {
+  const float shift = 0.5f - 1.0f / 64.0f;
   const float width = static_cast<float>(viewport.width > 0 ? viewport.width : 1);
   const float height = static_cast<float>(viewport.height > 0 ? viewport.height : 1);
   Matrix16 m = IdentityMatrix();
   m[0] = 2.0f / width;
   m[5] = -2.0f / height;
-  m[12] = (0.5f - static_cast<float>(viewport.x)) * 2.0f / width - 1.0f;
-  m[13] = 1.0f - (0.5f - static_cast<float>(viewport.y)) * 2.0f / height;
+  m[12] = (shift - static_cast<float>(viewport.x)) * 2.0f / width - 1.0f;
+  m[13] = 1.0f - (shift - static_cast<float>(viewport.y)) * 2.0f / height;
   return m;
 }
 

@@ -6,6 +6,7 @@
 #include <GL/glext.h>
 
 #include "platform/gl/gl_device.h"
+#include "platform/gl/gl_texture.h"
 
 namespace plat::gl {
 
@@ -55,6 +56,23 @@ class GlSurface : public ISurface {
   bool m_bDepth;
 };
 
+// One level of a texture; it keeps the texture alive.
+class GlTextureSurface : public ISurface {
+ public:
+  GlTextureSurface(std::shared_ptr<GlTexture> texture, uint32_t level)
+      : m_pTexture(std::move(texture)), m_nLevel(level) {}
+
+  DeviceResult GetDesc(SurfaceDesc& desc) const override { return m_pTexture->GetLevelDesc(m_nLevel, desc); }
+  DeviceResult ReadPixels(std::vector<uint32_t>& argb) const override { return m_pTexture->ReadLevel(m_nLevel, argb); }
+
+  const GlTexture& GetTexture() const { return *m_pTexture; }
+  uint32_t GetLevel() const { return m_nLevel; }
+
+ private:
+  std::shared_ptr<GlTexture> m_pTexture;
+  uint32_t m_nLevel;
+};
+
 // A depth-stencil renderbuffer made by CreateDepthStencilSurface.
 class GlDepthSurface : public ISurface {
  public:
@@ -98,9 +116,13 @@ DeviceResult GlDevice::GetDepthStencilSurface(std::shared_ptr<ISurface>& surface
   return m_pDepth ? DEV_OK : DEVERR_NOTAVAILABLE;
 }
 
-DeviceResult GlDevice::GetSurfaceLevel(const std::shared_ptr<ITexture>&, uint32_t, std::shared_ptr<ISurface>& surface) {
+DeviceResult GlDevice::GetSurfaceLevel(const std::shared_ptr<ITexture>& texture, uint32_t level,
+                                       std::shared_ptr<ISurface>& surface) {
   surface.reset();
-  return DEVERR_NOTAVAILABLE;  // the device makes no textures yet
+  auto own = std::dynamic_pointer_cast<GlTexture>(texture);
+  if (!own || own->GetCore() != m_pCore.get() || level >= own->GetLevelCount()) return DEVERR_INVALIDCALL;
+  surface = std::make_shared<GlTextureSurface>(std::move(own), level);
+  return DEV_OK;
 }
 
 DeviceResult GlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, PixelFormat format, uint32_t,
@@ -142,10 +164,13 @@ DeviceResult GlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height
 DeviceResult GlDevice::SetRenderTarget(const std::shared_ptr<ISurface>& target, const std::shared_ptr<ISurface>& depth) {
   m_pCore->MakeCurrent();
   SurfaceDesc targetDesc, depthDesc;
+  // The colour: the back buffer of this generation or a render-target texture level of ours.
   auto* backBuffer = dynamic_cast<const GlSurface*>(target.get());
-  if (!backBuffer || backBuffer->IsDepth() || backBuffer->GetCore() != m_pCore.get() ||
-      target->GetDesc(targetDesc) != DEV_OK)
-    return DEVERR_INVALIDCALL;
+  auto* level = dynamic_cast<const GlTextureSurface*>(target.get());
+  bool validTarget = (backBuffer && !backBuffer->IsDepth() && backBuffer->GetCore() == m_pCore.get()) ||
+                     (level && level->GetTexture().GetCore() == m_pCore.get() &&
+                      (level->GetTexture().GetUsage() & USAGE_RENDERTARGET));
+  if (!validTarget || target->GetDesc(targetDesc) != DEV_OK) return DEVERR_INVALIDCALL;
 
   // The depth partner: none, the back buffer's own, or a depth surface of ours.
   auto* autoDepth = dynamic_cast<const GlSurface*>(depth.get());
@@ -156,15 +181,25 @@ DeviceResult GlDevice::SetRenderTarget(const std::shared_ptr<ISurface>& target, 
     if (!ours || depth->GetDesc(depthDesc) != DEV_OK || depthDesc.width < targetDesc.width ||
         depthDesc.height < targetDesc.height)
       return DEVERR_INVALIDCALL;
+  } else {
+    autoDepth = nullptr;
   }
 
-  const bool own = !(autoDepth && autoDepth->IsDepth());
+  // The back buffer with its own depth buffer is the core's framebuffer; anything else is ours.
+  const bool own = !(backBuffer && autoDepth);
   if (own) {
     if (!m_nTargetFramebuffer) glGenFramebuffers(1, &m_nTargetFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, m_nTargetFramebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_pCore->GetBackBufferColour());
+    if (level)
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, level->GetTexture().GetName(),
+                             static_cast<GLint>(level->GetLevel()));
+    else
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_pCore->GetBackBufferColour());
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-    if (madeDepth)
+    if (autoDepth)
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                m_pCore->GetBackBufferDepthStencil());
+    else if (madeDepth)
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, madeDepth->HasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                 GL_RENDERBUFFER, madeDepth->GetName());
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {

@@ -282,7 +282,8 @@ TEST(AnimationTrackPtr, CountsHoldersAndFreesOnce) {
       EXPECT_EQ(track->GetRefCount(), 7u);
     }
     EXPECT_EQ(track->GetRefCount(), 1u);
-    a = a;  // must not free on the way
+    CAnimationTrackPtr& alias = a;
+    a = alias;  // self-assignment must not free on the way
     EXPECT_EQ(track->GetRefCount(), 1u);
     CAnimationTrackPtr same(track);
     a = same;

@@ -29,7 +29,7 @@ SmokeRun Smoke(const testsupport::TempDir& dir, const std::string& arguments) {
 
 }  // namespace
 
-TEST(Smoke, ShotHoldsTheClearColour) {
+TEST(Smoke, ShotShowsTheTexturedQuadOverTheClearColour) {
   testsupport::TempDir dir;
   SmokeRun run = Smoke(dir, "--frames 3 --shot shot.png");
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -40,11 +40,29 @@ TEST(Smoke, ShotHoldsTheClearColour) {
   ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
   EXPECT_EQ(width, 800);
   EXPECT_EQ(height, 600);
+  // The quad covers pixels 200 .. 599 and 150 .. 449 in quarters of red, green, blue and white;
+  // the rest is the clear colour. The seams between the quarters are left out.
+  const unsigned char background[3] = {0x33, 0x66, 0x99};
+  const unsigned char quarters[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
   size_t wrong = 0;
-  for (int i = 0; i < width * height; ++i)
-    wrong += pixels[i * 3] != 0x33 || pixels[i * 3 + 1] != 0x66 || pixels[i * 3 + 2] != 0x99;
+  int firstX = -1, firstY = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* expected = background;
+      if (x >= 200 && x < 600 && y >= 150 && y < 450) {
+        if ((x >= 398 && x <= 401) || (y >= 298 && y <= 301)) continue;
+        expected = quarters[(y < 300 ? 0 : 2) + (x < 400 ? 0 : 1)];
+      }
+      const unsigned char* actual = pixels + (static_cast<size_t>(y) * width + x) * 3;
+      bool near = true;
+      for (int c = 0; c < 3; ++c) near = near && std::abs(actual[c] - expected[c]) <= 2;
+      if (!near && wrong++ == 0) {
+        firstX = x;
+        firstY = y;
+      }
+    }
   stbi_image_free(pixels);
-  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(wrong, 0u) << "first at " << firstX << ", " << firstY;
 }
 
 TEST(Smoke, CloseRequestEndsTheLoopAtTheNextFramesStart) {

@@ -1,0 +1,365 @@
+#include "platform/gl/gl_stages.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/device_state.h"
+#include "platform/gl/gl_device.h"
+#include "platform/gl/gl_texture.h"
+#include "platform/gl/gl_values.h"
+
+namespace plat::gl {
+
+namespace {
+
+// One argument as a GL_COMBINE source and operand; false for arguments GL has no source for
+// (specular, temp) and unknown flags.
+bool Source(uint32_t arg, bool alphaChannel, GLenum& source, GLenum& operand) {
+  const uint32_t flags = arg & ~0x0Fu;
+  if (flags & ~static_cast<uint32_t>(fx::TA_COMPLEMENT | fx::TA_ALPHAREPLICATE)) return false;
+  switch (arg & 0x0Fu) {
+    case fx::TA_DIFFUSE: source = GL_PRIMARY_COLOR; break;
+    case fx::TA_CURRENT: source = GL_PREVIOUS; break;
+    case fx::TA_TEXTURE: source = GL_TEXTURE; break;
+    case fx::TA_TFACTOR: source = GL_CONSTANT; break;
+    default: return false;
+  }
+  const bool complement = (flags & fx::TA_COMPLEMENT) != 0;
+  if (alphaChannel || (flags & fx::TA_ALPHAREPLICATE))
+    operand = complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+  else
+    operand = complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
+  return true;
+}
+
+// One channel of a stage as GL_COMBINE wants it.
+struct Combine {
+  GLenum mode = GL_REPLACE;
+  GLenum source[3] = {GL_PREVIOUS, GL_PREVIOUS, GL_PREVIOUS};
+  GLenum operand[3] = {GL_SRC_COLOR, GL_SRC_COLOR, GL_SRC_COLOR};
+  float scale = 1.0f;
+};
+
+// The operation with its arguments (arg[0..2] = Arg0, Arg1, Arg2); false for operations and
+// arguments GL_COMBINE cannot do.
+bool MapOperation(uint32_t op, const uint32_t arg[3], bool alphaChannel, Combine& out) {
+  const GLenum passOperand = alphaChannel ? GL_SRC_ALPHA : GL_SRC_COLOR;
+  out = Combine();
+  for (GLenum& operand : out.operand) operand = passOperand;
+  // Sources in GL's order, as argument numbers.
+  int uses[3] = {-1, -1, -1};
+  GLenum blendSource = 0;
+  switch (op) {
+    case fx::TOP_DISABLE:
+      return alphaChannel;  // alpha passes the current alpha on; a disabled colour stage ends the chain
+    case fx::TOP_SELECTARG1: out.mode = GL_REPLACE; uses[0] = 1; break;
+    case fx::TOP_SELECTARG2: out.mode = GL_REPLACE; uses[0] = 2; break;
+    case fx::TOP_MODULATE:
+    case fx::TOP_MODULATE2X:
+    case fx::TOP_MODULATE4X:
+      out.mode = GL_MODULATE;
+      out.scale = op == fx::TOP_MODULATE ? 1.0f : op == fx::TOP_MODULATE2X ? 2.0f : 4.0f;
+      uses[0] = 1;
+      uses[1] = 2;
+      break;
+    case fx::TOP_ADD: out.mode = GL_ADD; uses[0] = 1; uses[1] = 2; break;
+    case fx::TOP_ADDSIGNED:
+    case fx::TOP_ADDSIGNED2X:
+      out.mode = GL_ADD_SIGNED;
+      out.scale = op == fx::TOP_ADDSIGNED ? 1.0f : 2.0f;
+      uses[0] = 1;
+      uses[1] = 2;
+      break;
+    case fx::TOP_SUBTRACT: out.mode = GL_SUBTRACT; uses[0] = 1; uses[1] = 2; break;
+    case fx::TOP_BLENDDIFFUSEALPHA: blendSource = GL_PRIMARY_COLOR; break;
+    case fx::TOP_BLENDTEXTUREALPHA: blendSource = GL_TEXTURE; break;
+    case fx::TOP_BLENDFACTORALPHA: blendSource = GL_CONSTANT; break;
+    case fx::TOP_BLENDCURRENTALPHA: blendSource = GL_PREVIOUS; break;
+    case fx::TOP_DOTPRODUCT3:
+      if (alphaChannel) return false;
+      out.mode = GL_DOT3_RGBA;  // the result goes to every channel, alpha too
+      uses[0] = 1;
+      uses[1] = 2;
+      break;
+    case fx::TOP_LERP:  // arg0 x arg1 + (1 - arg0) x arg2
+      out.mode = GL_INTERPOLATE;
+      uses[0] = 1;
+      uses[1] = 2;
+      uses[2] = 0;
+      break;
+    default: return false;
+  }
+  if (blendSource) {  // arg1 x alpha + arg2 x (1 - alpha)
+    out.mode = GL_INTERPOLATE;
+    uses[0] = 1;
+    uses[1] = 2;
+    out.source[2] = blendSource;
+    out.operand[2] = GL_SRC_ALPHA;
+  }
+  for (int i = 0; i < 3; ++i)
+    if (uses[i] >= 0 && !Source(arg[uses[i]], alphaChannel, out.source[i], out.operand[i])) return false;
+  return true;
+}
+
+bool ValidAddress(uint32_t value) { return value >= fx::TADDRESS_WRAP && value <= fx::TADDRESS_MIRRORONCE; }
+
+GLint Address(uint32_t value) {
+  switch (value) {
+    case fx::TADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case fx::TADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case fx::TADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case fx::TADDRESS_MIRRORONCE: return GL_MIRROR_CLAMP_TO_EDGE;
+    default: return GL_REPEAT;
+  }
+}
+
+bool ValidFilter(uint32_t value) {
+  return value == fx::TEXF_POINT || value == fx::TEXF_LINEAR || value == fx::TEXF_ANISOTROPIC;
+}
+
+}  // namespace
+
+GlTextureStages::GlTextureStages(std::shared_ptr<GlCore> core) : m_pCore(std::move(core)) {
+  m_pCore->MakeCurrent();
+  GLint units = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+  m_nUnits = static_cast<unsigned>(std::clamp<GLint>(units, 1, static_cast<GLint>(MAX_TEXTURE_STAGES)));
+  glGenSamplers(static_cast<GLsizei>(m_nUnits), m_Samplers);
+  if (HasGlExtension("GL_EXT_texture_filter_anisotropic") || HasGlExtension("GL_ARB_texture_filter_anisotropic"))
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_fMaxAnisotropy);
+
+  const uint32_t white = 0xFFFFFFFFu;
+  glGenTextures(1, &m_nWhite);
+  ScopedTextureBinding bind(m_nWhite);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+}
+
+GlTextureStages::~GlTextureStages() {
+  m_pCore->MakeCurrent();
+  for (unsigned unit = 0; unit < m_nUnits; ++unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindSampler(unit, 0);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glDeleteSamplers(static_cast<GLsizei>(m_nUnits), m_Samplers);
+  glDeleteTextures(1, &m_nWhite);
+}
+
+uint32_t GlTextureStages::State(uint32_t stage, uint32_t state) const {
+  auto found = m_States.find({stage, state});
+  return found != m_States.end() ? found->second : DefaultTextureStageState(stage, state);
+}
+
+unsigned GlTextureStages::RunningStages() const {
+  unsigned running = 0;
+  while (running < m_nUnits && State(running, fx::TSS_COLOROP) != fx::TOP_DISABLE) ++running;
+  return running;
+}
+
+DeviceResult GlTextureStages::SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) {
+  if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
+  if (texture) {
+    auto glTexture = dynamic_cast<const GlTexture*>(texture.get());
+    if (!glTexture || glTexture->GetCore() != m_pCore.get()) return DEVERR_INVALIDCALL;
+  }
+  m_Textures[stage] = texture;
+  if (stage < m_nUnits) {
+    m_pCore->MakeCurrent();
+    ApplyUnit(stage, RunningStages());
+  }
+  return DEV_OK;
+}
+
+DeviceResult GlTextureStages::GetTexture(uint32_t stage, std::shared_ptr<ITexture>& texture) const {
+  if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
+  texture = m_Textures[stage];
+  return DEV_OK;
+}
+
+DeviceResult GlTextureStages::SetState(uint32_t stage, uint32_t state, uint32_t value) {
+  if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
+  m_States[{stage, state}] = value;
+  if (stage >= m_nUnits) return DEV_OK;
+  m_pCore->MakeCurrent();
+  switch (state) {
+    case fx::TSS_COLOROP:
+      ApplyUnits();  // may start or end the chain of running stages
+      break;
+    case fx::TSS_COLORARG0:
+    case fx::TSS_COLORARG1:
+    case fx::TSS_COLORARG2:
+    case fx::TSS_ALPHAOP:
+    case fx::TSS_ALPHAARG0:
+    case fx::TSS_ALPHAARG1:
+    case fx::TSS_ALPHAARG2:
+      ApplyUnit(stage, RunningStages());
+      break;
+    case fx::TSS_ADDRESSU:
+    case fx::TSS_ADDRESSV:
+    case fx::TSS_ADDRESSW:
+    case fx::TSS_BORDERCOLOR:
+    case fx::TSS_MAGFILTER:
+    case fx::TSS_MINFILTER:
+    case fx::TSS_MIPFILTER:
+    case fx::TSS_MIPMAPLODBIAS:
+    case fx::TSS_MAXMIPLEVEL:
+    case fx::TSS_MAXANISOTROPY:
+      ApplySampler(stage);
+      break;
+    default:
+      break;  // kept: texture coordinates come with the drawing code
+  }
+  return DEV_OK;
+}
+
+DeviceResult GlTextureStages::GetState(uint32_t stage, uint32_t state, uint32_t& value) const {
+  if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
+  value = State(stage, state);
+  return DEV_OK;
+}
+
+void GlTextureStages::SetTextureFactor(uint32_t argb) {
+  float rgba[4];
+  ArgbToFloats(argb, rgba);
+  m_pCore->MakeCurrent();
+  for (unsigned unit = 0; unit < m_nUnits; ++unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, rgba);
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlTextureStages::Reset() {
+  m_States.clear();
+  for (std::shared_ptr<ITexture>& texture : m_Textures) texture.reset();
+  m_pCore->MakeCurrent();
+  for (unsigned unit = 0; unit < m_nUnits; ++unit) {
+    glBindSampler(unit, m_Samplers[unit]);
+    ApplySampler(unit);
+  }
+  ApplyUnits();
+}
+
+void GlTextureStages::ApplyUnits() {
+  const unsigned running = RunningStages();
+  for (unsigned unit = 0; unit < m_nUnits; ++unit) ApplyUnit(unit, running);
+}
+
+void GlTextureStages::ApplyUnit(uint32_t stage, unsigned running) {
+  glActiveTexture(GL_TEXTURE0 + stage);
+  auto texture = static_cast<const GlTexture*>(m_Textures[stage].get());
+  glBindTexture(GL_TEXTURE_2D, texture ? texture->GetName() : m_nWhite);
+  if (stage >= running) {
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+    return;
+  }
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+
+  static const GLenum kRgbSource[3] = {GL_SRC0_RGB, GL_SRC1_RGB, GL_SRC2_RGB};
+  static const GLenum kRgbOperand[3] = {GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB};
+  static const GLenum kAlphaSource[3] = {GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_SRC2_ALPHA};
+  static const GLenum kAlphaOperand[3] = {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA};
+  const uint32_t colourArgs[3] = {State(stage, fx::TSS_COLORARG0), State(stage, fx::TSS_COLORARG1),
+                                  State(stage, fx::TSS_COLORARG2)};
+  const uint32_t alphaArgs[3] = {State(stage, fx::TSS_ALPHAARG0), State(stage, fx::TSS_ALPHAARG1),
+                                 State(stage, fx::TSS_ALPHAARG2)};
+  // What GL cannot do passes the current value on.
+  Combine colour, alpha;
+  if (!MapOperation(State(stage, fx::TSS_COLOROP), colourArgs, false, colour)) colour = Combine();
+  if (!MapOperation(State(stage, fx::TSS_ALPHAOP), alphaArgs, true, alpha)) {
+    alpha = Combine();
+    for (GLenum& operand : alpha.operand) operand = GL_SRC_ALPHA;
+  }
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, static_cast<GLint>(colour.mode));
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, static_cast<GLint>(alpha.mode));
+  for (int i = 0; i < 3; ++i) {
+    glTexEnvi(GL_TEXTURE_ENV, kRgbSource[i], static_cast<GLint>(colour.source[i]));
+    glTexEnvi(GL_TEXTURE_ENV, kRgbOperand[i], static_cast<GLint>(colour.operand[i]));
+    glTexEnvi(GL_TEXTURE_ENV, kAlphaSource[i], static_cast<GLint>(alpha.source[i]));
+    glTexEnvi(GL_TEXTURE_ENV, kAlphaOperand[i], static_cast<GLint>(alpha.operand[i]));
+  }
+  glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, colour.scale);
+  glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, alpha.scale);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlTextureStages::ApplySampler(uint32_t stage) {
+  const GLuint sampler = m_Samplers[stage];
+  const uint32_t minFilter = State(stage, fx::TSS_MINFILTER);
+  const uint32_t magFilter = State(stage, fx::TSS_MAGFILTER);
+  const uint32_t mipFilter = State(stage, fx::TSS_MIPFILTER);
+  const bool linear = minFilter == fx::TEXF_LINEAR || minFilter == fx::TEXF_ANISOTROPIC;
+  GLint min = linear ? GL_LINEAR : GL_NEAREST;
+  if (mipFilter == fx::TEXF_POINT) min = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  if (mipFilter == fx::TEXF_LINEAR || mipFilter == fx::TEXF_ANISOTROPIC)
+    min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, min);
+  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magFilter == fx::TEXF_POINT ? GL_NEAREST : GL_LINEAR);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, Address(State(stage, fx::TSS_ADDRESSU)));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, Address(State(stage, fx::TSS_ADDRESSV)));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, Address(State(stage, fx::TSS_ADDRESSW)));
+  float border[4];
+  ArgbToFloats(State(stage, fx::TSS_BORDERCOLOR), border);
+  glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+  glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, FloatFromBits(State(stage, fx::TSS_MIPMAPLODBIAS)));
+  // The most detailed level the stage may use; 0 leaves GL's own bound.
+  const uint32_t maxMipLevel = State(stage, fx::TSS_MAXMIPLEVEL);
+  glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, maxMipLevel ? static_cast<float>(maxMipLevel) : -1000.0f);
+  if (m_fMaxAnisotropy >= 1.0f) {
+    const bool anisotropic = minFilter == fx::TEXF_ANISOTROPIC || magFilter == fx::TEXF_ANISOTROPIC;
+    const float amount = anisotropic ? static_cast<float>(std::max<uint32_t>(State(stage, fx::TSS_MAXANISOTROPY), 1))
+                                     : 1.0f;
+    glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(amount, m_fMaxAnisotropy));
+  }
+}
+
+bool GlTextureStages::Validate(const fx::StateAssignment& state) const {
+  if (state.kind == fx::StateKind::Texture) return state.index < m_nUnits;
+  if (state.kind != fx::StateKind::TextureStage || state.index >= m_nUnits) return false;
+  const bool reference = state.value.kind == fx::Value::Kind::ParamRef;  // its value shows only when applied
+  const uint32_t value = state.value.dword;
+  switch (state.number) {
+    case fx::TSS_COLOROP:
+    case fx::TSS_ALPHAOP: {
+      if (reference) return true;
+      // The operation alone: every argument it names is checked where it is assigned.
+      const uint32_t args[3] = {fx::TA_CURRENT, fx::TA_CURRENT, fx::TA_CURRENT};
+      Combine combine;
+      return value == fx::TOP_DISABLE || MapOperation(value, args, state.number == fx::TSS_ALPHAOP, combine);
+    }
+    case fx::TSS_COLORARG0:
+    case fx::TSS_COLORARG1:
+    case fx::TSS_COLORARG2:
+    case fx::TSS_ALPHAARG0:
+    case fx::TSS_ALPHAARG1:
+    case fx::TSS_ALPHAARG2: {
+      GLenum source, operand;
+      return reference || Source(value, false, source, operand);
+    }
+    case fx::TSS_RESULTARG: return reference || value == fx::TA_CURRENT;
+    case fx::TSS_TEXCOORDINDEX: return reference || value < m_nUnits;
+    case fx::TSS_ADDRESSU:
+    case fx::TSS_ADDRESSV:
+    case fx::TSS_ADDRESSW: return reference || ValidAddress(value);
+    case fx::TSS_MAGFILTER:
+    case fx::TSS_MINFILTER: return reference || ValidFilter(value);
+    case fx::TSS_MIPFILTER: return reference || value == fx::TEXF_NONE || value == fx::TEXF_POINT || value == fx::TEXF_LINEAR;
+    case fx::TSS_BORDERCOLOR:
+    case fx::TSS_MIPMAPLODBIAS:
+    case fx::TSS_MAXMIPLEVEL:
+    case fx::TSS_MAXANISOTROPY: return true;
+    case fx::TSS_TEXTURETRANSFORMFLAGS: return reference || value == 0;  // no texture transforms here
+    default: return false;
+  }
+}
+
+}  // namespace plat::gl

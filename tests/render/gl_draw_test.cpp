@@ -1,0 +1,226 @@
+// Drawing and render targets of the GL device on SDL's offscreen driver: what lands in which
+// pixel. Pre-transformed vertices use the pixel centres of the device the engine was written
+// for (pixel (i, j) is centred at (i, j)); triangles counter-clockwise on the final picture are
+// culled by default.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gl_fixture.h"
+#include "platform/vertex_format.h"
+
+namespace {
+
+using plat::DEV_OK;
+
+struct ScreenVertex {
+  float x, y, z, rhw;
+  uint32_t colour;
+};
+
+class GlDrawTest : public testsupport::GlDeviceFixture {
+ protected:
+  void SetUp() override {
+    GlDeviceFixture::SetUp();
+    if (HasFatalFailure()) return;
+    device->SetRenderState(plat::fx::RS_LIGHTING, 0);
+    device->SetRenderState(plat::fx::RS_ZENABLE, 0);
+    ASSERT_EQ(device->Clear(0, nullptr, plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), DEV_OK);
+  }
+
+  // A rectangle of two triangles, clockwise on the picture, in one colour.
+  void Rectangle(float x0, float y0, float x1, float y1, uint32_t colour) {
+    const ScreenVertex quad[4] = {{x0, y0, 0, 1, colour}, {x1, y0, 0, 1, colour}, {x0, y1, 0, 1, colour},
+                                  {x1, y1, 0, 1, colour}};
+    device->SetVertexFormat(plat::FVF_XYZRHW | plat::FVF_DIFFUSE);
+    ASSERT_EQ(device->DrawPrimitiveFromMemory(plat::PT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex)), DEV_OK);
+  }
+};
+
+}  // namespace
+
+TEST_F(GlDrawTest, PreTransformedVerticesCoverPixelsByTheirCentres) {
+  Rectangle(10, 20, 20, 25, 0xFF112233u);
+  std::vector<uint32_t> pixels = BackBuffer();
+  auto at = [&](unsigned x, unsigned y) { return pixels.at(y * 800 + x); };
+  EXPECT_EQ(at(10, 20), 0xFF112233u) << "colours arrive as ARGB words";
+  EXPECT_EQ(at(19, 24), 0xFF112233u);
+  EXPECT_EQ(at(20, 24), 0xFF000000u) << "x 20 is the edge, not covered";
+  EXPECT_EQ(at(19, 25), 0xFF000000u);
+  EXPECT_EQ(at(9, 20), 0xFF000000u);
+  EXPECT_EQ(at(10, 19), 0xFF000000u);
+
+  // Within a viewport the coordinates stay those of the target; outside it nothing is drawn.
+  plat::Viewport viewport;
+  viewport.x = 100;
+  viewport.y = 50;
+  viewport.width = 200;
+  viewport.height = 100;
+  ASSERT_EQ(device->SetViewport(viewport), DEV_OK);
+  Rectangle(90, 140, 110, 160, 0xFF00FF00u);
+  pixels = BackBuffer();
+  EXPECT_EQ(at(100, 140), 0xFF00FF00u);
+  EXPECT_EQ(at(109, 149), 0xFF00FF00u);
+  EXPECT_EQ(at(99, 140), 0xFF000000u);
+  EXPECT_EQ(at(100, 150), 0xFF000000u);
+}
+
+TEST_F(GlDrawTest, CounterClockwiseTrianglesAreCulledByDefault) {
+  const uint32_t red = 0xFFFF0000u;
+  // (0, 0) -> (0, 100) -> (100, 0): down, then up to the right: counter-clockwise on the picture.
+  const ScreenVertex counter[3] = {{0, 0, 0, 1, red}, {0, 100, 0, 1, red}, {100, 0, 0, 1, red}};
+  const ScreenVertex clockwise[3] = {{200, 0, 0, 1, red}, {300, 0, 0, 1, red}, {200, 100, 0, 1, red}};
+  device->SetVertexFormat(plat::FVF_XYZRHW | plat::FVF_DIFFUSE);
+  ASSERT_EQ(device->DrawPrimitiveFromMemory(plat::PT_TRIANGLELIST, 1, counter, sizeof(ScreenVertex)), DEV_OK);
+  ASSERT_EQ(device->DrawPrimitiveFromMemory(plat::PT_TRIANGLELIST, 1, clockwise, sizeof(ScreenVertex)), DEV_OK);
+  EXPECT_EQ(Pixel(10, 10), 0xFF000000u) << "culled";
+  EXPECT_EQ(Pixel(210, 10), red);
+
+  device->SetRenderState(plat::fx::RS_CULLMODE, plat::fx::CULL_NONE);
+  ASSERT_EQ(device->DrawPrimitiveFromMemory(plat::PT_TRIANGLELIST, 1, counter, sizeof(ScreenVertex)), DEV_OK);
+  EXPECT_EQ(Pixel(10, 10), red);
+
+  device->SetRenderState(plat::fx::RS_CULLMODE, plat::fx::CULL_CW);
+  device->Clear(0, nullptr, plat::CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  device->DrawPrimitiveFromMemory(plat::PT_TRIANGLELIST, 1, counter, sizeof(ScreenVertex));
+  device->DrawPrimitiveFromMemory(plat::PT_TRIANGLELIST, 1, clockwise, sizeof(ScreenVertex));
+  EXPECT_EQ(Pixel(10, 10), red);
+  EXPECT_EQ(Pixel(210, 10), 0xFF000000u);
+}
+
+TEST_F(GlDrawTest, BuffersDrawThroughTheTransforms) {
+  // Two triangles in world units, an identity view and a projection scaling by 1/100: the
+  // quad (-50, 50) .. (0, 0) fills the upper left quarter of the upper left quarter.
+  struct Vertex {
+    float x, y, z;
+    uint32_t colour;
+  };
+  const Vertex vertices[4] = {{-50, 50, 0.5f, 0xFF0000FFu}, {0, 50, 0.5f, 0xFF0000FFu}, {-50, 0, 0.5f, 0xFF0000FFu},
+                              {0, 0, 0.5f, 0xFF0000FFu}};
+  const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+  std::shared_ptr<plat::IVertexBuffer> vertexBuffer;
+  std::shared_ptr<plat::IIndexBuffer> indexBuffer;
+  ASSERT_EQ(device->CreateVertexBuffer(sizeof vertices, 0, 0x042, plat::POOL_MANAGED, vertexBuffer), DEV_OK);
+  ASSERT_EQ(device->CreateIndexBuffer(sizeof indices, 0, plat::FMT_INDEX16, plat::POOL_MANAGED, indexBuffer), DEV_OK);
+  void* data = nullptr;
+  ASSERT_EQ(vertexBuffer->Lock(0, 0, data), DEV_OK);
+  std::memcpy(data, vertices, sizeof vertices);
+  vertexBuffer->Unlock();
+  ASSERT_EQ(indexBuffer->Lock(0, 0, data), DEV_OK);
+  std::memcpy(data, indices, sizeof indices);
+  indexBuffer->Unlock();
+
+  float projection[16] = {0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  device->SetTransform(plat::TS_PROJECTION, projection);
+  device->SetRenderState(plat::fx::RS_CULLMODE, plat::fx::CULL_NONE);
+  device->SetStreamSource(0, vertexBuffer, sizeof(Vertex));
+  device->SetIndices(indexBuffer, 0);
+  device->SetVertexFormat(0x042);
+  ASSERT_EQ(device->DrawIndexedPrimitive(plat::PT_TRIANGLELIST, 0, 4, 0, 2), DEV_OK);
+  EXPECT_EQ(Pixel(210, 160), 0xFF0000FFu) << "upper left, y up in world units";
+  EXPECT_EQ(Pixel(390, 290), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(410, 160), 0xFF000000u);
+  EXPECT_EQ(Pixel(210, 310), 0xFF000000u);
+
+  // Moved by the world matrix, drawn without indices from the same buffer.
+  float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 50, -50, 0, 1};
+  device->SetTransform(plat::TS_WORLD, world);
+  ASSERT_EQ(device->DrawPrimitive(plat::PT_TRIANGLELIST, 0, 1), DEV_OK);
+  EXPECT_EQ(Pixel(410, 310), 0xFF0000FFu);
+}
+
+TEST_F(GlDrawTest, TexturesOfRenderTargetsHoldTheirTopRowFirst) {
+  std::shared_ptr<plat::ITexture> texture;
+  ASSERT_EQ(device->CreateTexture(64, 32, 1, plat::USAGE_RENDERTARGET, plat::FMT_X8R8G8B8, plat::POOL_DEFAULT, texture),
+            DEV_OK);
+  std::shared_ptr<plat::ISurface> level, depth, backBuffer, autoDepth;
+  ASSERT_EQ(device->GetSurfaceLevel(texture, 0, level), DEV_OK);
+  ASSERT_EQ(device->CreateDepthStencilSurface(64, 32, plat::FMT_D24X8, 0, depth), DEV_OK);
+  device->GetRenderTarget(backBuffer);
+  device->GetDepthStencilSurface(autoDepth);
+
+  ASSERT_EQ(device->SetRenderTarget(level, depth), DEV_OK);
+  plat::Viewport viewport;
+  device->GetViewport(viewport);
+  EXPECT_EQ(viewport.width, 64u);
+  device->Clear(0, nullptr, plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER, 0xFF0000FFu, 1.0f, 0);
+  Rectangle(0, 0, 32, 8, 0xFFFF0000u);  // the top left corner
+  std::vector<uint32_t> texels;
+  ASSERT_EQ(level->ReadPixels(texels), DEV_OK);
+  ASSERT_EQ(texels.size(), 64u * 32u);
+  EXPECT_EQ(texels[0], 0xFFFF0000u);
+  EXPECT_EQ(texels[7 * 64 + 31], 0xFFFF0000u);
+  EXPECT_EQ(texels[8 * 64], 0xFF0000FFu);
+  EXPECT_EQ(texels[32], 0xFF0000FFu);
+
+  // Back on the back buffer, the texture drawn over the whole target keeps its orientation.
+  ASSERT_EQ(device->SetRenderTarget(backBuffer, autoDepth), DEV_OK);
+  device->SetTexture(0, texture);
+  device->SetTextureStageState(0, plat::fx::TSS_COLOROP, plat::fx::TOP_SELECTARG1);
+  device->SetTextureStageState(0, plat::fx::TSS_COLORARG1, plat::fx::TA_TEXTURE);
+  struct TexturedVertex {
+    float x, y, z, rhw, u, v;
+  };
+  const TexturedVertex quad[4] = {{0, 600, 0, 1, 0, 1}, {0, 0, 0, 1, 0, 0}, {800, 600, 0, 1, 1, 1}, {800, 0, 0, 1, 1, 0}};
+  device->SetVertexFormat(plat::FVF_XYZRHW | plat::FVF_TEX1);
+  ASSERT_EQ(device->DrawPrimitiveFromMemory(plat::PT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), DEV_OK);
+  EXPECT_EQ(Pixel(10, 10), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(390, 140), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(10, 300), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(600, 10), 0xFF0000FFu);
+  device->SetTexture(0, nullptr);
+}
+
+TEST_F(GlDrawTest, TargetsWithTheirOwnDepthTestAgainstIt) {
+  std::shared_ptr<plat::ITexture> texture;
+  ASSERT_EQ(device->CreateTexture(16, 16, 1, plat::USAGE_RENDERTARGET, plat::FMT_X8R8G8B8, plat::POOL_DEFAULT, texture),
+            DEV_OK);
+  std::shared_ptr<plat::ISurface> level, depth;
+  device->GetSurfaceLevel(texture, 0, level);
+  ASSERT_EQ(device->CreateDepthStencilSurface(16, 16, plat::FMT_D24X8, 0, depth), DEV_OK);
+  ASSERT_EQ(device->SetRenderTarget(level, depth), DEV_OK);
+  device->SetRenderState(plat::fx::RS_ZENABLE, 1);
+  device->Clear(0, nullptr, plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  const ScreenVertex nearQuad[4] = {{0, 0, 0.2f, 1, 0xFF00FF00u}, {16, 0, 0.2f, 1, 0xFF00FF00u},
+                                    {0, 16, 0.2f, 1, 0xFF00FF00u}, {16, 16, 0.2f, 1, 0xFF00FF00u}};
+  ScreenVertex farQuad[4];
+  std::memcpy(farQuad, nearQuad, sizeof farQuad);
+  for (ScreenVertex& v : farQuad) {
+    v.z = 0.8f;
+    v.colour = 0xFFFF0000u;
+  }
+  device->SetVertexFormat(plat::FVF_XYZRHW | plat::FVF_DIFFUSE);
+  device->DrawPrimitiveFromMemory(plat::PT_TRIANGLESTRIP, 2, nearQuad, sizeof(ScreenVertex));
+  device->DrawPrimitiveFromMemory(plat::PT_TRIANGLESTRIP, 2, farQuad, sizeof(ScreenVertex));
+  std::vector<uint32_t> texels;
+  ASSERT_EQ(level->ReadPixels(texels), DEV_OK);
+  EXPECT_EQ(texels[8 * 16 + 8], 0xFF00FF00u) << "the far quad is behind";
+
+  std::shared_ptr<plat::ISurface> smallDepth;
+  device->CreateDepthStencilSurface(8, 8, plat::FMT_D16, 0, smallDepth);
+  EXPECT_EQ(device->SetRenderTarget(level, smallDepth), plat::DEVERR_INVALIDCALL);
+  std::shared_ptr<plat::ISurface> current;
+  device->GetRenderTarget(current);
+  EXPECT_EQ(current, level);
+}
+
+TEST_F(GlDrawTest, AResetBringsTheBackBufferBack) {
+  std::shared_ptr<plat::ITexture> texture;
+  ASSERT_EQ(device->CreateTexture(16, 16, 1, plat::USAGE_RENDERTARGET, plat::FMT_X8R8G8B8, plat::POOL_DEFAULT, texture),
+            DEV_OK);
+  std::shared_ptr<plat::ISurface> level, before;
+  device->GetRenderTarget(before);
+  device->GetSurfaceLevel(texture, 0, level);
+  ASSERT_EQ(device->SetRenderTarget(level, nullptr), DEV_OK);
+  ASSERT_EQ(device->Reset(presentParams), DEV_OK);
+  std::shared_ptr<plat::ISurface> current;
+  device->GetRenderTarget(current);
+  plat::SurfaceDesc desc;
+  ASSERT_EQ(current->GetDesc(desc), DEV_OK);
+  EXPECT_EQ(desc.width, 800u);
+  EXPECT_EQ(device->SetRenderTarget(before, nullptr), plat::DEVERR_INVALIDCALL) << "from before the reset";
+  device->Clear(0, nullptr, plat::CLEAR_TARGET, 0xFF123456u, 1.0f, 0);
+  EXPECT_EQ(Pixel(799, 599), 0xFF123456u);
+  EXPECT_EQ(device->SetRenderTarget(level, nullptr), DEV_OK) << "textures survive";
+}

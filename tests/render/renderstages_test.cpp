@@ -1,0 +1,261 @@
+// The engine's render stages on the recording fake.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "math_compare.h"
+#include "platform/fake/fake_device_states.h"
+#include "quenlor_camera.h"
+#include "quenlor_d3d9renderwindow.h"
+#include "quenlor_meshnode.h"
+#include "quenlor_rsbasic.h"
+#include "quenlor_rsrendertargets.h"
+#include "quenlor_rsscreenquad.h"
+#include "quenlor_texturemanager.h"
+#include "render_support.h"
+
+using namespace Quenlor;
+using namespace rendertest;
+
+namespace {
+
+class StageTest : public QueueFixture {
+ protected:
+  Lines Since(size_t from) const { return Lines(record().begin() + static_cast<long>(from), record().end()); }
+  std::vector<uint32_t> BackBuffer() {
+    std::vector<uint32_t> pixels;
+    engine.renderSystem().GetRenderWindow()->GetBackBufferSurface()->ReadPixels(pixels);
+    return pixels;
+  }
+  static std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+  }
+};
+
+}  // namespace
+
+TEST_F(StageTest, ClearTakesItsFlagsColourAndDepth) {
+  struct Case {
+    bool target;
+    bool z;
+    const char* line;
+  };
+  device().Clear(0, nullptr, plat::CLEAR_TARGET, 0xFF000011u, 1.0f, 0);
+  uint32_t expected = 0xFF000011u;
+  for (const Case& c : {Case{true, true, "Clear 3 0xFF102030 0.5 0"}, Case{false, true, "Clear 2 0xFF405060 0.5 0"},
+                        Case{true, false, "Clear 1 0xFF708090 0.5 0"}}) {
+    SCOPED_TRACE(c.line);
+    const uint32_t colour = c.target ? (c.z ? 0xFF102030u : 0xFF708090u) : 0xFF405060u;
+    CRSClear(colour, c.target, 0.5f, c.z).Execute();
+    EXPECT_EQ(record().back(), c.line);
+    if (c.target) expected = colour;
+    EXPECT_EQ(BackBuffer()[799 * 600 / 2], expected) << "a clear without the target flag leaves the colours";
+  }
+}
+
+using StageDeathTest = StageTest;
+
+TEST_F(StageDeathTest, SetCameraBeyondTheListStops) {
+  CCamera camera;
+  queue->AddCamera(&camera);
+  CRSSetCamera(0).Execute();
+  EXPECT_EQ(queue->GetCamera(), &camera);
+  EXPECT_DEATH(CRSSetCamera(1).Execute(), "Assertion failed: nIndex < m_Cameras.size\\(\\)");
+}
+
+TEST_F(StageTest, CameraMatricesGoToTheDevice) {
+  CCamera first, second("second", CVector3(1, 2, -30), CVector3(0, 0, 0), 60.0f, 1.0f, 50.0f);
+  second.ProcessTree(CNode::PROCESS_WORLD_MATRIX);
+  queue->AddCamera(&first);
+  queue->AddCamera(&second);
+  CRSSetCamera(1).Execute();
+  CRSSetCameraMatrices().Execute();
+  CMatrix view, projection;
+  device().GetTransform(plat::TS_VIEW, &view.m[0][0]);
+  device().GetTransform(plat::TS_PROJECTION, &projection.m[0][0]);
+  EXPECT_TRUE(testsupport::MatrixEq(view, second.GetView()));
+  EXPECT_TRUE(testsupport::MatrixEq(projection, second.GetProjection()));
+}
+
+TEST_F(StageTest, TreeTargetsAndClearStagesWorkOnTheCurrentQueue) {
+  Lines lines;
+  CBaseEffect* effect = queue->RegisterEffect(new RecordingEffect("E", "nosort", lines));
+  CNode root;
+  auto* mesh = new CMeshNode("mesh", CMatrix(true));
+  CMaterial material;
+  material.effect = effect;
+  mesh->AddMaterial(material);
+  root.AddChild(mesh);
+  mesh->GetLocalMatrix().m[3][1] = 7.0f;
+
+  CRSProcessTree(&root, CNode::PROCESS_WORLD_MATRIX).Execute();
+  EXPECT_EQ(mesh->GetWorldMatrix(0).m[3][1], 7.0f);
+  CRSRenderTargets().Execute();
+  EXPECT_TRUE(lines.empty()) << "nothing queued by the world-matrix walk";
+  CRSProcessTree(&root, CNode::PROCESS_QUEUE).Execute();
+  CRSRenderTargets().Execute();
+  EXPECT_EQ(lines, (Lines{"E.Begin", "E.BeginPass(0)", "E.End"}));
+  lines.clear();
+  CRSClearTargets().Execute();
+  CRSRenderTargets().Execute();
+  EXPECT_TRUE(lines.empty());
+  CRSProcessTree(nullptr, CNode::PROCESS_ALL).Execute();  // no tree: nothing happens
+}
+
+TEST_F(StageTest, ScreenQuadCoversTheBackBuffer) {
+  Lines lines;
+  CBaseEffect* effect = queue->RegisterEffect(new RecordingEffect("Q", "nosort", lines));
+  CRSScreenQuad quad(effect, CTextureInstance());
+  quad.Execute();
+  EXPECT_EQ(lines, (Lines{"Q.Begin", "Q.BeginPass(0)", "Q.End"}));
+  EXPECT_EQ(record().back(), "DrawPrimitiveFromMemory 5 2 24");
+  const plat::fake::FakeDraw& draw = engine.graphics().GetLastDraw();
+  EXPECT_EQ(draw.format, 0x104u);
+  ASSERT_EQ(draw.vertices.size(), 96u);
+  float v[4][6];
+  std::memcpy(v, draw.vertices.data(), sizeof v);
+  const float expected[4][6] = {
+      {0, 599, 0, 1, 0, 1}, {0, 0, 0, 1, 0, 0}, {799, 599, 0, 1, 1, 1}, {799, 0, 0, 1, 1, 0}};
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(v[i][k], expected[i][k]) << "vertex " << i << " value " << k;
+}
+
+TEST_F(StageTest, ScreenQuadWithoutEffectDrawsWithTheDefault) {
+  CTextureInstance texture = CTextureManager::Instance().CreateTexture("::quad");
+  std::shared_ptr<plat::ITexture> frame;
+  ASSERT_EQ(device().CreateTexture(4, 4, 1, 0, plat::FMT_X8R8G8B8, plat::POOL_MANAGED, frame), plat::DEV_OK);
+  texture.GetTexture()->AddFrame(frame);
+  CRSScreenQuad quad(nullptr, texture);
+  size_t from = record().size();
+  quad.Execute();
+  Lines drawn = Since(from);
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "Effect SetTexture quenlor_texchannel0 " +
+                                                      plat::fake::TextureName(frame.get())),
+            drawn.end());
+  auto draw = std::find(drawn.begin(), drawn.end(), "DrawPrimitiveFromMemory 5 2 24");
+  EXPECT_NE(draw, drawn.end());
+  EXPECT_NE(std::find(draw, drawn.end(), "Effect End"), drawn.end());
+  texture.GetTexture()->ReleaseFrames();
+  CTextureManager::Instance().DeleteTexture("::quad");
+
+  getCurrentRenderQueue().reset();
+  from = record().size();
+  quad.Execute();
+  EXPECT_TRUE(Since(from).empty()) << "no queue, no default effect: nothing is drawn";
+}
+
+TEST_F(StageTest, MultipleRenderTargetsBindTheirFirstTargetAndRestoreWhatWasThere) {
+  CRSMultipleRenderTargets targets(2, "::frame", 1024, 1024);
+  CRSRestoreRenderTargets restore(&targets);
+  ASSERT_EQ(targets.GetCount(), 2u);
+  for (unsigned i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(targets.GetDeviceTexture(i), nullptr);
+    plat::SurfaceDesc desc;
+    targets.GetDeviceTexture(i)->GetLevelDesc(0, desc);
+    EXPECT_EQ(desc.width, 1024u);
+    EXPECT_EQ(desc.format, plat::FMT_X8R8G8B8);
+    EXPECT_EQ(targets.GetDeviceTexture(i)->GetLevelCount(), 1u);
+    EXPECT_EQ(static_cast<plat::fake::FakeTexture*>(targets.GetDeviceTexture(i).get())->GetPool(), plat::POOL_DEFAULT);
+  }
+  ASSERT_NE(targets.GetDepthSurface(), nullptr);
+  CTextureInstance frame0 = CTextureManager::Instance().CreateTexture("::frame0");
+  CTextureInstance frame1 = CTextureManager::Instance().CreateTexture("::frame1");
+  EXPECT_EQ(frame0.GetTexture(), targets.GetTexture(0).GetTexture());
+  EXPECT_EQ(frame1.GetTexture(), targets.GetTexture(1).GetTexture());
+
+  plat::Viewport before;
+  before.x = 10;
+  before.y = 20;
+  before.width = 300;
+  before.height = 200;
+  device().SetViewport(before);
+  size_t from = record().size();
+  targets.Execute();
+  const std::string target0 = plat::fake::TextureName(targets.GetDeviceTexture(0).get()) + "/0";
+  EXPECT_EQ(Since(from), (Lines{"SetRenderTarget " + target0 + " ds1", "SetViewport 0 0 800 600"}));
+  EXPECT_EQ(frame0.GetCurrentFrame(), targets.GetDeviceTexture(0));
+  EXPECT_EQ(frame1.GetCurrentFrame(), targets.GetDeviceTexture(1));
+  EXPECT_EQ(frame0.GetTexture()->GetFrameCount(), 1u);
+
+  // Drawing now lands in the texture: a clear covers only the 800 x 600 viewport.
+  CRSClear(0xFF00FF00u, true, 1.0f, true).Execute();
+  std::vector<uint32_t> texels;
+  static_cast<plat::fake::FakeTexture*>(targets.GetDeviceTexture(0).get())->ReadLevel(0, texels);
+  EXPECT_EQ(texels[599 * 1024 + 799], 0xFF00FF00u);
+  EXPECT_EQ(texels[599 * 1024 + 800], 0xFF000000u);
+  EXPECT_EQ(texels[600 * 1024], 0xFF000000u);
+
+  from = record().size();
+  restore.Execute();
+  EXPECT_EQ(Since(from), (Lines{"SetRenderTarget backbuffer autodepth", "SetViewport 10 20 300 200"}));
+  from = record().size();
+  restore.Execute();
+  EXPECT_TRUE(Since(from).empty()) << "nothing more to restore";
+
+  targets.Execute();
+  targets.Execute();  // bound already: nothing saved over the first
+  restore.Execute();
+  std::shared_ptr<plat::ISurface> current;
+  device().GetRenderTarget(current);
+  EXPECT_EQ(current.get(), engine.renderSystem().GetRenderWindow()->GetBackBufferSurface());
+}
+
+TEST_F(StageTest, MultipleRenderTargetsAreRemadeAfterAResetThatTheyLetThrough) {
+  engine.graphics().SetStrictReset(true);
+  CRSMultipleRenderTargets targets(2, "::frame", 1024, 1024);
+  CRSRestoreRenderTargets restore(&targets);
+  targets.Execute();
+  restore.Execute();
+  std::shared_ptr<plat::ITexture> old0 = targets.GetDeviceTexture(0);
+  CTexture* named = CTextureManager::Instance().CreateTexture("::frame0").GetTexture();
+  old0.reset();
+
+  engine.renderSystem().OnDeviceLost();
+  EXPECT_NO_THROW(engine.renderSystem().RestoreLostDevice()) << "every default-pool texture was let go";
+  EXPECT_FALSE(engine.renderSystem().IsDeviceLost());
+  ASSERT_NE(targets.GetDeviceTexture(0), nullptr);
+  EXPECT_EQ(CTextureManager::Instance().CreateTexture("::frame0").GetTexture(), named) << "the same name";
+  EXPECT_EQ(named->GetFrameCount(), 0u) << "until the next Execute";
+  targets.Execute();
+  EXPECT_EQ(named->GetFrame(0), targets.GetDeviceTexture(0));
+  restore.Execute();
+}
+
+TEST_F(StageTest, MultipleRenderTargetsFallBackToR5G6B5AndThenToTheBackBuffer) {
+  engine.graphics().ScriptResult(plat::fake::FakeCall::CreateTexture, plat::DEV_E_OUTOFMEMORY);
+  {
+    CRSMultipleRenderTargets targets(1, "::one", 64, 32);
+    plat::SurfaceDesc desc;
+    ASSERT_NE(targets.GetDeviceTexture(0), nullptr);
+    targets.GetDeviceTexture(0)->GetLevelDesc(0, desc);
+    EXPECT_EQ(desc.format, plat::FMT_R5G6B5);
+    EXPECT_EQ(log.Count(LOG_ERROR, "Failed to create MultipleRenderTargetTexture, reason: 0x8007000e"), 1);
+  }
+
+  log.Mark();
+  engine.graphics().ScriptResult(plat::fake::FakeCall::CreateTexture, plat::DEV_E_OUTOFMEMORY, 2);
+  CRSMultipleRenderTargets targets(1, "::none", 64, 32);
+  CRSRestoreRenderTargets restore(&targets);
+  EXPECT_EQ(targets.GetDeviceTexture(0), nullptr);
+  EXPECT_EQ(log.Count(LOG_ERROR, "Failed to create MultipleRenderTargetTexture, reason: 0x8007000e"), 2);
+  size_t from = record().size();
+  for (int frame = 0; frame < 3; ++frame) {
+    targets.Execute();
+    restore.Execute();
+  }
+  EXPECT_TRUE(Since(from).empty()) << "the back buffer stays bound";
+  EXPECT_EQ(log.CountContaining(LOG_ERROR, "\"::none0\" has no texture"), 1) << log.Text();
+}
+
+TEST_F(StageTest, MultipleRenderTargetsOfNegativeSizeTakeTheBackBuffers) {
+  CRSMultipleRenderTargets targets(1, "::t", -1, -1);
+  EXPECT_EQ(targets.GetWidth(), 800u);
+  EXPECT_EQ(targets.GetHeight(), 600u);
+  plat::SurfaceDesc desc;
+  targets.GetDepthSurface()->GetDesc(desc);
+  EXPECT_EQ(desc.width, 800u);
+  EXPECT_EQ(desc.format, plat::FMT_D24X8);
+}
