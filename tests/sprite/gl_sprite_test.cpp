@@ -18,6 +18,7 @@
 #include "quenlor_rsbasic.h"
 #include "quenlor_rsrendertargets.h"
 #include "quenlor_texturemanager.h"
+#include "gl_engine.h"
 #include "sceneloader.h"
 #include "sprite.h"
 #include "temp_dir.h"
@@ -26,7 +27,7 @@ using namespace Quenlor;
 
 namespace {
 
-int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+using testsupport::Channel;
 
 ::testing::AssertionResult Grey(uint32_t actual, int level, int tolerance) {
   for (int shift : {16, 8, 0})
@@ -35,53 +36,22 @@ int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) 
   return ::testing::AssertionSuccess();
 }
 
-class GlSpriteTest : public ::testing::Test {
+class GlSpriteTest : public testsupport::GlSceneFixture {
  protected:
   void SetUp() override {
-    std::shared_ptr<plat::IGraphicsSystem> graphics = plat::gl::CreateGlGraphicsSystem();
-    ASSERT_NE(graphics, nullptr);
-    root = std::make_unique<CRoot>();
-    CRoot::ReplaceInstance(root.get());
-    renderSystem = std::make_unique<CD3D9RenderSystem>(graphics);
-    CD3D9RenderSystem::ReplaceInstance(renderSystem.get());
-    int mode = -1;
-    ASSERT_TRUE(renderSystem->FindVideoMode(mode, 800, 600, 32));
-    window = root->CreateRenderWindow(static_cast<unsigned>(mode), plat::GetModuleInstance(), "", false);
-    ASSERT_NE(window, nullptr);
-
+    GlEngineFixture::SetUp();
     dir.write("game/TranspNoLight.fx", testsupport::ReadFile(std::string(QUENLOR_DATA_EFFECTS) + "/TranspNoLight.fx"));
     const std::vector<uint8_t> white(64 * 64 * 4, 0xFF);
     ASSERT_TRUE(stbi_write_png(dir.file("game/glwhite64.png").c_str(), 64, 64, 4, white.data(), 64 * 4));
     CResourceManager::Instance().Init(dir.file("game").c_str(), true);
-
-    queue = std::make_shared<CRenderQueue>();
-    getCurrentRenderQueue() = queue;
     // The sprites' quads lie at z = 1000: the far plane is beyond them.
-    camera = std::make_unique<CCamera>("ortho", CVector3(0, 0, -10), CVector3(0, 0, 0), 45.0f, 1.0f, 2000.0f);
-    camera->SetOrthographic(true);
-    camera->UpdateProjection();
-    camera->ProcessTree(CNode::PROCESS_WORLD_MATRIX);
-    queue->AddCamera(camera.get());
-    device()->BeginScene();
+    StartScene(2000.0f);
   }
 
   void TearDown() override {
-    if (renderSystem && renderSystem->GetDevice()) device()->EndScene();
-    getCurrentRenderQueue().reset();
-    queue.reset();
     CTextureManager::Instance().DeleteTexture("glwhite64.png");
-    CD3D9RenderSystem::ReplaceInstance(nullptr);
-    CRoot::ReplaceInstance(nullptr);
+    GlSceneFixture::TearDown();
   }
-
-  plat::IDevice* device() { return renderSystem->GetDevice(); }
-
-  testsupport::TempDir dir;
-  std::unique_ptr<CRoot> root;
-  std::unique_ptr<CD3D9RenderSystem> renderSystem;
-  CD3D9RenderWindow* window = nullptr;
-  std::shared_ptr<CRenderQueue> queue;
-  std::unique_ptr<CCamera> camera;
 };
 
 }  // namespace
