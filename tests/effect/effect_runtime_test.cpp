@@ -4,6 +4,7 @@
 #include <cstring>
 #include <regex>
 
+#include "effect_doc.h"
 #include "platform/effect_runtime.h"
 #include "platform/fake/fake_graphics.h"
 #include "temp_dir.h"
@@ -265,11 +266,8 @@ TEST_F(EffectRuntimeTest, TechniquesTheDeviceCannotRunAreSkipped) {
 }
 
 TEST_F(EffectRuntimeTest, EveryExampleOfTheFormatDocumentRunsOnTheFake) {
-  std::string doc = testsupport::ReadFile(QUENLOR_EFFECT_DOC);
-  std::regex block("```fx\n([\\s\\S]*?)```");
   int examples = 0;
-  for (std::sregex_iterator it(doc.begin(), doc.end(), block), end; it != end; ++it) {
-    std::string text = (*it)[1].str();
+  for (const std::string& text : testsupport::EffectDocExamples()) {
     SCOPED_TRACE(text);
     auto effect = Compile(text);
     ASSERT_TRUE(effect);

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "platform/fx_format.h"
+#include "effect_doc.h"
 #include "temp_dir.h"
 
 using namespace plat::fx;
@@ -130,15 +131,9 @@ TEST(FxFormat, EmbeddedNulIsAnErrorNotAnEnd) {
 }
 
 TEST(FxFormat, EveryExampleOfTheFormatDocumentParses) {
-  std::string doc = testsupport::ReadFile(QUENLOR_EFFECT_DOC);
-  ASSERT_FALSE(doc.empty());
-  std::regex block("```fx\n([\\s\\S]*?)```");
-  int examples = 0;
-  for (std::sregex_iterator it(doc.begin(), doc.end(), block), end; it != end; ++it) {
-    MustParse((*it)[1].str());
-    ++examples;
-  }
-  EXPECT_GE(examples, 4);
+  std::vector<std::string> examples = testsupport::EffectDocExamples();
+  for (const std::string& text : examples) MustParse(text);
+  EXPECT_GE(examples.size(), 4u);
 }
 
 TEST(FxFormat, EveryEffectOfTheGameDataParses) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "effect_doc.h"
 #include "gl_fixture.h"
 #include "platform/effect_runtime.h"
 #include "platform/gl/gl_texture.h"
@@ -255,11 +256,8 @@ TEST_F(GlEffectTest, TechniquesNamingWhatGlCannotDoAreNotValid) {
 }
 
 TEST_F(GlEffectTest, EveryExampleOfTheFormatDocumentRunsOnGl) {
-  std::string doc = testsupport::ReadFile(QUENLOR_EFFECT_DOC);
-  std::regex block("```fx\n([\\s\\S]*?)```");
   int examples = 0;
-  for (std::sregex_iterator it(doc.begin(), doc.end(), block), end; it != end; ++it) {
-    std::string text = (*it)[1].str();
+  for (const std::string& text : testsupport::EffectDocExamples()) {
     SCOPED_TRACE(text);
     auto effect = Compile(text);
     ASSERT_TRUE(effect);

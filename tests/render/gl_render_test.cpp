@@ -18,6 +18,7 @@
 #include "quenlor_rsrendertargets.h"
 #include "quenlor_rsscreenquad.h"
 #include "quenlor_texturemanager.h"
+#include "gl_engine.h"
 #include "render_support.h"
 #include "temp_dir.h"
 
@@ -27,60 +28,22 @@ namespace {
 
 const uint32_t RED = 0xFFFF0000u, GREEN = 0xFF00FF00u, BLUE = 0xFF0000FFu, WHITE = 0xFFFFFFFFu;
 
-int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+using testsupport::ColourNear;
 
-::testing::AssertionResult ColourNear(uint32_t actual, uint32_t expected, int tolerance = 2) {
-  for (int shift : {16, 8, 0})
-    if (std::abs(Channel(actual, shift) - Channel(expected, shift)) > tolerance)
-      return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
-  return ::testing::AssertionSuccess();
-}
-
-// A root, a render system and the game's 800 x 600 window over GL, a data folder with the test
-// effects, a current render queue and an orthographic camera at (0, 0, -10) looking along +z.
-class GlRenderTest : public ::testing::Test {
+class GlRenderTest : public testsupport::GlSceneFixture {
  protected:
   void SetUp() override {
-    std::shared_ptr<plat::IGraphicsSystem> graphics = plat::gl::CreateGlGraphicsSystem();
-    ASSERT_NE(graphics, nullptr);
-    root = std::make_unique<CRoot>();
-    CRoot::ReplaceInstance(root.get());
-    renderSystem = std::make_unique<CD3D9RenderSystem>(graphics);
-    CD3D9RenderSystem::ReplaceInstance(renderSystem.get());
-    int mode = -1;
-    ASSERT_TRUE(renderSystem->FindVideoMode(mode, 800, 600, 32));
-    window = root->CreateRenderWindow(static_cast<unsigned>(mode), plat::GetModuleInstance(), "", false);
-    ASSERT_NE(window, nullptr);
+    GlEngineFixture::SetUp();
     for (const char* name : {"textured.fx", "blend.fx", "fade.fx"})
       dir.write(std::string("game/") + name, rendertest::TestData(name));
     CResourceManager::Instance().Init(dir.file("game").c_str(), true);
-
-    queue = std::make_shared<CRenderQueue>();
-    getCurrentRenderQueue() = queue;
-    camera = std::make_unique<CCamera>("ortho", CVector3(0, 0, -10), CVector3(0, 0, 0), 45.0f, 1.0f, 100.0f);
-    camera->SetOrthographic(true);
-    camera->UpdateProjection();
-    camera->ProcessTree(CNode::PROCESS_WORLD_MATRIX);
-    queue->AddCamera(camera.get());
-    device()->BeginScene();
+    StartScene(100.0f);
   }
 
   void TearDown() override {
-    if (renderSystem && renderSystem->GetDevice()) device()->EndScene();
-    getCurrentRenderQueue().reset();
-    queue.reset();
     tree.reset();
     CTextureManager::Instance().DeleteTexture("::rgbw");
-    CD3D9RenderSystem::ReplaceInstance(nullptr);
-    CRoot::ReplaceInstance(nullptr);
-  }
-
-  plat::IDevice* device() { return renderSystem->GetDevice(); }
-
-  std::vector<uint32_t> BackBuffer() {
-    std::vector<uint32_t> pixels;
-    EXPECT_EQ(window->GetBackBufferSurface()->ReadPixels(pixels), plat::DEV_OK);
-    return pixels;
+    GlSceneFixture::TearDown();
   }
 
   // The 2 x 2 texture red, green over blue, white.
@@ -124,12 +87,6 @@ class GlRenderTest : public ::testing::Test {
     CRSClearTargets().Execute();
   }
 
-  testsupport::TempDir dir;
-  std::unique_ptr<CRoot> root;
-  std::unique_ptr<CD3D9RenderSystem> renderSystem;
-  CD3D9RenderWindow* window = nullptr;
-  std::shared_ptr<CRenderQueue> queue;
-  std::unique_ptr<CCamera> camera;
   std::unique_ptr<CNode> tree;
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "gl_engine.h"
 #include "log_capture.h"
 #include "platform/gl/gl_system.h"
 #include "quenlor_d3d9rendersystem.h"
@@ -15,30 +16,7 @@ using testsupport::LogCapture;
 
 namespace {
 
-// A root and a render system over GL, answering Instance() while they live.
-class GlEngine : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::shared_ptr<plat::IGraphicsSystem> graphics = plat::gl::CreateGlGraphicsSystem();
-    ASSERT_NE(graphics, nullptr);
-    root = std::make_unique<CRoot>();
-    CRoot::ReplaceInstance(root.get());
-    renderSystem = std::make_unique<CD3D9RenderSystem>(graphics);
-    CD3D9RenderSystem::ReplaceInstance(renderSystem.get());
-  }
-  void TearDown() override {
-    CD3D9RenderSystem::ReplaceInstance(nullptr);
-    CRoot::ReplaceInstance(nullptr);
-  }
-  CD3D9RenderWindow* Open() {
-    int mode = -1;
-    EXPECT_TRUE(renderSystem->FindVideoMode(mode, 800, 600, 32));
-    return root->CreateRenderWindow(static_cast<unsigned>(mode), plat::GetModuleInstance(), "", false);
-  }
-
-  std::unique_ptr<CRoot> root;
-  std::unique_ptr<CD3D9RenderSystem> renderSystem;
-};
+using GlEngine = testsupport::GlEngineFixture;
 
 }  // namespace
 

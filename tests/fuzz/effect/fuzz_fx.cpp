@@ -6,31 +6,8 @@
 #include <string>
 
 #include "platform/effect_runtime.h"
-#include "platform/fake/fake_graphics.h"
+#include "fuzz_fake_device.h"
 #include "platform/fx_format.h"
-
-namespace {
-
-plat::IDevice& Device() {
-  static plat::fake::FakeGraphicsSystem system;
-  static std::unique_ptr<plat::IWindow> window = system.CreateWindow(plat::WindowDesc{"fuzz", 800, 600, false});
-  static std::shared_ptr<plat::IDevice> device = [] {
-    std::shared_ptr<plat::IDevice> made;
-    plat::PresentParameters params;
-    params.backBufferWidth = 800;
-    params.backBufferHeight = 600;
-    params.backBufferFormat = plat::FMT_X8R8G8B8;
-    params.windowed = true;
-    params.enableAutoDepthStencil = true;
-    params.autoDepthStencilFormat = plat::FMT_D24S8;
-    system.CreateDevice(0, plat::DEVTYPE_HAL, *window, plat::CREATE_HARDWARE_VERTEXPROCESSING, params, made);
-    return made;
-  }();
-  system.ClearRecord();  // the record would grow without end
-  return *device;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::fx::EffectDesc desc;
@@ -38,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::fx::Parse(reinterpret_cast<const char*>(data), size, desc, error);
 
   std::unique_ptr<plat::IEffect> effect;
-  if (plat::CompileEffect(Device(), reinterpret_cast<const char*>(data), size, effect, error) != plat::DEV_OK)
+  if (plat::CompileEffect(fuzzsupport::FakeDevice(), reinterpret_cast<const char*>(data), size, effect, error) != plat::DEV_OK)
     return 0;
   const int technique = effect->FindNextValidTechnique(-1);
   if (technique < 0 || effect->SetTechnique(technique) != plat::DEV_OK) return 0;

@@ -1,0 +1,86 @@
+// A sprite drawn through GL: white, 64 x 64, at alpha 0.5 over black with "TranspNoLight.fx",
+// seen through an orthographic 800 x 600 camera (one unit a pixel, y up, origin at the centre).
+#include <gtest/gtest.h>
+
+#include <stb_image_write.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gl/gl_system.h"
+#include "quenlor_camera.h"
+#include "quenlor_d3d9rendersystem.h"
+#include "quenlor_d3d9renderwindow.h"
+#include "quenlor_resourcemanager.h"
+#include "quenlor_root.h"
+#include "quenlor_rsbasic.h"
+#include "quenlor_rsrendertargets.h"
+#include "quenlor_texturemanager.h"
+#include "gl_engine.h"
+#include "sceneloader.h"
+#include "sprite.h"
+#include "temp_dir.h"
+
+using namespace Quenlor;
+
+namespace {
+
+using testsupport::Channel;
+
+::testing::AssertionResult Grey(uint32_t actual, int level, int tolerance) {
+  for (int shift : {16, 8, 0})
+    if (std::abs(Channel(actual, shift) - level) > tolerance)
+      return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not grey " << std::dec << level;
+  return ::testing::AssertionSuccess();
+}
+
+class GlSpriteTest : public testsupport::GlSceneFixture {
+ protected:
+  void SetUp() override {
+    GlEngineFixture::SetUp();
+    dir.write("game/TranspNoLight.fx", testsupport::ReadFile(std::string(QUENLOR_DATA_EFFECTS) + "/TranspNoLight.fx"));
+    const std::vector<uint8_t> white(64 * 64 * 4, 0xFF);
+    ASSERT_TRUE(stbi_write_png(dir.file("game/glwhite64.png").c_str(), 64, 64, 4, white.data(), 64 * 4));
+    CResourceManager::Instance().Init(dir.file("game").c_str(), true);
+    // The sprites' quads lie at z = 1000: the far plane is beyond them.
+    StartScene(2000.0f);
+  }
+
+  void TearDown() override {
+    CTextureManager::Instance().DeleteTexture("glwhite64.png");
+    GlSceneFixture::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(GlSpriteTest, WhiteSpriteOverBlackIsAsGreyAsItsAlpha) {
+  CSprite sprite("glwhite64.png", 0xFFFFFFFFu, false, true);
+  ASSERT_EQ(sprite.GetMaterial(0)->effect, queue->GetEffect("TranspNoLight.fx", false));
+  struct Case {
+    float alpha;
+    int grey;
+  } cases[] = {{0.5f, 127}, {1.0f, 255}, {0.0f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alpha);
+    device()->Clear(0, nullptr, plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    sprite.setAlpha(c.alpha);
+    CRSSetCamera(0).Execute();
+    CRSSetCameraMatrices().Execute();
+    sprite.drawAt(CVector3(0, 0, 0));  // centred on the screen: pixels 368 .. 431 by 268 .. 331
+    CRSRenderTargets().Execute();
+    CRSClearTargets().Execute();
+
+    std::vector<uint32_t> pixels;
+    ASSERT_EQ(window->GetBackBufferSurface()->ReadPixels(pixels), plat::DEV_OK);
+    auto at = [&](unsigned x, unsigned y) { return pixels.at(y * 800 + x); };
+    EXPECT_TRUE(Grey(at(400, 300), c.grey, 3)) << "the sprite's centre";
+    EXPECT_TRUE(Grey(at(369, 269), c.grey, 3)) << "inside its top-left corner";
+    EXPECT_TRUE(Grey(at(430, 330), c.grey, 3)) << "inside its bottom-right corner";
+    for (auto outside : {std::pair<unsigned, unsigned>{366, 300}, {433, 300}, {400, 266}, {400, 333}})
+      EXPECT_TRUE(Grey(at(outside.first, outside.second), 0, 2))
+          << "just outside at " << outside.first << ", " << outside.second;
+  }
+}
