@@ -1,0 +1,112 @@
+// The board fixture with the pictures, image lists and sprite sheets of the bonus items, bombs,
+// power-ups and the chest effect, and helpers that drive one destroyer frame by frame.
+//
+// Image-list lengths of the set (frames / rate):
+//   flare.ifl 0.5 s (half: 0.25 s), seaurchin.ifl 0.5 s, seaurchin_fade_in.ifl 0.3 s (urchin
+//   start delay 800 ms), pearl_lev1.ifl and pearl_lev2.ifl 0.4 s (mussel start delay 700 ms),
+//   cara_spray.ifl 1.0 s, cara_fade_out.ifl and ray_fade_out.ifl 0.3 s, particle_seastar.ifl
+//   0.4 s, seastar_move.ifl, turtle_move.ifl, crab_move.ifl, crab_move_ver.ifl 0.2 s.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "board_test_util.h"
+#include "destructor.h"
+#include "services.h"
+
+namespace bonustest {
+
+constexpr float kFlareSeconds = 0.5f;
+constexpr float kUrchinStartDelayMs = 800.0f;
+constexpr float kMusselStartDelayMs = 700.0f;
+constexpr float kSpraySeconds = 1.0f;
+
+class BonusFixture : public boardtest::FieldFixture {
+ protected:
+  void SetUp() override {
+    FieldFixture::SetUp();
+    if (HasFatalFailure()) return;
+    WriteBonusData();
+    Rescan();
+    CGameServices::getSingleton().eventQueue.clear();
+    log.Mark();
+  }
+  void TearDown() override {
+    CGameServices::getSingleton().eventQueue.clear();
+    FieldFixture::TearDown();
+  }
+
+  void WriteBonusData() {
+    // Frames fr0.png ... fr11.png come with the board's data set.
+    auto list = [&](const std::string& name, int fps, int count) {
+      std::string text = "#" + std::to_string(fps) + "\n";
+      for (int i = 0; i < count; ++i) text += "fr" + std::to_string(i) + ".png\n";
+      WriteData(name, text);
+      written.insert(name);
+    };
+    list("flare.ifl", 20, 10);
+    list("seaurchin.ifl", 16, 8);
+    list("seaurchin_fade_in.ifl", 20, 6);
+    list("pearl_lev1.ifl", 20, 8);
+    list("pearl_lev2.ifl", 20, 8);
+    list("cara_spray.ifl", 10, 10);
+    list("cara_fade_out.ifl", 20, 6);
+    list("ray_fade_out.ifl", 20, 6);
+    list("particle_seastar.ifl", 20, 8);
+    list("seastar_move.ifl", 20, 4);
+    list("turtle_move.ifl", 20, 4);
+    list("crab_move.ifl", 20, 4);
+    list("crab_move_ver.ifl", 20, 4);
+    WriteDds("flash-02.dds", 64, 64);
+    WriteDds("trunk_effect.dds", 64, 64);
+  }
+
+  // One 10 ms frame of a destroyer as the board runs it: update, process, then both drawings.
+  // The cells it hands out are appended to `out` with the frame number (from 1).
+  struct Handout {
+    CGameCell* cell;
+    int frame;
+    bool animated;
+  };
+  void Step(CBaseCellDestructor& destructor, std::vector<Handout>& out, int frame) {
+    Frame();
+    destructor.update();
+    std::vector<CGameCell*> cells;
+    bool animated = true;
+    destructor.process(cells, animated);
+    for (CGameCell* cell : cells) out.push_back(Handout{cell, frame, animated});
+    destructor.renderUnderItems();
+    destructor.renderOverItems();
+  }
+
+  // Frames until the destroyer may be deleted (or the limit); answers the frame count.
+  int RunToEnd(CBaseCellDestructor& destructor, std::vector<Handout>& out, int limit = 1000) {
+    for (int frame = 1; frame <= limit; ++frame) {
+      Step(destructor, out, frame);
+      if (destructor.canBeDeleted()) return frame;
+    }
+    return limit;
+  }
+
+  CGameCell* Cell(int column, int row) { return field->getCell(column, row); }
+
+  // The info lines logged since the mark.
+  std::vector<std::string> InfoLines() const {
+    std::vector<std::string> lines;
+    for (const Quenlor::CLogRecord& record : log.Records())
+      if (record.level == Quenlor::LOG_INFO) lines.push_back(record.text);
+    return lines;
+  }
+
+  // Game events posted and not yet taken, in order.
+  static std::vector<int> EventCodes() {
+    std::vector<int> codes;
+    for (const GAME_EVENT& event : CGameServices::getSingleton().eventQueue) codes.push_back(event.code);
+    return codes;
+  }
+};
+
+}  // namespace bonustest
