@@ -24,28 +24,19 @@ constexpr float kUrchinStartDelayMs = 800.0f;
 constexpr float kMusselStartDelayMs = 700.0f;
 constexpr float kSpraySeconds = 1.0f;
 
-class BonusFixture : public boardtest::FieldFixture {
+// Adds the bonus data to a fixture built on BoardFixture, after the fixture's own SetUp.
+template <class Base>
+class WithBonusData : public Base {
  protected:
   void SetUp() override {
-    FieldFixture::SetUp();
-    if (HasFatalFailure()) return;
-    WriteBonusData();
-    Rescan();
-    CGameServices::getSingleton().eventQueue.clear();
-    log.Mark();
-  }
-  void TearDown() override {
-    CGameServices::getSingleton().eventQueue.clear();
-    FieldFixture::TearDown();
-  }
-
-  void WriteBonusData() {
+    Base::SetUp();
+    if (this->HasFatalFailure()) return;
     // Frames fr0.png ... fr11.png come with the board's data set.
     auto list = [&](const std::string& name, int fps, int count) {
       std::string text = "#" + std::to_string(fps) + "\n";
       for (int i = 0; i < count; ++i) text += "fr" + std::to_string(i) + ".png\n";
-      WriteData(name, text);
-      written.insert(name);
+      this->WriteData(name, text);
+      this->written.insert(name);
     };
     list("flare.ifl", 20, 10);
     list("seaurchin.ifl", 16, 8);
@@ -60,8 +51,20 @@ class BonusFixture : public boardtest::FieldFixture {
     list("turtle_move.ifl", 20, 4);
     list("crab_move.ifl", 20, 4);
     list("crab_move_ver.ifl", 20, 4);
-    WriteDds("flash-02.dds", 64, 64);
-    WriteDds("trunk_effect.dds", 64, 64);
+    this->WriteDds("flash-02.dds", 64, 64);
+    this->WriteDds("trunk_effect.dds", 64, 64);
+    this->Rescan();
+    CGameServices::getSingleton().eventQueue.clear();
+    this->log.Mark();
+  }
+};
+
+// A built board (random items of types 1-10) with the bonus data, for driving destroyers by hand.
+class BonusFixture : public WithBonusData<boardtest::FieldFixture> {
+ protected:
+  void TearDown() override {
+    CGameServices::getSingleton().eventQueue.clear();
+    WithBonusData<boardtest::FieldFixture>::TearDown();
   }
 
   // One 10 ms frame of a destroyer as the board runs it: update, process, then both drawings.
