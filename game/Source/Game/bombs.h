@@ -122,6 +122,8 @@ class CBomb : public CBaseCellDestructor {
   void dump() override;
 
   float getTimer() const { return m_fTimer; }
+  // The cells still to hand out, the target last.
+  const std::vector<CGameCell*>& getCells() const { return m_Cells; }
   CSpriteWrap* getSpray() const { return m_pSpray; }
 
  private:

@@ -54,6 +54,8 @@ class CLightningBomb : public CBasePowerup {
   void dump() override;
 
   CSprite* getFlash() const { return m_pFlash; }
+  bool isFlipX() const { return m_bFlipX; }
+  bool isFlipY() const { return m_bFlipY; }
   const std::vector<std::pair<CGameCell*, float>>& getHits() const { return m_Hits; }
 
  private:
