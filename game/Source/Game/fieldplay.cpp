@@ -46,6 +46,9 @@ void CGameField::onMouseDown(const CVector3& point) {
   if (m_pSwapFirst || m_pSwapSecond) return;
 
   CGameServices::getSingleton().playSound("select.ogg", false, 0.3f);
+  // The selected item may have been carried off or set moving since it was picked; it is
+  // swapped only while it could be picked again.
+  if (m_pSelected && !isMovable(m_pSelected)) m_pSelected = nullptr;
   if (m_pSelected) {
     if (isAdjacent(m_pSelected, cell)) {
       m_pSwapFirst = m_pSelected;
