@@ -20,7 +20,7 @@ constexpr int kRenderEvery = 16;
 #define QUENLOR_PLAY_SEEDS 20
 #endif
 #ifndef QUENLOR_PLAY_BLOCK
-#define QUENLOR_PLAY_BLOCK 5
+#define QUENLOR_PLAY_BLOCK 4
 #endif
 
 struct PlayLevel {
