@@ -86,8 +86,9 @@ void BM_IdleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
 
-// Every item of the board made equal: the first resolve destroys all 64, 64 new items fall in
-// and the cascade runs on until the board rests.
+// Every item of the board made equal: the first frame's resolve destroys all 64, 64 new items
+// fall in and the cascade runs on until the board rests. Each frame drains the event queue as
+// the controller does, then updates and draws the board.
 void BM_CascadeFrames(benchmark::State& state) {
   double slowest = 0.0, total = 0.0;
   long frames = 0;
@@ -96,8 +97,9 @@ void BM_CascadeFrames(benchmark::State& state) {
     LoadAndSettle(OpenGrid(), "0102030405");
     CGameField& field = g_board->Field();
     for (CGameCell* cell : field.getCells()) cell->setNewItem(9, true);
+    // The first frame resolves, as the controller does on event 1.
+    CGameServices::getSingleton().postEvent(1);
     bool combo = false;
-    field.resolveSwap(combo);
     double elapsed = 0.0;
     for (int frame = 0; frame < 3000; ++frame) {
       BenchBoard::Tick();

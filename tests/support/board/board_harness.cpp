@@ -85,7 +85,7 @@ void BoardHarness::LoadLevel(const std::string& grid, const std::string& types, 
 void BoardHarness::Step() {
   ++frame;
   engine.graphics().ClearRecord();
-  renderLog->Clear();
+  if (renderLog) renderLog->Clear();
   Quenlor::CTimer& timer = Quenlor::CTimer::Instance();
   timer.Update();
   Quenlor::CFrameEvent event;
