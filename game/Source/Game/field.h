@@ -9,6 +9,12 @@
 // Ownership: the field owns its cells, a cell its item, its item to delete, its sprites and its
 // animation, an item its overlay and attached animation. Items report the end of their
 // animations to their cell, cells to the field.
+//
+// Play: the board queues its requests (a resolve after a swap, a fall or a reshuffle) and posts
+// them as game events once everything rests; the controller answers event 1 with resolveSwap.
+// The field's play is spread over fieldplay.cpp (selection, swaps, resolving, moves, reshuffle),
+// fieldfall.cpp (destruction, gravity, refill, the chest), fieldupdate.cpp (the frame and the
+// drawing) and fieldbonus.cpp (bonus items and power-ups).
 #pragma once
 #include <cstdint>
 #include <list>
