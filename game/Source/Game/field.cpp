@@ -48,8 +48,15 @@ CGameItem::CGameItem(int32_t type) : m_pOverlay(new CSprite("double_delete.dds",
 }
 
 CGameItem::~CGameItem() {
+  if (m_pFallListener) endFall(true);
   delete m_pAttachedAnimation;
   delete m_pOverlay;
+}
+
+void CGameItem::endFall(bool cutShort) {
+  IFallListener* listener = m_pFallListener;
+  m_pFallListener = nullptr;
+  listener->onFallEnded(cutShort);
 }
 
 void CGameItem::setType(int32_t type) {
@@ -64,6 +71,8 @@ void CGameItem::setState(int32_t state, const CVector3& from, const CVector3& to
 
 void CGameItem::setStateWithSpeed(int32_t state, const CVector3& from, const CVector3& to, float delayMs,
                                   float speed) {
+  // Another state ends the fall: its "falling" would never come.
+  if (m_pFallListener && state != eFalling) endFall(true);
   m_Animator.setPathSpeed(speed);
   m_Animator.setState(state, from, to, delayMs);
 }
@@ -108,6 +117,7 @@ void CGameItem::onAnimationEvent(const std::string& name) {
     CGameServices::getSingleton().postEvent(6);
     setState(eNormal, zero, zero, 0.0f);
   } else if (name == "move" || name == "appear" || name == "normal" || name == "falling") {
+    if (name == "falling" && m_pFallListener) endFall(false);
     setState(eNormal, zero, zero, 0.0f);
   } else if (name == "trunk_open") {
     setState(eTrunkOpen, zero, zero, 0.0f);
@@ -136,6 +146,7 @@ CGameCell::CGameCell(const CVector3& position, int32_t column, int32_t row, cons
 }
 
 CGameCell::~CGameCell() {
+  for (CGameItem* item : m_Vanished) delete item;
   delete m_pItem;
   delete m_pItemToDelete;
   delete m_pCellAnimation;
@@ -187,7 +198,8 @@ void CGameCell::startDisintegration() {
 
 void CGameCell::onAnimationEvent(const std::string& name) {
   if (name == "delete" || name == "delete2" || name == "delete_pickup") {
-    delete m_pItemToDelete;
+    // The reporting animator is still in its loop: the item goes once the update has returned.
+    if (m_pItemToDelete) m_Vanished.push_back(m_pItemToDelete);
     m_pItemToDelete = nullptr;
     m_bDeletedItem = false;
   }
@@ -258,6 +270,7 @@ void CGameField::buildField(const std::string& picture) {
 }
 
 void CGameField::clearCells() {
+  forgetFalls();
   for (auto& row : m_ppCells) {
     for (CGameCell*& cell : row) {
       delete cell;
@@ -284,6 +297,7 @@ void CGameField::reset() {
   m_pSwapFirst = nullptr;
   m_pSwapSecond = nullptr;
   m_bButtonHeld = false;
+  forgetFalls();
   m_nFalling = 0;
   m_bComboMark = false;
   deleteDestructorsAndEffects();
@@ -531,6 +545,4 @@ void CGameField::dump() {
   logInfo("!+ ========== end of field dump ============");
 }
 
-void CGameField::onAnimationEvent(const std::string& /*name*/) {
-  // The board's reactions (falls ending, disintegrations ending) come with gravity and refill.
-}
+

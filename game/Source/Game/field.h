@@ -9,10 +9,17 @@
 // Ownership: the field owns its cells, a cell its item, its item to delete, its sprites and its
 // animation, an item its overlay and attached animation. Items report the end of their
 // animations to their cell, cells to the field.
+//
+// Play: the board queues its requests (a resolve after a swap, a fall or a reshuffle) and posts
+// them as game events once everything rests; the controller answers event 1 with resolveSwap.
+// The field's play is spread over fieldplay.cpp (selection, swaps, resolving, moves, reshuffle),
+// fieldfall.cpp (destruction, gravity, refill, the chest), fieldupdate.cpp (the frame and the
+// drawing) and fieldbonus.cpp (bonus items and power-ups).
 #pragma once
 #include <cstdint>
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "animation.h"
@@ -25,6 +32,14 @@ class CBaseCellDestructor;
 class CGameCell;
 class CSimpleAnimation;
 class CSprite;
+
+// Told when a fall that the board counts is over: at the end of its path, or cut short because
+// the item was deleted or started another state.
+class IFallListener {
+ public:
+  virtual ~IFallListener() = default;
+  virtual void onFallEnded(bool cutShort) = 0;
+};
 
 constexpr float CELL_SIZE = 55.0f;
 constexpr int FIELD_SIZE = 8;
@@ -56,8 +71,15 @@ class CGameItem : public IAnimationCallback {
 
   // setStateWithSpeed at 100 units per second.
   void setState(int32_t state, const Quenlor::CVector3& from, const Quenlor::CVector3& to, float delayMs);
+  // Any state but eFalling ends a counted fall at once (its listener hears it was cut short).
   void setStateWithSpeed(int32_t state, const Quenlor::CVector3& from, const Quenlor::CVector3& to, float delayMs,
                          float speed);
+
+  // The board counts this item's fall: the listener hears once when it ends. Deleting the item
+  // ends it too; clearFallListener forgets it without a word (the board's reset).
+  void setFallListener(IFallListener* listener) { m_pFallListener = listener; }
+  void clearFallListener() { m_pFallListener = nullptr; }
+  bool isFalling() const { return m_pFallListener != nullptr; }
 
   // A double item plays "double_delete.ifl" over itself; answers the layers left.
   int32_t loseLayer();
@@ -77,6 +99,7 @@ class CGameItem : public IAnimationCallback {
 
  private:
   void setType(int32_t type);
+  void endFall(bool cutShort);
 
   int32_t m_nType = 0;
   CItemAnimator m_Animator;
@@ -86,6 +109,7 @@ class CGameItem : public IAnimationCallback {
   int32_t m_nLayers = 1;
   CSprite* m_pOverlay = nullptr;
   CGameCell* m_pOwnerCell = nullptr;
+  IFallListener* m_pFallListener = nullptr;
 };
 
 class CGameCell : public IAnimationCallback {
@@ -124,7 +148,23 @@ class CGameCell : public IAnimationCallback {
   // unless its cell animation plays.
   bool isIdle() const;
   void startDisintegration();
+  // The item loses a layer; when none is left it starts its deletion (eDeleting with style and a
+  // swapped item, else eDeleting2) as the item to delete and the cell is free. False while
+  // layers remain.
+  bool startDeleting(bool style);
 
+  // Per frame: the item, the item to delete and the cell animation; an ended disintegration
+  // tells the listener "change_state". Items whose deletion ended are deleted last.
+  void update();
+  // The picture piece, or "cell_bg_a.dds" once marked; the blinking highlight.
+  void drawBackground();
+  // The cell animation, the item, the item to delete.
+  void drawItems();
+  // Highlights the cell with "select-1.dds"; off fades it out at the next drawing.
+  void setSelected(bool on);
+
+  // A deletion that ends takes the item out of the cell at once; it is deleted when the cell's
+  // update has returned, since its animator may still be reporting.
   void onAnimationEvent(const std::string& name) override;
 
   CSprite* getBackground() const { return m_pBackground; }
@@ -146,9 +186,10 @@ class CGameCell : public IAnimationCallback {
   int32_t m_nColumn;
   int32_t m_nRow;
   IAnimationCallback* m_pListener = nullptr;
+  std::vector<CGameItem*> m_Vanished;  // deletions ended in this update, deleted at its end
 };
 
-class CGameField : public IAnimationCallback {
+class CGameField : public IAnimationCallback, public IFallListener {
  public:
   using CellLine = std::vector<CGameCell*>;
   using CellLines = std::list<CellLine>;
@@ -191,8 +232,84 @@ class CGameField : public IAnimationCallback {
   void findLineMatches(const CellLines& lines, CellLines& out);
   // Nothing pending, nothing falling, every cell idle, no destructor active.
   bool isIdle() const;
+  // Nothing falling, no destructor active, every cell idle, no chest effect playing.
+  bool isSettled() const;
+
+  // --- the player's input, at board-local points ---
+  void onMouseDown(const Quenlor::CVector3& point);
+  void onMouseMove(const Quenlor::CVector3& point);
+  void onMouseUp(const Quenlor::CVector3& point);
+  // Exchanges the two items with a slide at `speed` and queues a resolve; `mark` marks them as
+  // the player's swap.
+  void swapCells(CGameCell* first, CGameCell* second, bool mark, float speed);
+  // Queues a record to post once the board is idle (no record twice) and sets changed.
+  void setState(const GAME_EVENT& record);
+
+  // --- resolving ---
+  // Fires a swapped bonus item, destroys every run, makes bonus items of big groups, swaps an
+  // unmatched pair back and starts gravity. `combo`: the player's swap made runs in more than
+  // one line. True when something matched or a bonus fired.
+  bool resolveSwap(bool& combo);
+  // A crab in a random cell of each group of 4, a star in one of 5; a snowflake while the combo
+  // mark is set.
+  void createBonusItems(const CellLines& groups);
+
+  // --- destruction, gravity and refill ---
+  // True when the cell's item is gone or there was none; false when a double item only lost a
+  // layer. `style`: the swapped deletion style.
+  bool deleteCell(CGameCell* cell, bool animated, bool style);
+  // deleteCell on each cell; those that answered true become one vector of `out`.
+  void deleteCells(const CellLine& cells, CellLines& out, bool animated, bool style);
+  // The same per vector; empty groups are left out.
+  void deleteLineCells(const CellLines& lines, CellLines& groups, bool animated, bool style);
+  // Items fall into the gaps of every column segment, new ones enter from above, and once every
+  // cell is marked the chest drops into one refilled column top.
+  void startFalling();
+  bool canDropChest() const;
+  // No cell of the column's lines lies higher (isTopOfColumn) or lower (isGoalAtBottom).
+  bool isTopOfColumn(const CGameCell* cell) const;
+  bool isGoalAtBottom(const CGameCell* cell) const;
+  // The bottom cell of the next segment up the same column when it holds the chest.
+  CGameCell* findChestAbove(const CGameCell* gap) const;
+  bool findChestAtBottom(CGameCell*& out) const;
+  // Game event 11 with a new EFFECT_DATA (count 1, flag false, at the origin) unless count is 0.
+  void postScore(int32_t count, bool flag);
+
+  // --- moves ---
+  // Every neighbouring pair whose exchange makes a run: column lines first, then row lines.
+  void findPossibleMoves(std::vector<std::pair<CGameCell*, CGameCell*>>& out);
+  // Moves the items' pointers across; either may be null.
+  void exchangeItems(CGameCell* a, CGameCell* b);
+  // Mixes every item but the chest, breaks runs in up to 10 passes, slides the items to their
+  // new cells and queues a resolve.
+  void shuffle();
+
+  // --- bonus items and power-ups ---
+  // Fires the bonus item standing in the cell (from deleteCell, before it goes).
+  void useBonusItem(CGameCell* cell);
+  // Applies the armed power-up at the cell; false when none is armed.
+  bool usePowerup(CGameCell* cell);
+  // The board owns the destroyer from here on.
+  void addDestructor(CBaseCellDestructor* destructor);
+
+  // --- per frame ---
+  void update();
+  void render();
 
   void onAnimationEvent(const std::string& name) override;
+  void onFallEnded(bool cutShort) override;
+
+  bool getComboMark() const { return m_bComboMark; }
+  void setComboMark(bool mark) { m_bComboMark = mark; }
+  bool isChanged() const { return m_bChanged; }
+  int32_t getFallingCount() const { return m_nFalling; }
+  const std::vector<GAME_EVENT>& getPending() const { return m_Pending; }
+  CGameCell* getSelected() const { return m_pSelected; }
+  CGameCell* getSwapFirst() const { return m_pSwapFirst; }
+  CGameCell* getSwapSecond() const { return m_pSwapSecond; }
+  CGameCell* getLastSwapTarget() const { return m_pLastSwapTarget; }
+  const std::vector<CBaseCellDestructor*>& getActiveDestructors() const { return m_ActiveDestructors; }
+  const std::vector<CBaseCellDestructor*>& getFinishedDestructors() const { return m_FinishedDestructors; }
 
   CLevel& getLevel() { return m_Level; }
   // Null before buildField.
@@ -207,6 +324,16 @@ class CGameField : public IAnimationCallback {
   void rebuildLines();
   void fillEmptyCells();
   void deleteDestructorsAndEffects();
+  // Every cell idle as CGameCell::isIdle says.
+  bool allCellsIdle() const;
+  // Falls and entry falls; a fall of an item that already falls is not counted again.
+  void startFall(CGameCell* cell, const Quenlor::CVector3& from);
+  void startEntryFall(CGameCell* cell);
+  void fillLine(const CellLine& line, std::vector<CGameCell*>& candidates);
+  // Items no longer report their falls (level change, shutdown).
+  void forgetFalls();
+  // Update, processing and retiring of the destructors; true when one finished in this frame.
+  bool runDestructors();
 
   bool m_bEnabled = false;
   bool m_bChanged = false;

@@ -9,3 +9,8 @@ CFishManager& CFishManager::getSingleton() {
   g_fishManagerCreator.touch();
   return instance;
 }
+
+// No fish yet.
+void CFishManager::processFish() {}
+
+void CFishManager::processFishInFog() {}

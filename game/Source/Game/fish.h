@@ -1,5 +1,6 @@
 // The fish of the background and the foreground.
-// An empty shell for now: it exists from static initialisation on (created with no steering handler, no fish and no parent node).
+// For now an empty shell: it exists from static initialisation on with no fish, so drawing them
+// does nothing.
 #pragma once
 
 class CFishManager {
@@ -9,4 +10,9 @@ class CFishManager {
   CFishManager() = default;
   CFishManager(const CFishManager&) = delete;
   CFishManager& operator=(const CFishManager&) = delete;
+
+  // Queues and animates the background fish.
+  void processFish();
+  // The same for the foreground fish, drawn in the board's fog colour.
+  void processFishInFog();
 };

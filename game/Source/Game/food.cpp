@@ -9,3 +9,13 @@ CFoodManager& CFoodManager::getSingleton() {
   g_foodManagerCreator.touch();
   return instance;
 }
+
+void CFoodManager::dropFood(const Quenlor::CVector3& position) {
+  if (m_DropObserver) m_DropObserver(position);
+}
+
+void CFoodManager::update() {}
+
+void CFoodManager::forEachSinking() {}
+
+void CFoodManager::forEachResting() {}

@@ -9,3 +9,6 @@ CSceneManager& CSceneManager::getSingleton() {
   g_sceneManagerCreator.touch();
   return instance;
 }
+
+// No scene is ever visible yet.
+void CSceneManager::drawFrontLayers() {}

@@ -1,5 +1,6 @@
 // The current background scene and its visibility.
-// An empty shell for now: it exists from static initialisation on (created with no scene, not visible).
+// For now an empty shell: it exists from static initialisation on with no scene, so there is
+// nothing to draw.
 #pragma once
 
 class CSceneManager {
@@ -9,4 +10,8 @@ class CSceneManager {
   CSceneManager() = default;
   CSceneManager(const CSceneManager&) = delete;
   CSceneManager& operator=(const CSceneManager&) = delete;
+
+  // From the board's drawing: the visible scene's front plants, foreground and foreground
+  // sprites; nothing while no scene is visible.
+  void drawFrontLayers();
 };

@@ -1,0 +1,304 @@
+// Destruction, gravity and refill: what destroying one cell does, falls and entries, the fall
+// counter, the chest's drop and its arrival at the bottom, and the cell's item bookkeeping.
+#include "animation.h"
+#include "food.h"
+#include "play_util.h"
+#include "quenlor_random.h"
+#include "soundmanager.h"
+
+using playtest::CountType;
+using playtest::Layout;
+using playtest::PlayTest;
+using playtest::TypeAt;
+using Quenlor::CVector3;
+
+namespace {
+
+class GravityTest : public PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    CFoodManager::getSingleton().setDropObserver([this](const CVector3& at) { food.push_back(at); });
+  }
+  void TearDown() override {
+    CFoodManager::getSingleton().setDropObserver(nullptr);
+    PlayTest::TearDown();
+  }
+
+  // The codes waiting in the game-event queue.
+  static std::vector<int32_t> QueuedCodes() {
+    std::vector<int32_t> codes;
+    for (const GAME_EVENT& record : CGameServices::getSingleton().eventQueue) codes.push_back(record.code);
+    return codes;
+  }
+
+  void MarkAllBut(int column, int row) {
+    for (CGameCell* cell : field->getCells())
+      if (cell->isEnabled()) cell->setMarked(cell != Cell(column, row));
+  }
+
+  std::vector<CVector3> food;
+};
+
+// ---------------------------------------------------------------------------------------------
+// deleteCell
+
+struct DeleteCase {
+  const char* what;
+  bool marked;
+  bool swapped;
+  int type;  // 0: the base item
+  int layers;
+  // Expected.
+  bool gone;
+  int foodDrops;
+  bool disintegrates;
+  std::vector<int32_t> codes;
+};
+
+class DeleteCellTable : public GravityTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeleteCellTable, DropsFoodMarksAndReportsAsTheCellAndItemSay) {
+  const DeleteCase& c = GetParam();
+  LoadLevel(Layout(), playtest::kForeignTypes);
+  CGameCell* cell = Cell(4, 4);
+  if (c.type) Put(4, 4, c.type, c.layers);
+  CGameItem* item = cell->getItem();
+  cell->setMarked(c.marked);
+  if (c.swapped) item->setSwapped();
+
+  EXPECT_EQ(field->deleteCell(cell, true, true), c.gone);
+  EXPECT_EQ(static_cast<int>(food.size()), c.foodDrops);
+  if (!food.empty()) {
+    EXPECT_EQ(food.front(), cell->getPosition());
+  }
+  EXPECT_EQ(cell->getCellAnimation() != nullptr, c.disintegrates);
+  EXPECT_TRUE(cell->isMarked());
+  EXPECT_EQ(QueuedCodes(), c.codes);
+  if (c.type == eTrunk) {
+    EXPECT_EQ(cell->getItem(), item);
+  } else if (c.gone) {
+    EXPECT_EQ(cell->getItem(), nullptr);
+    EXPECT_EQ(cell->getItemToDelete(), item);
+    EXPECT_EQ(item->getAnimator().getState(), c.swapped ? eDeleting : eDeleting2);
+  } else {
+    EXPECT_EQ(cell->getItem(), item);
+    EXPECT_EQ(item->getLayers(), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Board, DeleteCellTable,
+    ::testing::Values(DeleteCase{"FreshCell", false, false, 0, 1, true, 1, true, {11}},
+                      DeleteCase{"MarkedCellSwappedItem", true, true, 0, 1, true, 0, false, {11}},
+                      DeleteCase{"MarkedCellPlainItem", true, false, 0, 1, true, 1, false, {11}},
+                      DeleteCase{"TypeFour", true, false, 4, 1, true, 1, false, {21, 11}},
+                      DeleteCase{"DoubleItem", true, false, 3, 2, false, 1, false, {11}},
+                      DeleteCase{"Chest", false, false, eTrunk, 1, true, 1, true, {}}),
+    [](const ::testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.what); });
+
+TEST_F(GravityTest, DeletingAtOnceRemovesTheItemWithoutScore) {
+  LoadLevel(Layout(), playtest::kForeignTypes);
+  EXPECT_TRUE(field->deleteCell(Cell(0, 1), false, true));
+  EXPECT_EQ(Cell(0, 1)->getItem(), nullptr);
+  EXPECT_EQ(Cell(0, 1)->getItemToDelete(), nullptr);
+  EXPECT_TRUE(QueuedCodes().empty());
+  EXPECT_TRUE(field->deleteCell(Cell(0, 1), true, true));  // empty: nothing more happens
+  EXPECT_EQ(food.size(), 1u);
+}
+
+TEST_F(GravityTest, ScoreRecordsCarryOneItemAtTheOrigin) {
+  field->postScore(0, false);
+  EXPECT_TRUE(QueuedCodes().empty());
+  field->postScore(1, false);
+  ASSERT_EQ(QueuedCodes(), (std::vector<int32_t>{11}));
+  const EFFECT_DATA* data = reinterpret_cast<const EFFECT_DATA*>(CGameServices::getSingleton().eventQueue.front().argument);
+  EXPECT_EQ(data->position, CVector3());
+  EXPECT_EQ(data->count, 1);
+  EXPECT_FALSE(data->combo);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Falls and refill
+
+TEST_F(GravityTest, AColumnLosingItsBottomThreeFallsThreeCellsAndTakesThreeNewItems) {
+  LoadLevel(Layout(), playtest::kForeignTypes);
+  CGameItem* above[5];
+  for (int row = 0; row < 5; ++row) above[row] = Cell(2, row)->getItem();
+  for (int row = 5; row < 8; ++row) Put(2, row, 9);
+  ASSERT_TRUE(Resolve());
+
+  EXPECT_EQ(field->getFallingCount(), 8);
+  for (int row = 0; row < 8; ++row) {
+    SCOPED_TRACE(row);
+    CGameItem* item = Cell(2, row)->getItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->getAnimator().getState(), eFalling);
+    CVector3 from;
+    ASSERT_TRUE(playtest::ItemPath(*item, from));
+    if (row >= 3) {
+      EXPECT_EQ(item, above[row - 3]);
+      EXPECT_EQ(from, CVector3(0.0f, 165.0f, 0.0f));
+    } else {
+      EXPECT_NE(item->getType(), 9);
+      EXPECT_EQ(from, CVector3(0.0f, 490.0f, 0.0f));
+    }
+  }
+
+  ASSERT_TRUE(RunUntilSettled(1000));
+  EXPECT_EQ(field->getFallingCount(), 0);
+  EXPECT_EQ(SoundCount("column_down.ogg"), 8);
+  ASSERT_EQ(EventCount(1), 1);
+  int lastLanding = 0;
+  for (const testsupport::HarnessSound& sound : sounds)
+    if (sound.name == "column_down.ogg") lastLanding = sound.frame;
+  EXPECT_EQ(EventsOf(1).front().frame, lastLanding + 1);
+}
+
+TEST_F(GravityTest, ANewFallOfAFallingItemIsCountedOnce) {
+  LoadLevel(Layout(), playtest::kForeignTypes);
+  for (int row = 5; row < 8; ++row) Put(2, row, 9);
+  ASSERT_TRUE(Resolve());
+  Steps(5);
+  ASSERT_EQ(field->getFallingCount(), 8);
+  // Another gap below a falling item: it falls on from where it is without a second count.
+  ASSERT_TRUE(field->deleteCell(Cell(2, 7), false, false));
+  EXPECT_EQ(field->getFallingCount(), 7);  // the one deleted left the count at once
+  field->startFalling();
+  EXPECT_EQ(field->getFallingCount(), 8);
+  ASSERT_TRUE(RunUntilSettled(1000));
+  EXPECT_EQ(field->getFallingCount(), 0);
+}
+
+TEST_F(GravityTest, OnceEveryCellIsMarkedTheChestDropsIntoOneRefilledColumnTop) {
+  std::set<int> columns;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    LoadLevel(Layout(), playtest::kForeignTypes);
+    ASSERT_TRUE(RunUntilSettled(500));
+    MarkAllBut(3, 5);
+    for (int column = 2; column <= 4; ++column) Put(column, 5, 9);
+    EXPECT_FALSE(field->canDropChest());
+    Quenlor::SeedRandom(seed);
+    ASSERT_TRUE(Resolve());
+    EXPECT_EQ(CountType(*field, eTrunk), 1);
+    for (int column = 2; column <= 4; ++column) {
+      CGameItem* top = Cell(column, 0)->getItem();
+      ASSERT_NE(top, nullptr);
+      EXPECT_EQ(top->getAnimator().getState(), eFalling);
+      CVector3 from;
+      ASSERT_TRUE(playtest::ItemPath(*top, from));
+      EXPECT_EQ(from, CVector3(0.0f, 490.0f, 0.0f));
+      if (top->getType() == eTrunk) columns.insert(column);
+    }
+    EXPECT_FALSE(field->canDropChest());
+  }
+  // At random among the three.
+  EXPECT_GE(columns.size(), 2u);
+}
+
+TEST_F(GravityTest, AChestAboveADisabledCellMovesThroughAndRaisesItsEventOnLanding) {
+  LoadLevel(Layout({{{4, 3}, "c"}, {{4, 4}, "#"}}), playtest::kForeignTypes);
+  CSoundManager::getSingleton().playMusic(testsupport::kHarnessMusic, 1.0f, 1.0f, false);
+  CGameItem* chest = Cell(4, 3)->getItem();
+  EXPECT_TRUE(field->isTopOfColumn(Cell(4, 0)));
+  EXPECT_FALSE(field->isGoalAtBottom(Cell(4, 3)));
+  EXPECT_TRUE(field->isGoalAtBottom(Cell(4, 7)));
+  for (int row = 5; row < 8; ++row) Put(4, row, 9);
+  ASSERT_TRUE(Resolve());
+  EXPECT_EQ(Cell(4, 7)->getItem(), chest);
+  EXPECT_TRUE(chest->isFalling());
+  CVector3 from;
+  ASSERT_TRUE(playtest::ItemPath(*chest, from));
+  EXPECT_EQ(from, CVector3(0.0f, 220.0f, 0.0f));
+
+  // Shorter falls above end first: the chest still on its way does not count as arrived.
+  int landed = 0;
+  for (int i = 0; i < 300 && EventCount(26) == 0; ++i) {
+    Step();
+    if (!landed && !chest->isFalling()) landed = frame;
+  }
+  ASSERT_EQ(EventCount(26), 1);
+  EXPECT_EQ(EventsOf(26).front().frame, landed + 1);
+  int earlierLandings = 0;
+  for (const testsupport::HarnessSound& sound : sounds)
+    earlierLandings += sound.name == "column_down.ogg" && sound.frame < landed;
+  EXPECT_GE(earlierLandings, 1);
+  EXPECT_EQ(field->getTrunkEffect().getStartCount(), 1);
+  const CSoundManager::MusicRecord* music = CSoundManager::getSingleton().findMusic(testsupport::kHarnessMusic);
+  ASSERT_NE(music, nullptr);
+  EXPECT_EQ(music->targetVolume, 0.0f);
+  EXPECT_EQ(music->rampSpeed, 0.2f);
+  EXPECT_TRUE(music->stopWhenSilent);
+
+  // The effect stand-in leaves the chest where it is: later landings report it again.
+  ASSERT_TRUE(RunUntilSettled(1000));
+  EXPECT_EQ(field->getTrunkEffect().getStartCount(), EventCount(26));
+  EXPECT_EQ(Cell(4, 7)->getItem(), chest);
+}
+
+TEST_F(GravityTest, TheChestPassesOnlyIntoTheSegmentBelowAndIsNeverDroppedIntoALowerSegment) {
+  // Column 1 is split at row 4; every cell marked, a run destroyed in the lower segment.
+  LoadLevel(Layout({{{1, 4}, "#"}}), playtest::kForeignTypes);
+  MarkAllBut(1, 6);
+  for (int row = 5; row < 8; ++row) Put(1, row, 9);
+  ASSERT_TRUE(Resolve());
+  // The lower segment's top is no column top: its entries are ordinary.
+  EXPECT_EQ(CountType(*field, eTrunk), 0);
+  EXPECT_FALSE(field->isTopOfColumn(Cell(1, 5)));
+  EXPECT_TRUE(field->canDropChest());
+  ASSERT_TRUE(RunUntilSettled(1000));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cell's item bookkeeping
+
+TEST_F(GravityTest, ASecondDestructionInACellWhoseItemStillVanishesDeletesThatOneFirst) {
+  LoadLevel(Layout(), playtest::kForeignTypes);
+  CGameCell* cell = Cell(5, 5);
+  CGameItem* first = cell->getItem();
+  ASSERT_TRUE(field->deleteCell(cell, true, false));
+  ASSERT_EQ(cell->getItemToDelete(), first);
+  // Something arrives before the first has vanished, and is destroyed too (LeakSanitizer
+  // watches the first).
+  Put(5, 5, 3);
+  CGameItem* second = cell->getItem();
+  ASSERT_TRUE(field->deleteCell(cell, true, false));
+  EXPECT_EQ(cell->getItemToDelete(), second);
+  // The same for a pick-up.
+  Put(5, 5, 4);
+  cell->setItemState(ePickUp, CVector3(), CVector3(), 0.0f, 100.0f);
+  EXPECT_NE(cell->getItemToDelete(), second);
+  ASSERT_TRUE(RunUntilSettled(1000));
+  EXPECT_EQ(cell->getItemToDelete(), nullptr);
+}
+
+TEST_F(GravityTest, AnItemWhoseDeletionEndsTogetherWithAnotherEntryIsDeletedAfterItsUpdate) {
+  // Type 9 shows a glow over its deletion; both end in the same frame.
+  ANIDATA glow;
+  glow.name = "glow";
+  glow.file = "delete2.map";
+  glow.repeatCount = 1;
+  CAnimationManager::addAniData(9, eDeleting, glow);
+  LoadLevel(Layout(), playtest::kForeignTypes);
+  Put(6, 2, 9);
+  CGameCell* cell = Cell(6, 2);
+  CGameItem* item = cell->getItem();
+  item->setSwapped();
+  cell->setMarked(true);
+  ASSERT_TRUE(field->deleteCell(cell, true, true));
+  ASSERT_EQ(item->getAnimator().getState(), eDeleting);
+  CItemAnimator::Element* deletion = item->getAnimator().findEntry("delete");
+  CItemAnimator::Element* glowing = item->getAnimator().findEntry("glow");
+  ASSERT_NE(deletion, nullptr);
+  ASSERT_NE(glowing, nullptr);
+  ASSERT_NE(deletion->entry->getSprite(), nullptr);
+  deletion->entry->getSprite()->setAnimationTime(deletion->entry->getSprite()->getAnimationLength());
+  glowing->entry->setElapsed(glowing->entry->getDuration());
+
+  Step();  // AddressSanitizer watches the item's second report
+  EXPECT_EQ(cell->getItemToDelete(), nullptr);
+  EXPECT_FALSE(cell->hasDeletedItem());
+}
+
+}  // namespace
