@@ -231,10 +231,14 @@ TEST_F(GravityTest, AChestAboveADisabledCellMovesThroughAndRaisesItsEventOnLandi
   EXPECT_EQ(music->rampSpeed, 0.2f);
   EXPECT_TRUE(music->stopWhenSilent);
 
-  // The effect stand-in leaves the chest where it is: later landings report it again.
-  ASSERT_TRUE(RunUntilSettled(1000));
-  EXPECT_EQ(field->getTrunkEffect().getStartCount(), EventCount(26));
-  EXPECT_EQ(Cell(4, 7)->getItem(), chest);
+  // The chest effect takes the chest out of its cell and plays until the next reset: later
+  // landings find no chest at the bottom, so the event stays single.
+  Steps(400);
+  EXPECT_EQ(EventCount(26), 1);
+  EXPECT_EQ(field->getTrunkEffect().getStartCount(), 1);
+  EXPECT_EQ(field->getTrunkEffect().getChest(), chest);
+  EXPECT_EQ(Cell(4, 7)->getItem(), nullptr);
+  EXPECT_FALSE(field->isSettled());
 }
 
 TEST_F(GravityTest, TheChestPassesOnlyIntoTheSegmentBelowAndIsNeverDroppedIntoALowerSegment) {

@@ -287,8 +287,17 @@ class CGameField : public IAnimationCallback, public IFallListener {
   // --- bonus items and power-ups ---
   // Fires the bonus item standing in the cell (from deleteCell, before it goes).
   void useBonusItem(CGameCell* cell);
-  // Applies the armed power-up at the cell; false when none is armed.
+  // Applies the armed power-up at the cell, posts event 22 and answers true; false when none
+  // is armed. The power-up stays armed: the controller disarms it.
   bool usePowerup(CGameCell* cell);
+  // The crabs send destroyers along their row (horizontal) or column (vertical); the star
+  // (both) sends its trails along the two.
+  void fireLines(CGameCell* cell, bool horizontal, bool vertical);
+  // A destroyer from the cell to each end of its line segment that holds more than the cell.
+  void fireCrab(const CellLines& lines, CGameCell* cell, const std::string& animation);
+  // The cell's line split at the cell, both halves starting at it: before runs to the line's
+  // first cell (leftwards, downwards), after to its last. Both stay empty when no line holds it.
+  void getHalfLines(CGameCell* cell, const CellLines& lines, CellLine& before, CellLine& after) const;
   // The board owns the destroyer from here on.
   void addDestructor(CBaseCellDestructor* destructor);
 

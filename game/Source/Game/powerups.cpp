@@ -138,3 +138,74 @@ void CLightningBomb::dump() {
   dumpLine("!+ CLightningBomb {");
   dumpLine("!+ } // CLightningBomb");
 }
+
+// ---------------------------------------------------------------------------------------------
+// CDiagonalBomb
+
+CDiagonalBomb::CDiagonalBomb() : m_pFlare(new CFlareAnimation()) {}
+
+CDiagonalBomb::~CDiagonalBomb() {
+  for (CCellDestructor* ray : m_Rays) delete ray;
+  delete m_pFlare;
+}
+
+void CDiagonalBomb::addRay(const std::vector<CGameCell*>& cells, float angle, float speed) {
+  m_PendingRays.push_back(RAY{cells, angle, speed});
+}
+
+void CDiagonalBomb::start(CGameCell* target, const std::vector<CGameCell*>& /*cells*/) {
+  const CVector3& from = target->getPosition();
+  for (const RAY& ray : m_PendingRays) {
+    if (ray.cells.empty()) continue;
+    m_Rays.push_back(
+        new CCellDestructor(from, ray.cells.back()->getPosition(), ray.speed, ray.cells, "turtle_move.ifl", ray.angle));
+  }
+  m_PendingRays.clear();
+  if (m_pFlare) m_pFlare->setPosition(from);
+  m_pTarget = target;
+}
+
+void CDiagonalBomb::update() {
+  if (m_pFlare) {
+    m_pFlare->update();
+    if (m_pFlare->isFinished()) {
+      delete m_pFlare;
+      m_pFlare = nullptr;
+    }
+  }
+  for (CCellDestructor* ray : m_Rays) ray->update();
+}
+
+void CDiagonalBomb::process(std::vector<CGameCell*>& cells, bool& animated) {
+  std::vector<CCellDestructor*> running;
+  for (CCellDestructor* ray : m_Rays) {
+    ray->process(cells, animated);
+    if (ray->isFinished())
+      delete ray;
+    else
+      running.push_back(ray);
+  }
+  m_Rays.swap(running);
+  animated = true;
+  // The flare may end in the very first frame: the target must go all the same.
+  if (m_pTarget && !m_bTargetDone) {
+    cells.push_back(m_pTarget);
+    m_bTargetDone = true;
+  }
+}
+
+bool CDiagonalBomb::isFinished() { return m_Rays.empty(); }
+
+void CDiagonalBomb::renderOverItems() {
+  for (CCellDestructor* ray : m_Rays) ray->renderOverItems();
+  if (m_pFlare && m_pTarget) m_pFlare->render(m_pTarget->getPosition());
+}
+
+void CDiagonalBomb::dump() {
+  dumpLine("!+ CDiagonalBomb {");
+  if (m_pTarget) dumpLine("!+ pos: " + vec3ToString(m_pTarget->getPosition()));
+  dumpLine("!+ contains " + intToString(static_cast<int>(m_Rays.size())) + " destructors {");
+  for (CCellDestructor* ray : m_Rays) ray->dump();
+  dumpLine("!+ } // destructors");
+  dumpLine("!+ } // CDiagonalBomb");
+}

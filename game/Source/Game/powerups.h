@@ -8,6 +8,8 @@
 #include "destructor.h"
 #include "functions.h"
 
+class CCellDestructor;
+class CFlareAnimation;
 class CGameCell;
 class CSimpleAnimation;
 class CSprite;
@@ -68,4 +70,41 @@ class CLightningBomb : public CBasePowerup {
   CSimpleAnimation* m_pFadeOut = nullptr;  // "ray_fade_out.ifl"
   std::vector<std::pair<CGameCell*, float>> m_Hits;  // cell, due time
   CComplexFunction m_Brightness;
+};
+
+// The turtle: one turtle runs along each diagonal ray from the clicked cell, destroying the
+// cells as it passes them; the clicked cell goes at the first process.
+class CDiagonalBomb : public CBaseCellDestructor {
+ public:
+  CDiagonalBomb();
+  ~CDiagonalBomb() override;
+  CDiagonalBomb(const CDiagonalBomb&) = delete;
+  CDiagonalBomb& operator=(const CDiagonalBomb&) = delete;
+
+  // Keeps a ray for start: its cells from the clicked cell outward, the turtle's angle and speed.
+  void addRay(const std::vector<CGameCell*>& cells, float angle, float speed);
+  // One turtle per non-empty ray, from the target to the ray's last cell; `cells` is unused,
+  // the rays carry them.
+  void start(CGameCell* target, const std::vector<CGameCell*>& cells);
+
+  void update() override;
+  void process(std::vector<CGameCell*>& cells, bool& animated) override;
+  bool isFinished() override;
+  void renderOverItems() override;
+  void dump() override;
+
+  const std::vector<CCellDestructor*>& getRayDestructors() const { return m_Rays; }
+  CFlareAnimation* getFlare() const { return m_pFlare; }
+
+ private:
+  struct RAY {
+    std::vector<CGameCell*> cells;
+    float angle;
+    float speed;
+  };
+  std::vector<RAY> m_PendingRays;  // added, not yet started
+  std::vector<CCellDestructor*> m_Rays;
+  CFlareAnimation* m_pFlare;
+  CGameCell* m_pTarget = nullptr;
+  bool m_bTargetDone = false;
 };

@@ -131,6 +131,9 @@ void BoardHarness::DrainEvents() {
       if (keepEvents) resolves.push_back(HarnessResolve{frame, matched, combo});
     } else if (record.code == 11) {
       delete reinterpret_cast<EFFECT_DATA*>(record.argument);
+    } else if (record.code == 22) {
+      // The controller disarms a power-up once it has been used.
+      services.powerupArmed = false;
     }
     ++eventCounts[record.code];
     if (keepEvents) events.push_back(HarnessEvent{frame, record.code, record.argument});

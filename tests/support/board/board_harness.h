@@ -7,7 +7,8 @@
 //   1. the previous frame's device record and render log are dropped; the timer moves on 10 ms;
 //      the sound manager steps;
 //   2. the queue is drained: code 1 -> resolveSwap, (matched, combo) recorded; code 11 -> its
-//      EFFECT_DATA deleted and counted; every record goes to the event log;
+//      EFFECT_DATA deleted and counted; code 22 -> the power-up disarmed; every record goes to
+//      the event log;
 //   3. the board's update, then its drawing;
 //   4. the render queue's containers are rendered on the fake device and cleared.
 // So after Step the render log and the device record hold that frame's submissions, and an
