@@ -12,6 +12,7 @@
 #include "board_fixture.h"
 #include "destructor.h"
 #include "field.h"
+#include "scripted_play.h"
 #include "type.h"
 
 namespace boardtest {
@@ -79,12 +80,7 @@ class FieldFixture : public testsupport::BoardFixture {
 };
 
 // True when a line of either set holds a run of three.
-inline bool HasRuns(CGameField& field) {
-  CGameField::CellLines runs;
-  field.findLineMatches(field.getColumnLines(), runs);
-  field.findLineMatches(field.getRowLines(), runs);
-  return !runs.empty();
-}
+inline bool HasRuns(CGameField& field) { return testsupport::BoardHasRuns(field); }
 
 // Each cell as the grid says: '#' disabled and empty, '.' enabled with an item of an active
 // type, an item of the given type and layers otherwise.

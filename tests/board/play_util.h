@@ -81,6 +81,18 @@ class PlayTest : public testsupport::BoardHarness {
     Press(c2, r2);
     Release(c2, r2);
   }
+  // Frames until the board settles after a move, or until the level ends with the chest at
+  // the bottom (event 26), which need not settle.
+  enum class MoveEnd { kSettled, kLevelEnded, kTimedOut };
+  MoveEnd RunMove(int frameLimit) {
+    const int ends = EventCount(26);
+    for (int i = 0; i < frameLimit; ++i) {
+      Step();
+      if (EventCount(26) > ends) return MoveEnd::kLevelEnded;
+      if (IsQuiet()) return MoveEnd::kSettled;
+    }
+    return MoveEnd::kTimedOut;
+  }
   // Events of the code consumed in that frame.
   int EventsInFrame(int32_t code, int inFrame) const {
     int count = 0;

@@ -1,0 +1,100 @@
+// Scripted play with bonus items and power-ups: the games of the plain scripted play, with the
+// bonus items firing as they are destroyed, and every fifth move a random power-up used on a
+// random movable cell instead of a swap. After every move the board must settle consistent. A
+// game ends when the chest reaches the bottom (event 26): the level is over there, and that
+// move need not settle.
+#include <cstdio>
+#include <set>
+
+#include "bonus_fixture.h"
+#include "play_util.h"
+#include "quenlor_random.h"
+#include "scripted_play.h"
+#include "services.h"
+
+namespace {
+
+constexpr int kMoves = 40;
+constexpr int kPowerupEvery = 5;
+constexpr int kFrameLimit = 3000;
+constexpr int kRenderEvery = 16;
+#ifndef QUENLOR_PLAY_SEEDS
+#define QUENLOR_PLAY_SEEDS 20
+#endif
+#ifndef QUENLOR_PLAY_BLOCK
+#define QUENLOR_PLAY_BLOCK 4
+#endif
+
+using testsupport::PlayCase;
+
+class BonusPlay : public bonustest::WithBonusData<playtest::PlayTest>,
+                  public ::testing::WithParamInterface<PlayCase> {
+ protected:
+  // Arms a random power-up and clicks a random movable cell; false when no cell is movable.
+  bool UseRandomPowerup(int& used) {
+    std::vector<CGameCell*> movable;
+    for (CGameCell* cell : field->getCells())
+      if (field->isMovable(cell)) movable.push_back(cell);
+    if (movable.empty()) return false;
+    CGameServices& services = CGameServices::getSingleton();
+    services.selectedPowerup = Quenlor::Random() % 5;
+    services.powerupArmed = true;
+    const GRID_POS at = movable[static_cast<size_t>(Quenlor::Random()) % movable.size()]->getGridPos();
+    const int before = static_cast<int>(field->getActiveDestructors().size());
+    Click(at.x, at.y);
+    EXPECT_EQ(static_cast<int>(field->getActiveDestructors().size()), before + 1);
+    ++used;
+    return true;
+  }
+};
+
+TEST_P(BonusPlay, EveryMoveSettlesWithTheBoardConsistent) {
+  const PlayCase& param = GetParam();
+  const testsupport::PlayLevel& level = testsupport::ScriptedLevel(param.level);
+  keepEvents = false;
+  keepSounds = false;
+  renderEvery = kRenderEvery;
+  int moves = 0, shuffles = 0, powerups = 0, levelEnds = 0;
+  for (int seed = param.firstSeed; seed < param.firstSeed + param.seedCount; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Quenlor::SeedRandom(static_cast<unsigned>(seed));
+    LoadLevel(level.grid, level.types);
+    std::set<const CGameCell*> marked;
+    for (int move = 0; move < kMoves; ++move) {
+      SCOPED_TRACE("move " + std::to_string(move));
+      std::vector<std::pair<CGameCell*, CGameCell*>> pairs;
+      field->findPossibleMoves(pairs);
+      if (move % kPowerupEvery == kPowerupEvery - 1 && UseRandomPowerup(powerups)) {
+        // the power-up is the move
+      } else if (pairs.empty()) {
+        field->shuffle();
+        ++shuffles;
+      } else {
+        const auto& pair = pairs[static_cast<size_t>(Quenlor::Random()) % pairs.size()];
+        const GRID_POS a = pair.first->getGridPos(), b = pair.second->getGridPos();
+        PlayerSwap(a.x, a.y, b.x, b.y);
+        ASSERT_EQ(field->getSwapFirst(), pair.first);
+      }
+      ++moves;
+      const MoveEnd end = RunMove(kFrameLimit);
+      ASSERT_NE(end, MoveEnd::kTimedOut) << "not settled within " << kFrameLimit << " frames";
+      if (end == MoveEnd::kLevelEnded) {
+        ++levelEnds;
+        break;
+      }
+      testsupport::CheckSettledBoard(*field, marked);
+      EXPECT_FALSE(CGameServices::getSingleton().powerupArmed);
+      if (HasFatalFailure() || HasFailure()) return;
+    }
+  }
+  std::printf("[ bonus play ] %s seeds %d-%d: %d moves (%d power-ups, %d reshuffles), %d resolves, %d frames, "
+              "%d chests landed\n",
+              level.name, param.firstSeed, param.firstSeed + param.seedCount - 1, moves, powerups, shuffles,
+              resolveCount, frame, levelEnds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, BonusPlay,
+                         ::testing::ValuesIn(testsupport::PlayCases(QUENLOR_PLAY_SEEDS, QUENLOR_PLAY_BLOCK)),
+                         testsupport::PlayCaseName);
+
+}  // namespace
