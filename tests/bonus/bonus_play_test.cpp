@@ -1,8 +1,10 @@
-// Scripted play with bonus items and power-ups: the games of the plain scripted play, with the
-// bonus items firing as they are destroyed, and every fifth move a random power-up used on a
-// random movable cell instead of a swap. After every move the board must settle consistent. A
-// game ends when the chest reaches the bottom (event 26): the level is over there, and that
-// move need not settle.
+// Scripted play with bonus items and power-ups: the levels and seeds of the plain scripted play,
+// with the bonus items firing as they are destroyed, and every fifth move a random power-up used
+// on a random movable cell instead of a swap. After every move the board must settle consistent.
+// A game ends when the chest reaches the bottom (event 26): the level is over there, and that
+// move need not settle. Games run up to 70 moves, so that some of them reach the chest.
+//
+// The blocks hold two seeds: a game here runs longer than a plain one.
 #include <cstdio>
 #include <set>
 
@@ -14,7 +16,7 @@
 
 namespace {
 
-constexpr int kMoves = 40;
+constexpr int kMoves = 70;
 constexpr int kPowerupEvery = 5;
 constexpr int kFrameLimit = 3000;
 constexpr int kRenderEvery = 16;
@@ -22,7 +24,7 @@ constexpr int kRenderEvery = 16;
 #define QUENLOR_PLAY_SEEDS 20
 #endif
 #ifndef QUENLOR_PLAY_BLOCK
-#define QUENLOR_PLAY_BLOCK 4
+#define QUENLOR_PLAY_BLOCK 2
 #endif
 
 using testsupport::PlayCase;
