@@ -322,6 +322,90 @@ INSTANTIATE_TEST_SUITE_P(
                       FlashCase{6, 5, false, true, 1.5708f, 27.0f, -27.0f, 6, 5}));
 
 // ---------------------------------------------------------------------------------------------
+// Turtle
+
+class TurtleTest : public BombTest {
+ protected:
+  // The rays of (3, 4), as the board picks them.
+  void AddCentreRays(CDiagonalBomb& bomb) {
+    bomb.addRay(Cells({{4, 3}, {5, 2}, {6, 1}, {7, 0}}), 0.0f, 300.0f);
+    bomb.addRay(Cells({{4, 5}, {5, 6}, {6, 7}}), -1.5708f, 300.0f);
+    bomb.addRay(Cells({{2, 5}, {1, 6}, {0, 7}}), 3.1416f, 300.0f);
+    bomb.addRay(Cells({{2, 3}, {1, 2}, {0, 1}}), 1.5708f, 300.0f);
+  }
+};
+
+TEST_F(TurtleTest, TurtlesTakeEachRaysCellsAsTheyPassThemAndTheTargetFirst) {
+  CDiagonalBomb bomb;
+  AddCentreRays(bomb);
+  bomb.addRay({}, 0.0f, 300.0f);  // an empty ray makes no turtle
+  bomb.start(Cell(3, 4), {});
+  ASSERT_EQ(bomb.getRayDestructors().size(), 4u);
+  EXPECT_EQ(bomb.getRayDestructors()[0]->getSprite()->getFileName(), "turtle_move.ifl");
+  Handouts out;
+  const int frames = RunToEnd(bomb, out);
+  ASSERT_EQ(out.size(), 14u);
+  EXPECT_EQ(out[0].cell, Cell(3, 4));
+  EXPECT_EQ(out[0].frame, 1);
+  for (const Handout& h : out) EXPECT_TRUE(h.animated);
+  // A turtle covers a diagonal step (77.8 units) in about 0.26 s and takes a cell once past it.
+  const float step = std::sqrt(2.0f) * 55.0f / 300.0f * 100.0f;  // frames
+  const std::pair<int, int> first[4] = {{4, 3}, {4, 5}, {2, 5}, {2, 3}};
+  for (const auto& cr : first) EXPECT_NEAR(FrameOf(out, Cell(cr.first, cr.second)), step, 1.5f);
+  EXPECT_NEAR(FrameOf(out, Cell(7, 0)), 4.0f * step, 1.5f);
+  EXPECT_NEAR(static_cast<float>(frames), 4.0f * step, 1.5f);
+  EXPECT_TRUE(bomb.getRayDestructors().empty());
+}
+
+TEST_F(TurtleTest, TargetGoesAtTheFirstProcessEvenWhenTheFlareEndsInTheFirstFrame) {
+  // One 10 ms frame: the flare is over after the first update, whatever its starting phase.
+  WriteFile("flare.ifl", "#100\nfr0.png\n");
+  CDiagonalBomb bomb;
+  bomb.addRay(Cells({{4, 3}}), 0.0f, 300.0f);
+  bomb.start(Cell(3, 4), {});
+  Handouts out;
+  Step(bomb, out, 1);
+  EXPECT_EQ(bomb.getFlare(), nullptr);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].cell, Cell(3, 4));
+  RunToEnd(bomb, out);
+  EXPECT_EQ(out.size(), 2u);
+  EXPECT_EQ(out.back().cell, Cell(4, 3));
+}
+
+TEST_F(TurtleTest, DumpOfARunningTurtleEqualsItsGoldenText) {
+  CDiagonalBomb bomb;
+  AddCentreRays(bomb);
+  bomb.start(Cell(3, 4), {});
+  Handouts out;
+  Step(bomb, out, 1);
+  log.Mark();
+  bomb.dump();
+  // Each turtle has moved about 3 units along its diagonal (the engine's normalisation is an
+  // approximation, the same on every run).
+  const std::vector<std::string> golden = {
+      "!+ CDiagonalBomb {",
+      "!+ pos: {-15.000000;0.000000;0.000000}",
+      "!+ contains 4 destructors {",
+      "!+ CCellDestructor {",
+      "!+ pos: {-12.884890;2.115110;0.000000}",
+      "!+ } // CCellDestructor",
+      "!+ CCellDestructor {",
+      "!+ pos: {-12.883510;-2.116491;0.000000}",
+      "!+ } // CCellDestructor",
+      "!+ CCellDestructor {",
+      "!+ pos: {-17.116491;-2.116491;0.000000}",
+      "!+ } // CCellDestructor",
+      "!+ CCellDestructor {",
+      "!+ pos: {-17.116491;2.116491;0.000000}",
+      "!+ } // CCellDestructor",
+      "!+ } // destructors",
+      "!+ } // CDiagonalBomb",
+  };
+  EXPECT_EQ(InfoLines(), golden);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Dumps
 
 TEST_F(BombTest, DumpsOfRunningBombsEqualTheirGoldenTexts) {
