@@ -177,6 +177,11 @@ void CGameCell::deleteItems() {
   m_bDeletedItem = false;
 }
 
+void CGameCell::stopAnimation() {
+  delete m_pCellAnimation;
+  m_pCellAnimation = nullptr;
+}
+
 void CGameCell::setItemState(int32_t state, const CVector3& from, const CVector3& to, float delayMs, float speed) {
   if (!m_pItem) return;
   m_pItem->setStateWithSpeed(state, from, to, delayMs, speed);
@@ -322,7 +327,11 @@ void CGameField::Load(const std::string& name) {
     throw Quenlor::Exception(0, Quenlor::FormatString(line, "Failed to load level file [%s]", name.c_str()),
                              "CGameField::Load()", "Source/Game/field", 518);
 
-  for (CGameCell* cell : m_Cells) cell->deleteItems();
+  // A disintegration left from a level cut short would ask the new one for a resolve.
+  for (CGameCell* cell : m_Cells) {
+    cell->deleteItems();
+    cell->stopAnimation();
+  }
   m_ColumnLines.clear();
   m_RowLines.clear();
 

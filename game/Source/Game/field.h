@@ -139,6 +139,8 @@ class CGameCell : public IAnimationCallback {
   void setNewItem(int32_t type, bool replace);
   // Deletes the item and the item to delete and clears the deleted-item flag.
   void deleteItems();
+  // Drops the cell animation without telling the listener (a level loaded over a running one).
+  void stopAnimation();
 
   // Starts the state on the item; ePickUp also makes it the item to delete, which then plays
   // in place.

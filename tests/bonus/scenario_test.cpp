@@ -1,0 +1,177 @@
+// Whole scenes of bonus play in the harness at 10 ms frames: the chest ending a level, every
+// power-up on a full board, a turtle crossing a falling column, and a retry while bombs run.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "bonus_fixture.h"
+#include "play_util.h"
+#include "powerups.h"
+#include "quenlor_random.h"
+#include "scripted_play.h"
+#include "services.h"
+#include "soundmanager.h"
+
+using playtest::Layout;
+using Quenlor::CVector3;
+
+namespace {
+
+class ScenarioTest : public bonustest::WithBonusData<playtest::PlayTest> {
+ protected:
+  void Arm(int index) {
+    CGameServices& services = CGameServices::getSingleton();
+    services.selectedPowerup = index;
+    services.powerupArmed = true;
+  }
+};
+
+TEST_F(ScenarioTest, ChestEndsTheLevelWithEvents26Then27Then4) {
+  // Only row 7 is enabled, so every column line is one cell.
+  const std::string disabled = "# # # # # # # #";
+  LoadLevel(boardtest::Grid(disabled.c_str(), disabled.c_str(), disabled.c_str(), disabled.c_str(), disabled.c_str(),
+                            disabled.c_str(), disabled.c_str(), ". . . . . . . ."),
+            "0102030405");
+  CSoundManager::getSingleton().playMusic(testsupport::kHarnessMusic, 1.0f, 1.0f, false);
+  for (int column : {1, 4, 6}) {
+    SCOPED_TRACE("cara at " + std::to_string(column));
+    if (EventCount(26) > 0) break;
+    Arm(4);
+    Click(column, 7);
+    ASSERT_EQ(EventCount(26) + static_cast<int>(field->getActiveDestructors().size()), 1);
+    for (int i = 0; i < 2000 && !IsQuiet() && EventCount(26) == 0; ++i) Step();
+  }
+  for (int column = 0; column < 8; ++column) EXPECT_TRUE(Cell(column, 7)->isMarked()) << column;
+  for (int i = 0; i < 1000 && EventCount(26) == 0; ++i) Step();
+  ASSERT_EQ(EventCount(26), 1);
+  const int landed = EventsOf(26).front().frame;
+  const CSoundManager::MusicRecord* music = CSoundManager::getSingleton().findMusic(testsupport::kHarnessMusic);
+  ASSERT_NE(music, nullptr);
+  EXPECT_EQ(music->targetVolume, 0.0f);
+  EXPECT_EQ(music->rampSpeed, 0.2f);
+
+  for (int i = 0; i < 1000 && EventCount(4) == 0; ++i) {
+    // The controller would not resolve any more; the board must refuse if asked.
+    if (i % 50 == 0) Post(1);
+    Step();
+  }
+  ASSERT_EQ(EventCount(27), 1);
+  ASSERT_EQ(EventCount(4), 1);
+  EXPECT_EQ(EventCount(26), 1);
+  const int glowEnd = EventsOf(27).front().frame;
+  const int opened = EventsOf(4).front().frame;
+  EXPECT_NEAR((glowEnd - landed) * 10, 1700, 20);
+  EXPECT_GT(opened, glowEnd);
+  EXPECT_EQ(field->getTrunkEffect().getChest()->getListener(), nullptr);
+
+  // Afterwards: the board posts nothing but event 1, and no resolve does anything.
+  for (int i = 0; i < 300; ++i) {
+    if (i % 50 == 0) Post(1);
+    Step();
+  }
+  EXPECT_EQ(EventCount(26), 1);
+  for (const testsupport::HarnessEvent& event : events)
+    if (event.frame > opened) {
+      EXPECT_EQ(event.code, 1) << "frame " << event.frame;
+    }
+  int after = 0;
+  for (const testsupport::HarnessResolve& resolve : resolves) {
+    if (resolve.frame <= landed) continue;
+    EXPECT_FALSE(resolve.matched) << "frame " << resolve.frame;
+    ++after;
+  }
+  EXPECT_GE(after, 10);
+}
+
+struct PowerupCase {
+  int index;
+  int column, row;
+};
+
+class PowerupOnFullBoard : public ScenarioTest, public ::testing::WithParamInterface<PowerupCase> {};
+
+TEST_P(PowerupOnFullBoard, BoardSettlesConsistent) {
+  const PowerupCase& c = GetParam();
+  for (uint32_t seed : {3u, 11u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Quenlor::SeedRandom(seed);
+    LoadLevel(boardtest::OpenGrid(), "0102030405");
+    std::set<const CGameCell*> marked;
+    Arm(c.index);
+    Click(c.column, c.row);
+    ASSERT_EQ(field->getActiveDestructors().size(), 1u);
+    const MoveEnd end = RunMove(3000);
+    ASSERT_EQ(end, MoveEnd::kSettled);
+    testsupport::CheckSettledBoard(*field, marked);
+    EXPECT_TRUE(Cell(c.column, c.row)->isMarked());
+    EXPECT_EQ(EventCount(22), 1);
+    ClearLogs();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CentreAndEdge, PowerupOnFullBoard,
+                         ::testing::Values(PowerupCase{0, 3, 4}, PowerupCase{0, 0, 5}, PowerupCase{1, 4, 3},
+                                           PowerupCase{1, 7, 2}, PowerupCase{2, 3, 3}, PowerupCase{2, 5, 0},
+                                           PowerupCase{3, 4, 4}, PowerupCase{3, 0, 3}, PowerupCase{4, 3, 4},
+                                           PowerupCase{4, 7, 6}));
+
+TEST_F(ScenarioTest, TurtleCrossingAFallingColumnLeavesTheFallCounterAtZero) {
+  LoadLevel(Layout(), playtest::kForeignTypes);
+  // Marked cells start no disintegration, which would set the board changed during the falls.
+  for (CGameCell* cell : field->getCells()) cell->setMarked(true);
+  // Column 5 falls by one row.
+  Cell(5, 7)->setItem(nullptr, true);
+  field->startFalling();
+  CGameItem* crossed = Cell(5, 2)->getItem();
+  ASSERT_TRUE(crossed->isFalling());
+  ASSERT_EQ(field->getFallingCount(), 8);
+  ASSERT_TRUE(field->isMovable(Cell(3, 4)));
+
+  Arm(2);
+  ASSERT_TRUE(field->usePowerup(Cell(3, 4)));
+  bool fallingWhenTaken = false;
+  for (int i = 0; i < 300 && Cell(5, 2)->getItem() == crossed; ++i) {
+    fallingWhenTaken = crossed->isFalling();
+    Step();
+  }
+  EXPECT_NE(Cell(5, 2)->getItem(), crossed);
+  EXPECT_TRUE(fallingWhenTaken);
+  ASSERT_TRUE(RunUntilSettled(2000));
+  EXPECT_EQ(field->getFallingCount(), 0);
+  EXPECT_GE(EventCount(1), 1);
+  EXPECT_TRUE(field->isSettled());
+}
+
+TEST_F(ScenarioTest, RetryWhileBombsRunLeavesNothingBehind) {
+  const std::string grid = Layout({{{3, 7}, "c"}});
+  LoadLevel(grid, playtest::kForeignTypes);
+  // The chest is at the bottom: its effect takes it at the next landing.
+  field->onAnimationEvent("falling");
+  ASSERT_TRUE(field->getTrunkEffect().isPlaying());
+  const std::pair<int, int> at[5] = {{1, 1}, {6, 2}, {2, 5}, {5, 5}, {0, 3}};
+  for (int index = 0; index < 5; ++index) {
+    Arm(index);
+    ASSERT_TRUE(field->usePowerup(Cell(at[index].first, at[index].second)));
+  }
+  Steps(60);
+  EXPECT_FALSE(field->getActiveDestructors().empty());
+  EXPECT_FALSE(field->getPending().empty());
+
+  LoadLevel(grid, playtest::kForeignTypes);
+  ClearLogs();
+  EXPECT_TRUE(field->getActiveDestructors().empty());
+  EXPECT_TRUE(field->getFinishedDestructors().empty());
+  EXPECT_EQ(field->getTrunkEffect().getChest(), nullptr);
+  EXPECT_FALSE(field->getTrunkEffect().isPlaying());
+  EXPECT_TRUE(field->getPending().empty());
+  EXPECT_FALSE(field->isChanged());
+  EXPECT_EQ(field->getFallingCount(), 0);
+  EXPECT_EQ(Cell(3, 7)->getItem()->getType(), eTrunk);
+  for (const CGameCell* cell : field->getCells()) EXPECT_EQ(cell->getCellAnimation(), nullptr);
+  // The reloaded level rests: nothing of the old one asks it for a resolve.
+  Steps(100);
+  EXPECT_TRUE(IsQuiet());
+  EXPECT_EQ(EventCount(1), 0);
+}
+
+}  // namespace
