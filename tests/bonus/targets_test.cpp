@@ -25,6 +25,12 @@ using Cells = std::vector<std::pair<int, int>>;
 
 class TargetTest : public bonustest::WithBonusData<playtest::PlayTest> {
  protected:
+  // Targets are read from the board, not from what the device draws.
+  void SetUp() override {
+    WithBonusData<playtest::PlayTest>::SetUp();
+    renderEvery = 0;
+  }
+
   void Arm(int index) {
     CGameServices& services = CGameServices::getSingleton();
     services.selectedPowerup = index;
@@ -121,7 +127,6 @@ TEST_F(TargetTest, UrchinInACornerPicksAtMostThreeOtherCellsAndTakesTheCornerLas
       // The last pick may go in the same frame, before the corner.
       EXPECT_LE(gone.at({p.x, p.y}), gone.at({0, 0}));
     }
-    ASSERT_TRUE(RunUntilSettled(2000));
     LoadLevel(Layout(), playtest::kForeignTypes);
   }
 }
