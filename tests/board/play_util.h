@@ -3,7 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "board_test_util.h"
 #include "field.h"
 #include "paths.h"
+#include "quenlor_random.h"
+#include "scripted_play.h"
 #include "type.h"
 
 namespace playtest {
@@ -92,6 +96,49 @@ class PlayTest : public testsupport::BoardHarness {
       if (IsQuiet()) return MoveEnd::kSettled;
     }
     return MoveEnd::kTimedOut;
+  }
+  // Scripted games over one block of seeds. Each move is `special(move)` when that answers true,
+  // else a random possible move clicked as the player would, or a reshuffle when there is none;
+  // frames then run until the board settles, and the settled board is checked (with
+  // `afterSettle` for the caller's own checks). A game ends early when the level ends.
+  struct GameTally {
+    int moves = 0, shuffles = 0, levelEnds = 0;
+  };
+  void PlayGames(const testsupport::PlayLevel& level, const testsupport::PlayCase& block, int moveCount,
+                 int frameLimit, GameTally& tally, const std::function<bool(int)>& special = {},
+                 const std::function<void()>& afterSettle = {}) {
+    for (int seed = block.firstSeed; seed < block.firstSeed + block.seedCount; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      Quenlor::SeedRandom(static_cast<unsigned>(seed));
+      LoadLevel(level.grid, level.types);
+      std::set<const CGameCell*> marked;
+      for (int move = 0; move < moveCount; ++move) {
+        SCOPED_TRACE("move " + std::to_string(move));
+        std::vector<std::pair<CGameCell*, CGameCell*>> pairs;
+        field->findPossibleMoves(pairs);
+        if (special && special(move)) {
+          // the caller made the move
+        } else if (pairs.empty()) {
+          field->shuffle();
+          ++tally.shuffles;
+        } else {
+          const auto& pair = pairs[static_cast<size_t>(Quenlor::Random()) % pairs.size()];
+          const GRID_POS a = pair.first->getGridPos(), b = pair.second->getGridPos();
+          PlayerSwap(a.x, a.y, b.x, b.y);
+          ASSERT_EQ(field->getSwapFirst(), pair.first);
+        }
+        ++tally.moves;
+        const MoveEnd end = RunMove(frameLimit);
+        ASSERT_NE(end, MoveEnd::kTimedOut) << "not settled within " << frameLimit << " frames";
+        if (end == MoveEnd::kLevelEnded) {
+          ++tally.levelEnds;
+          break;
+        }
+        testsupport::CheckSettledBoard(*field, marked);
+        if (afterSettle) afterSettle();
+        if (HasFailure()) return;
+      }
+    }
   }
   // Events of the code consumed in that frame.
   int EventsInFrame(int32_t code, int inFrame) const {

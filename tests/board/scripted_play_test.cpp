@@ -37,39 +37,11 @@ TEST_P(ScriptedPlay, EveryMoveSettlesWithTheBoardConsistent) {
   // The board still draws every frame; the fake device's share would otherwise be 40 times
   // the rest.
   renderEvery = kRenderEvery;
-  int moves = 0, shuffles = 0, levelEnds = 0;
-  for (int seed = param.firstSeed; seed < param.firstSeed + param.seedCount; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    Quenlor::SeedRandom(static_cast<unsigned>(seed));
-    LoadLevel(level.grid, level.types);
-    std::set<const CGameCell*> marked;
-    for (int move = 0; move < kMoves; ++move) {
-      SCOPED_TRACE("move " + std::to_string(move));
-      std::vector<std::pair<CGameCell*, CGameCell*>> pairs;
-      field->findPossibleMoves(pairs);
-      if (pairs.empty()) {
-        field->shuffle();
-        ++shuffles;
-      } else {
-        const auto& pair = pairs[static_cast<size_t>(Quenlor::Random()) % pairs.size()];
-        const GRID_POS a = pair.first->getGridPos(), b = pair.second->getGridPos();
-        PlayerSwap(a.x, a.y, b.x, b.y);
-        ASSERT_EQ(field->getSwapFirst(), pair.first);
-      }
-      ++moves;
-      const MoveEnd end = RunMove(kFrameLimit);
-      ASSERT_NE(end, MoveEnd::kTimedOut) << "not settled within " << kFrameLimit << " frames";
-      if (end == MoveEnd::kLevelEnded) {
-        ++levelEnds;
-        break;
-      }
-      testsupport::CheckSettledBoard(*field, marked);
-      if (HasFatalFailure() || HasFailure()) return;
-    }
-  }
+  GameTally tally;
+  PlayGames(level, param, kMoves, kFrameLimit, tally);
   std::printf("[ scripted ] %s seeds %d-%d: %d moves (%d reshuffles), %d resolves, %d frames, %d chests landed\n",
-              level.name, param.firstSeed, param.firstSeed + param.seedCount - 1, moves, shuffles, resolveCount, frame,
-              levelEnds);
+              level.name, param.firstSeed, param.firstSeed + param.seedCount - 1, tally.moves, tally.shuffles,
+              resolveCount, frame, tally.levelEnds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, ScriptedPlay,
