@@ -1,16 +1,10 @@
 #include "board_data.h"
 
-#include <stb_image_write.h>
-
 #include <cstdio>
 #include <stdexcept>
 
 #include "animation.h"
-#include "dds_writer.h"
 #include "quenlor_random.h"
-#include "quenlor_texturemanager.h"
-#include "quenlor_timer.h"
-#include "sceneloader.h"
 #include "spritevb.h"
 #include "tooltips.h"
 #include "type.h"
@@ -83,19 +77,8 @@ void RegisterBoardAnimations() {
 }
 
 void BoardFixture::SetUp() {
-  DeviceFixture::SetUp();
-  WriteDataSet();
-  Rescan();
-
-  Quenlor::SeedRandom(1);
-  CSpriteVBArray::getSingleton().clear();
-  CSceneLoader::getSingleton().setDone(true);
-  queue = std::make_shared<Quenlor::CRenderQueue>();
-  Quenlor::getCurrentRenderQueue() = queue;
-  renderLog.reset(new RenderLog(queue));
-  clock.reset(new FixedStepClock(10.0));
-  timerClock.reset(new ScopedTimerClock(clock.get()));
-  Quenlor::CTimer::Instance().Update();  // the first update only starts the clock
+  loaderDone = true;
+  SpriteKitFixture::SetUp();
 
   std::string texts = "<root>\n";
   for (int id = 30; id <= 60; ++id)
@@ -112,19 +95,13 @@ void BoardFixture::SetUp() {
 void BoardFixture::TearDown() {
   CItemTooltips::getSingleton().clear();
   CAnimationManager::clear();
-  CSpriteVBArray::getSingleton().clear();
-  CSceneLoader::getSingleton().setDone(false);
   CXMLLocale::setSingleton(nullptr);
   locale.reset();
-  renderLog.reset();
-  Quenlor::getCurrentRenderQueue().reset();
-  queue.reset();
-  timerClock.reset();
-  for (const std::string& name : written) Quenlor::CTextureManager::Instance().DeleteTexture(name);
+  SpriteKitFixture::TearDown();
 }
 
 void BoardFixture::Frame() {
-  Quenlor::CTimer::Instance().Update();
+  SpriteKitFixture::Frame();
   CSpriteVBArray::getSingleton().resetAll();
   queue->ClearContainers();
   renderLog->Clear();
@@ -140,41 +117,11 @@ void BoardFixture::WriteFile(const std::string& name, const std::string& bytes) 
   Rescan();
 }
 
-void BoardFixture::WritePng(const std::string& name, uint32_t width, uint32_t height, uint32_t argb) {
-  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-  for (size_t i = 0; i < rgba.size(); i += 4) {
-    rgba[i + 0] = static_cast<uint8_t>(argb >> 16);
-    rgba[i + 1] = static_cast<uint8_t>(argb >> 8);
-    rgba[i + 2] = static_cast<uint8_t>(argb);
-    rgba[i + 3] = static_cast<uint8_t>(argb >> 24);
-  }
-  ASSERT_TRUE(stbi_write_png(dir.file("game/" + name).c_str(), static_cast<int>(width), static_cast<int>(height), 4,
-                             rgba.data(), static_cast<int>(width * 4)));
-  written.insert(name);
-}
-
-void BoardFixture::WriteDds(const std::string& name, uint32_t width, uint32_t height) {
-  std::vector<uint32_t> argb(static_cast<size_t>(width) * height);
-  for (uint32_t i = 0; i < argb.size(); ++i) argb[i] = 0xFF000000u | (i * 2654435761u >> 8);
-  std::vector<uint8_t> bytes = ddswriter::MakeDds(argb, width, height, plat::FMT_A8R8G8B8);
-  WriteData(name, std::string(bytes.begin(), bytes.end()));
-  written.insert(name);
-}
-
-// Frames side by side: frame i covers u from i/frames to (i+1)/frames.
 void BoardFixture::WriteSheet(const std::string& name, int frames, int fps, const std::string& texture) {
-  std::string text = "# " + std::to_string(frames) + " # " + texture + " # " + std::to_string(fps) + " # 32 32\n";
-  for (int i = 0; i < frames; ++i)
-    text += std::to_string(static_cast<float>(i) / frames) + " 0 " + std::to_string(static_cast<float>(i + 1) / frames) +
-            " 1\n";
-  WriteData(name, text);
-  written.insert(name);
+  WriteStrip(name, frames, fps, 32, 32, texture);
 }
 
 void BoardFixture::WriteDataSet() {
-  for (const char* effect : {"TranspNoLight.fx", "TranspNoLight_filtered.fx"})
-    WriteData(effect, ReadFile(std::string(QUENLOR_DATA_EFFECTS) + "/" + effect));
-
   WritePng(kBoardPicture, 512, 512, 0xFF204060u);
   WritePng("tooltip_bg.png", 200, 120, 0xFFF0E0C0u);
   WritePng("x.png", 16, 16, 0xFFFF0000u);
@@ -192,8 +139,7 @@ void BoardFixture::WriteDataSet() {
   auto list = [&](const std::string& name, int fps, int count) {
     std::string text = "#" + std::to_string(fps) + "\n";
     for (int i = 0; i < count; ++i) text += frames[i] + "\n";
-    WriteData(name, text);
-    written.insert(name);
+    Write(name, text);
   };
   list("cursor.ifl", 10, 4);
   list("delete.ifl", kDeleteListFps, kDeleteListFrames);

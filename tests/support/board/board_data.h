@@ -24,10 +24,7 @@
 #include <vector>
 
 #include "board_fixture.h"
-#include "device_fixture.h"
-#include "fake_clock.h"
-#include "quenlor_renderqueue.h"
-#include "render_log.h"
+#include "sprite_kit_fixture.h"
 #include "xmllocale.h"
 
 namespace testsupport {
@@ -60,7 +57,7 @@ void RegisterBoardAnimations();
 // watched by a RenderLog, the timer on a 10 ms fixed step, the deferred loader done (sprites are
 // built at once), types 1 to 10 active and the random source seeded with 1. TearDown empties the
 // game's tables.
-class BoardFixture : public DeviceFixture {
+class BoardFixture : public SpriteKitFixture {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -75,19 +72,12 @@ class BoardFixture : public DeviceFixture {
   // Writes any data file and rescans the folder.
   void WriteFile(const std::string& name, const std::string& bytes);
 
-  void WritePng(const std::string& name, uint32_t width, uint32_t height, uint32_t argb);
-  void WriteDds(const std::string& name, uint32_t width, uint32_t height);
   void WriteSheet(const std::string& name, int frames, int fps, const std::string& texture = "items.dds");
 
-  std::shared_ptr<Quenlor::CRenderQueue> queue;
-  std::unique_ptr<RenderLog> renderLog;
-  std::unique_ptr<FixedStepClock> clock;
-  std::unique_ptr<ScopedTimerClock> timerClock;
   std::unique_ptr<CXMLLocale> locale;
-  std::set<std::string> written;
 
  private:
-  void WriteDataSet();
+  void WriteDataSet() override;
 };
 
 }  // namespace testsupport
