@@ -3,10 +3,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fake_engine.h"
 #include "log_capture.h"
+#include "png_file.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_resourcemanager.h"
 #include "temp_dir.h"
@@ -28,6 +31,10 @@ class DeviceFixture : public ::testing::Test {
 
   // Writes a data file; call Rescan() after the last one.
   void WriteData(const std::string& name, const std::string& bytes) { dir.write("game/" + name, bytes); }
+  // Writes a PNG of ARGB words into the data folder.
+  void WritePng(const std::string& name, uint32_t width, uint32_t height, const std::vector<uint32_t>& argb) {
+    ASSERT_TRUE(WritePngFile(dir.file("game/" + name), width, height, argb));
+  }
   void Rescan() { Quenlor::CResourceManager::Instance().Init(dir.file("game").c_str(), true); }
 
   TempDir dir;

@@ -1,8 +1,6 @@
 // Textures, image lists, instances and the texture manager over the recording fake device.
 #include <gtest/gtest.h>
 
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,18 +43,6 @@ plat::SurfaceDesc Desc(const plat::ITexture* texture, uint32_t level = 0) {
 
 class TextureTest : public testsupport::DeviceFixture {
  protected:
-  // A PNG of ARGB words, written with stb_image_write.
-  void WritePng(const std::string& name, uint32_t width, uint32_t height, const std::vector<uint32_t>& argb) {
-    std::vector<uint8_t> rgba(argb.size() * 4);
-    for (size_t i = 0; i < argb.size(); ++i) {
-      rgba[i * 4 + 0] = static_cast<uint8_t>(argb[i] >> 16);
-      rgba[i * 4 + 1] = static_cast<uint8_t>(argb[i] >> 8);
-      rgba[i * 4 + 2] = static_cast<uint8_t>(argb[i]);
-      rgba[i * 4 + 3] = static_cast<uint8_t>(argb[i] >> 24);
-    }
-    ASSERT_TRUE(stbi_write_png(dir.file("game/" + name).c_str(), static_cast<int>(width), static_cast<int>(height),
-                               4, rgba.data(), static_cast<int>(width * 4)));
-  }
   void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
     WriteData(name, std::string(bytes.begin(), bytes.end()));
   }

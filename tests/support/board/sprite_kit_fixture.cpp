@@ -1,7 +1,5 @@
 #include "sprite_kit_fixture.h"
 
-#include <stb_image_write.h>
-
 #include "dds_writer.h"
 #include "quenlor_random.h"
 #include "quenlor_texturemanager.h"
@@ -56,15 +54,7 @@ void SpriteKitFixture::Write(const std::string& name, const std::string& bytes) 
 
 void SpriteKitFixture::WritePng(const std::string& name, uint32_t width, uint32_t height,
                                 const std::vector<uint32_t>& argb) {
-  std::vector<uint8_t> rgba(argb.size() * 4);
-  for (size_t i = 0; i < argb.size(); ++i) {
-    rgba[i * 4 + 0] = static_cast<uint8_t>(argb[i] >> 16);
-    rgba[i * 4 + 1] = static_cast<uint8_t>(argb[i] >> 8);
-    rgba[i * 4 + 2] = static_cast<uint8_t>(argb[i]);
-    rgba[i * 4 + 3] = static_cast<uint8_t>(argb[i] >> 24);
-  }
-  ASSERT_TRUE(stbi_write_png(dir.file("game/" + name).c_str(), static_cast<int>(width), static_cast<int>(height), 4,
-                             rgba.data(), static_cast<int>(width * 4)));
+  DeviceFixture::WritePng(name, width, height, argb);
   written.insert(name);
 }
 
