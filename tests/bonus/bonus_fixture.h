@@ -31,13 +31,7 @@ class WithBonusData : public Base {
   void SetUp() override {
     Base::SetUp();
     if (this->HasFatalFailure()) return;
-    // Frames fr0.png ... fr11.png come with the board's data set.
-    auto list = [&](const std::string& name, int fps, int count) {
-      std::string text = "#" + std::to_string(fps) + "\n";
-      for (int i = 0; i < count; ++i) text += "fr" + std::to_string(i) + ".png\n";
-      this->WriteData(name, text);
-      this->written.insert(name);
-    };
+    auto list = [this](const std::string& name, int fps, int count) { this->WriteFrameList(name, fps, count); };
     list("flare.ifl", 20, 10);
     list("seaurchin.ifl", 16, 8);
     list("seaurchin_fade_in.ifl", 20, 6);

@@ -121,6 +121,12 @@ void BoardFixture::WriteSheet(const std::string& name, int frames, int fps, cons
   WriteStrip(name, frames, fps, 32, 32, texture);
 }
 
+void BoardFixture::WriteFrameList(const std::string& name, int fps, int count) {
+  std::string text = "#" + std::to_string(fps) + "\n";
+  for (int i = 0; i < count; ++i) text += "fr" + std::to_string(i) + ".png\n";
+  Write(name, text);
+}
+
 void BoardFixture::WriteDataSet() {
   WritePng(kBoardPicture, 512, 512, 0xFF204060u);
   WritePng("tooltip_bg.png", 200, 120, 0xFFF0E0C0u);
@@ -131,20 +137,12 @@ void BoardFixture::WriteDataSet() {
   WriteDds("select-1.dds", 64, 64);
   WriteDds("items.dds", 128, 128);
 
-  std::string frames[kDeleteListFrames];
-  for (int i = 0; i < kDeleteListFrames; ++i) {
-    frames[i] = "fr" + std::to_string(i) + ".png";
-    WritePng(frames[i], 8, 8, 0xFF000000u | static_cast<uint32_t>(i * 0x151515));
-  }
-  auto list = [&](const std::string& name, int fps, int count) {
-    std::string text = "#" + std::to_string(fps) + "\n";
-    for (int i = 0; i < count; ++i) text += frames[i] + "\n";
-    Write(name, text);
-  };
-  list("cursor.ifl", 10, 4);
-  list("delete.ifl", kDeleteListFps, kDeleteListFrames);
-  list("double_delete.ifl", 20, 4);
-  list("cell_disintigrate.ifl", 20, 6);
+  for (int i = 0; i < kDeleteListFrames; ++i)
+    WritePng("fr" + std::to_string(i) + ".png", 8, 8, 0xFF000000u | static_cast<uint32_t>(i * 0x151515));
+  WriteFrameList("cursor.ifl", 10, 4);
+  WriteFrameList("delete.ifl", kDeleteListFps, kDeleteListFrames);
+  WriteFrameList("double_delete.ifl", 20, 4);
+  WriteFrameList("cell_disintigrate.ifl", 20, 6);
 
   for (const SheetSpec& sheet : kBoardSheets) WriteSheet(sheet.name, sheet.frames, sheet.fps);
 }

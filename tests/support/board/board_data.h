@@ -73,6 +73,8 @@ class BoardFixture : public SpriteKitFixture {
   void WriteFile(const std::string& name, const std::string& bytes);
 
   void WriteSheet(const std::string& name, int frames, int fps, const std::string& texture = "items.dds");
+  // An image list of the data set's frames fr0.png, fr1.png, ... (at most kDeleteListFrames).
+  void WriteFrameList(const std::string& name, int fps, int count);
 
   std::unique_ptr<CXMLLocale> locale;
 
