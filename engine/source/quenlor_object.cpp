@@ -138,6 +138,7 @@ void CObject::LoadAniPack(const std::string& fileName) {
 }
 
 void CObject::Build(const objectfile::ObjectRecord& record) {
+  Clear();
   for (const objectfile::MaterialRecord& material : record.materials)
     m_Materials.push_back(new objectfile::MaterialRecord(material));
   m_pRoot = BuildNode(record.root, nullptr);

@@ -49,6 +49,9 @@ class CObject {
   CNode* CreateInstance() const;
   // Gives every skin in the subtree of `pNode` its bones, found by name below `pRoot`.
   static void BindSkinBones(CNode* pRoot, CNode* pNode);
+  // Replaces the object's contents with a tree built from decoded records (the second step of
+  // loading, which needs the render system and the current queue).
+  void Build(const objectfile::ObjectRecord& record);
 
   const std::vector<objectfile::MaterialRecord*>& GetMaterialRecords() const { return m_Materials; }
   const std::vector<CMeshNode*>& GetMeshNodes() const { return m_MeshNodes; }
@@ -65,7 +68,6 @@ class CObject {
   void LoadAniPack(const std::string& fileName);
   // False (logged) when the file is missing or rejected; the object is left as it was.
   bool ReadFile(const std::string& fileName, objectfile::ObjectRecord& record);
-  void Build(const objectfile::ObjectRecord& record);
   CNode* BuildNode(const objectfile::NodeRecord& record, CNode* pParent);
   void AddAnimationSet(const objectfile::AnimationSetRecord& record);
   void Clear();

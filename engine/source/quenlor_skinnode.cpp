@@ -12,7 +12,9 @@ CMatrix g_Palette;
 
 const CMatrix& CSkinNode::GetWorldMatrix(uint32_t nIndex) const {
   if (nIndex >= m_Bones.size() || !m_Bones[nIndex] || nIndex >= m_OffsetMatrices.size()) return m_mWorld;
-  g_Palette = m_OffsetMatrices[nIndex] * m_Bones[nIndex]->GetWorldMatrix(0);
+  // The bone node's own world matrix: a skin serving as a bone (itself or another skin) must
+  // not hand out its palette, which would recurse.
+  g_Palette = m_OffsetMatrices[nIndex] * m_Bones[nIndex]->CNode::GetWorldMatrix(0);
   return g_Palette;
 }
 

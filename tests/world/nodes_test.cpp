@@ -65,6 +65,9 @@ TEST_F(SkinTest, PaletteIsOffsetTimesBoneWorld) {
   EXPECT_EQ(t.skin->IsVisible(), 2u);
   EXPECT_EQ(t.skin->GetWorldMatrix(1).GetRow(3), CVector3(0, 0, 5));
   EXPECT_EQ(t.skin->GetWorldMatrix(7).GetRow(3), CVector3(0, 0, 5));
+  // A skin that is its own bone answers its node's world matrix, not its palette.
+  t.skin->SetBones({t.skin});
+  EXPECT_EQ(t.skin->GetWorldMatrix(0).GetRow(3), CVector3(0, 0, 6));
 }
 
 TEST_F(SkinTest, CloneCopiesAndIsReboundByTheCaller) {
