@@ -5,7 +5,11 @@
 #include <cmath>
 
 #include "math_compare.h"
+#include <sstream>
+
 #include "platform/fx_format.h"
+#include "quenlor_baseeffect.h"
+#include "quenlor_effectcamera.h"
 #include "quenlor_chainnode.h"
 #include "quenlor_localspace.h"
 #include "quenlor_random.h"
@@ -125,6 +129,61 @@ TEST_F(SkinTest, FogColourSampledAndSwitchedOnForTheDraw) {
   uint32_t value = 0;
   device().GetRenderState(plat::fx::RS_FOGCOLOR, value);
   EXPECT_EQ(value, 7u);
+}
+
+class FixedCamera : public IEffectCameraSource {
+ public:
+  bool GetCameraMatrices(CMatrix& v, CMatrix& p) const override {
+    v = view;
+    p = projection;
+    return true;
+  }
+  CMatrix view, projection;
+};
+
+TEST_F(SkinTest, SkinningEffectHandsThePaletteToTheDevice) {
+  std::string text;
+  for (int n = 0; n <= 20; ++n) text += "matrix worldview" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ";\n";
+  text += "matrix projection;\ntechnique T { pass P0 { VertexShader = SkinIndexed4; Lighting = false; } }\n";
+  WriteData("skin.fx", text);
+  Rescan();
+  CBaseEffect* effect = queue->GetEffect("skin.fx", true);
+  ASSERT_NE(effect, nullptr);
+  ASSERT_EQ(effect->GetName(), "skin.fx") << log.Text();
+
+  SkinTree t;
+  std::unique_ptr<CNode> owner(t.root);
+  t.skin->SetOffsetMatrices({Translation(0, 0, 1), Translation(3, 0, 0)});
+  CObject::BindSkinBones(t.root, t.root);
+  FixedCamera camera;
+  camera.view = Translation(0, 0, 10);
+  camera.view.m[0][0] = 2.0f;
+  camera.projection = CMatrix::Perspective(45.0f, 1.0f, 1.0f, 50.0f);
+  SetEffectCameraSource(&camera);
+  const size_t start = record().size();
+  effect->Begin();
+  effect->BeginPass(0, CRenderItem(t.skin, 0));
+  effect->End();
+  SetEffectCameraSource(nullptr);
+
+  std::vector<float> values;
+  for (size_t i = start; i < record().size(); ++i) {
+    if (record()[i].rfind("SetSkinningMatrices ", 0) != 0) continue;
+    std::istringstream in(record()[i].substr(20));
+    unsigned count = 0;
+    in >> count;
+    EXPECT_EQ(count, 21u);
+    float value;
+    while (in >> value) values.push_back(value);
+  }
+  ASSERT_EQ(values.size(), 22u * 16u) << testing::PrintToString(record());
+  auto entry = [&](size_t n) { return CMatrix(&values[16 * n]); };
+  const CMatrix expected[2] = {Translation(0, 0, 1) * t.bone0->GetWorldMatrix(0) * camera.view,
+                               Translation(3, 0, 0) * t.bone1->GetWorldMatrix(0) * camera.view};
+  EXPECT_TRUE(testsupport::MatrixNear(entry(0), expected[0], 1e-4f));
+  EXPECT_TRUE(testsupport::MatrixNear(entry(1), expected[1], 1e-4f));
+  for (size_t n = 2; n < 21; ++n) EXPECT_TRUE(testsupport::MatrixNear(entry(n), camera.view, 1e-4f)) << n;
+  EXPECT_TRUE(testsupport::MatrixNear(entry(21), camera.projection, 1e-4f));
 }
 
 TEST_F(SkinTest, SplineIsNeverQueuedAndClonesItsPoints) {
