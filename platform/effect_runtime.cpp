@@ -1,6 +1,8 @@
 #include "platform/effect_runtime.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace plat {
@@ -35,6 +37,22 @@ EffectRuntime::EffectRuntime(IDevice& device, const fx::EffectDesc& desc) : m_De
     m_Values[i].stringValue = param.stringValue;
     for (int k = 0; k < 4; ++k) m_Values[i].matrix[k * 5] = 1.0f;
   }
+  auto findMatrix = [this](const std::string& wanted) {
+    for (size_t i = 0; i < m_Params.size(); ++i) {
+      if (m_Params[i].type != fx::ParamType::Matrix || m_Params[i].name.size() != wanted.size()) continue;
+      bool same = true;
+      for (size_t c = 0; c < wanted.size() && same; ++c)
+        same = std::tolower(static_cast<unsigned char>(m_Params[i].name[c])) == wanted[c];
+      if (same) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  for (uint32_t n = 0; n < MAX_SKIN_MATRICES; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "worldview%02u", static_cast<unsigned>(n));
+    m_SkinParams[n] = findMatrix(name);
+  }
+  m_nProjectionParam = findMatrix("projection");
 }
 
 uint32_t EffectRuntime::GetParameterCount() const { return static_cast<uint32_t>(m_Params.size()); }
@@ -176,12 +194,28 @@ DeviceResult EffectRuntime::Pass(unsigned pass) {
   if (m_Stack.empty() || m_nTechnique < 0 || pass >= m_Desc.techniques[m_nTechnique].passes.size())
     return DEVERR_INVALIDCALL;
   DeviceResult first = DEV_OK;
-  for (const fx::StateAssignment& state : m_Desc.techniques[m_nTechnique].passes[pass].states) {
+  const fx::Pass& states = m_Desc.techniques[m_nTechnique].passes[pass];
+  for (const fx::StateAssignment& state : states.states) {
     // Every state is tried, so one refusal does not leave the rest of the pass unset.
     DeviceResult result = Apply(state);
     if (first == DEV_OK) first = result;
   }
+  DeviceResult result = ApplySkinning(states);
+  if (first == DEV_OK) first = result;
   return first;
+}
+
+DeviceResult EffectRuntime::ApplySkinning(const fx::Pass& pass) {
+  bool skinning = false;
+  for (const fx::StateAssignment& state : pass.states)
+    if (state.kind == fx::StateKind::VertexShader) skinning = state.value.dword == fx::VERTEX_PROGRAM_SKIN_INDEXED4;
+  if (!skinning) return DEV_OK;
+  static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float palette[MAX_SKIN_MATRICES * 16];
+  for (uint32_t n = 0; n < MAX_SKIN_MATRICES; ++n)
+    std::memcpy(palette + 16 * n, m_SkinParams[n] < 0 ? identity : m_Values[m_SkinParams[n]].matrix, sizeof identity);
+  const float* projection = m_nProjectionParam < 0 ? identity : m_Values[m_nProjectionParam].matrix;
+  return m_Device.SetSkinningMatrices(palette, MAX_SKIN_MATRICES, projection);
 }
 
 DeviceResult EffectRuntime::Restore(const Saved& saved) {

@@ -103,6 +103,8 @@ class EffectRuntime : public IEffect {
   };
 
   int FindParameter(const std::string& name) const;
+  // Hands the device the skinning matrices when the pass selects the skinning program.
+  DeviceResult ApplySkinning(const fx::Pass& pass);
   uint32_t ReferencedValue(const fx::StateAssignment& state) const;
   DeviceResult Apply(const fx::StateAssignment& state);
   DeviceResult Restore(const Saved& saved);
@@ -114,6 +116,10 @@ class EffectRuntime : public IEffect {
   int m_nTechnique = -1;
   std::vector<StateKey> m_Touched;
   std::vector<Saved> m_Stack;
+  // Matrix parameters "worldview00" .. "worldview20" and "projection" (letter case ignored);
+  // -1 where the effect declares none.
+  int m_SkinParams[MAX_SKIN_MATRICES] = {};
+  int m_nProjectionParam = -1;
 };
 
 // Parses the text and has the device make the effect. On a syntax error answers DEV_E_FAIL with

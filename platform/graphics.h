@@ -293,6 +293,9 @@ class IIndexBuffer {
   virtual DeviceResult Unlock() = 0;
 };
 
+// Palette entries of the skinning program: "worldview00" .. "worldview20".
+constexpr uint32_t MAX_SKIN_MATRICES = 21;
+
 class IDevice {
  public:
   virtual ~IDevice() = default;
@@ -393,6 +396,10 @@ class IDevice {
   // fx::VertexProgram values.
   virtual DeviceResult SetVertexProgram(uint32_t program) = 0;
   virtual DeviceResult GetVertexProgram(uint32_t& program) = 0;
+  // What the skinning program (fx::VERTEX_PROGRAM_SKIN_INDEXED4) reads: `count` (at most
+  // MAX_SKIN_MATRICES) palette matrices, bone x world x view, 16 floats each row by row, and the
+  // projection. The effect runtime hands them over when it applies a pass that selects it.
+  virtual DeviceResult SetSkinningMatrices(const float* palette, uint32_t count, const float projection[16]) = 0;
 
   // Effects (platform/effect_runtime.h). Whether this backend can apply the assignment; a
   // technique is valid when all of its are.

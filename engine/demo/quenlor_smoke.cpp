@@ -5,7 +5,11 @@
 // orthographic camera; then the target shown over the back buffer through the screen quad. It
 // ends when the window closes.
 //
-//   quenlor_smoke [--frames N] [--shot file.png] [--close-after N]
+// With a model (--model NAME, read from the "game" folder beside the program; without the
+// option "turtle.object" when that file is there) the model is shown in place of the quad,
+// playing its animations, fitted into the 400 x 400 pixels around the centre of the window.
+//
+//   quenlor_smoke [--frames N] [--shot file.png] [--close-after N] [--model NAME|none]
 //
 // --frames N stops after N frames; --shot writes the last back buffer as PNG at the end;
 // --close-after N posts a close request after frame N, as the close box would. The log
@@ -13,6 +17,7 @@
 // shot, 2 for bad arguments.
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/fx_format.h"
+#include "platform/folders.h"
 #include "platform/vertex_format.h"
 #include "quenlor_application.h"
 #include "quenlor_camera.h"
@@ -29,6 +37,8 @@
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
 #include "quenlor_meshnode.h"
+#include "quenlor_object.h"
+#include "quenlor_resourcemanager.h"
 #include "quenlor_renderqueue.h"
 #include "quenlor_root.h"
 #include "quenlor_rsbasic.h"
@@ -46,10 +56,15 @@ struct Options {
   long frames = -1;      // -1: until the window closes
   long closeAfter = -1;  // -1: never
   std::string shot;
+  std::string model;  // empty: "turtle.object" when present; "none": the quad
 };
 
+const char* const DEFAULT_MODEL = "turtle.object";
+// Model pixels: the fitted model spans this many pixels at most, around the centre.
+const float MODEL_SPAN = 400.0f;
+
 void Usage() {
-  std::fprintf(stderr, "usage: quenlor_smoke [--frames N] [--shot file.png] [--close-after N]\n");
+  std::fprintf(stderr, "usage: quenlor_smoke [--frames N] [--shot file.png] [--close-after N] [--model NAME|none]\n");
 }
 
 bool ParseCount(const char* text, long& value) {
@@ -68,6 +83,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       if (!ParseCount(value, options.frames)) return false;
     } else if (name == "--close-after") {
       if (!ParseCount(value, options.closeAfter)) return false;
+    } else if (name == "--model") {
+      options.model = value;
+      if (options.model.empty()) return false;
     } else if (name == "--shot") {
       options.shot = value;
       if (options.shot.empty()) return false;
@@ -97,14 +115,20 @@ class CSmokeApplication : public CApplication, public CAppInputHandler, public C
     std::shared_ptr<CRenderQueue>& queue = CRenderQueues::Instance().GetQueue("0");
     queue = std::make_shared<CRenderQueue>();
     getCurrentRenderQueue() = queue;
-    m_pCamera = std::make_unique<CCamera>("camera", CVector3(0, 0, -10), CVector3(0, 0, 0), 45.0f, 1.0f, 100.0f);
+    // Far enough back and deep enough for a fitted model; orthographic, so the quad's pixels
+    // do not depend on the distance.
+    m_pCamera = std::make_unique<CCamera>("camera", CVector3(0, 0, -1000), CVector3(0, 0, 0), 45.0f, 1.0f, 5000.0f);
     m_pCamera->SetOrthographic(true);
     m_pCamera->UpdateProjection();
     m_pCamera->ProcessTree(CNode::PROCESS_WORLD_MATRIX);
     queue->AddCamera(m_pCamera.get());
 
     m_pScene = std::make_unique<CNode>();
-    m_pScene->AddChild(MakeQuad(*queue));
+    CNode* model = LoadModel();
+    if (model)
+      m_pScene->AddChild(model);
+    else
+      m_pScene->AddChild(MakeQuad(*queue));
 
     auto* targets = new CRSMultipleRenderTargets(1, "::frame", -1, -1);
     queue->AddStage(targets, true);
@@ -128,6 +152,22 @@ class CSmokeApplication : public CApplication, public CAppInputHandler, public C
     std::printf("quenlor_smoke: %ld frames\n", m_nFrames);
     if (!m_Options.shot.empty() && !WriteShot()) return 1;
     return 0;
+  }
+
+  // The water's haze for skinned models, which switch fog on with the colour they find: the
+  // clear colour from a little behind the model's centre.
+  bool FrameStarted(const CFrameEvent&) override {
+    if (plat::IDevice* device = CD3D9RenderSystem::Instance().GetDevice()) {
+      const float start = 1000.0f, end = 1600.0f;
+      uint32_t bits = 0;
+      device->SetRenderState(plat::fx::RS_FOGCOLOR, CLEAR_COLOUR);
+      device->SetRenderState(plat::fx::RS_FOGTABLEMODE, plat::fx::FOG_LINEAR);
+      std::memcpy(&bits, &start, 4);
+      device->SetRenderState(plat::fx::RS_FOGSTART, bits);
+      std::memcpy(&bits, &end, 4);
+      device->SetRenderState(plat::fx::RS_FOGEND, bits);
+    }
+    return true;
   }
 
   bool FrameEnded(const CFrameEvent&) override {
@@ -158,6 +198,56 @@ class CSmokeApplication : public CApplication, public CAppInputHandler, public C
     }
     LogWrite(LOG_INFO, "quenlor_smoke: wrote " + m_Options.shot);
     return true;
+  }
+
+  // The model of the options as an instance under a node that fits it into MODEL_SPAN pixels
+  // around the centre, its animations playing in a loop; null for the quad.
+  CNode* LoadModel() {
+    std::string name = m_Options.model;
+    const std::string folder = plat::ExecutableFolder() + "/game";
+    if (name == "none") return nullptr;
+    if (name.empty()) {
+      int error = 0;
+      plat::FileHandle file = plat::OpenFileRead(folder + "/" + DEFAULT_MODEL, error);
+      if (file == plat::kInvalidFile) return nullptr;
+      plat::CloseFile(file);
+      name = DEFAULT_MODEL;
+    }
+    CResourceManager::Instance().Init(folder.c_str(), true);
+    // Effects and textures of the model come from the same folder.
+    CObjectPtr object = CObjectManager::Instance().GetObject(name);
+    CNode* instance = object->CreateInstance();
+    if (!instance) QUENLOR_EXCEPT(ERR_FILE_NOT_FOUND, "Model [" + name + "] not loaded", "CSmokeApplication::LoadModel");
+    auto* holder = new CNode("model", CMatrix(true));
+    holder->AddChild(instance);
+    holder->ProcessTree(CNode::PROCESS_WORLD_MATRIX);
+    CBox box(-1);
+    Fit(instance, box);
+    if (box.min.x > box.max.x) box = CBox(CVector3(-1, -1, -1), CVector3(1, 1, 1));
+    const CVector3 size = box.max - box.min;
+    const float span = std::max(size.x, size.y);
+    const float scale = span > 0.0f ? MODEL_SPAN / span : 1.0f;
+    const CVector3 centre = (box.min + box.max) * 0.5f;
+    CMatrix fit(true);
+    fit.SetRow(3, -centre, 1.0f);
+    CMatrix scaling(true);
+    scaling.Scale(scale, scale, scale);
+    fit = fit * scaling;
+    holder->GetLocalMatrix() = fit;
+    holder->PlayAnimation(true, true, 1.0f);
+    LogWrite(LOG_INFO, "quenlor_smoke: model " + name);
+    return holder;
+  }
+
+  static void Fit(CNode* node, CBox& box) {
+    if (auto* mesh = dynamic_cast<CMeshNode*>(node)) {
+      if (mesh->GetGeometry()) {
+        const CBox& b = mesh->GetWorldBox();
+        box.Extend(b.min);
+        box.Extend(b.max);
+      }
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i) Fit(node->GetChild(i), box);
   }
 
   // (-200, 150) .. (200, -150) in world units: pixels 200 .. 599 and 150 .. 449 through the

@@ -9,4 +9,6 @@ CAnnotation& CAnnotation::Instance() {
 
 CAnnotation::CAnnotation() { CRoot::Instance().AddFrameHandler(this); }
 
+void CAnnotation::AddAxes(float /*length*/, const CMatrix* /*world*/) {}
+
 }  // namespace Quenlor

@@ -4,10 +4,7 @@
 
 #include <tinyxml.h>
 
-// False when the elements of the text nest deeper than the limit. Conservative: it may count
-// more depth than the parser would see, never less. The parser recurses once per level, so
-// readers check this before parsing.
-bool xmlNestingWithin(const char* text, size_t limit);
+#include "quenlor_xmlnesting.h"
 
 class KXmlWrapper {
  public:

@@ -617,6 +617,17 @@ class FakeDevice : public IDevice {
   }
   DeviceResult SetVertexProgram(uint32_t program) override { return m_States.SetVertexProgram(program); }
   DeviceResult GetVertexProgram(uint32_t& program) override { return m_States.GetVertexProgram(program); }
+  // "SetSkinningMatrices <count> <count x 16 palette values> <16 projection values>".
+  DeviceResult SetSkinningMatrices(const float* palette, uint32_t count, const float projection[16]) override {
+    if (!palette || !projection || count > MAX_SKIN_MATRICES) return DEVERR_INVALIDCALL;
+    std::string text = "SetSkinningMatrices " + std::to_string(count);
+    char number[32];
+    for (uint32_t i = 0; i < count * 16 + 16; ++i) {
+      std::snprintf(number, sizeof number, " %g", static_cast<double>(i < count * 16 ? palette[i] : projection[i - count * 16]));
+      text += number;
+    }
+    return m_pCore->state->Note(text);
+  }
   bool ValidateState(const fx::StateAssignment& state) const override { return m_States.ValidateState(state); }
   DeviceResult CreateEffect(const fx::EffectDesc& desc, std::unique_ptr<IEffect>& effect) override {
     return m_States.CreateEffect(*this, desc, effect);

@@ -387,6 +387,8 @@ void GlDevice::ApplyDefaults() {
   m_RenderStates.Reset(params.enableAutoDepthStencil);
   m_Transforms.Reset();
   m_nVertexProgram = fx::VERTEX_PROGRAM_NONE;
+  for (Matrix16& m : m_SkinPalette) m = IdentityMatrix();
+  m_SkinProjection = IdentityMatrix();
   m_Draw.Reset();
   m_bInScene = false;
 

@@ -16,6 +16,7 @@
 #include "platform/graphics.h"
 #include "platform/gl/gl_stages.h"
 #include "platform/gl/sdl_video.h"
+#include "platform/vertex_format.h"
 
 namespace plat::gl {
 
@@ -109,7 +110,7 @@ class GlDevice : public IDevice {
                                const std::shared_ptr<ISurface>& depth) override;
 
   // Textures (platform/gl/gl_texture.h) and texture stages (platform/gl/gl_stages.h). The
-  // vertex program is kept: SkinIndexed4 draws without skinning until the skinned meshes come.
+  // vertex program SkinIndexed4 draws through the skinning program (platform/gl/gl_skinning.cpp).
   DeviceResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, PixelFormat format,
                              Pool pool, std::shared_ptr<ITexture>& texture) override;
   DeviceResult SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) override;
@@ -118,6 +119,7 @@ class GlDevice : public IDevice {
   DeviceResult GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& value) override;
   DeviceResult SetVertexProgram(uint32_t program) override;
   DeviceResult GetVertexProgram(uint32_t& program) override;
+  DeviceResult SetSkinningMatrices(const float* palette, uint32_t count, const float projection[16]) override;
   bool ValidateState(const fx::StateAssignment& state) const override;
   DeviceResult CreateEffect(const fx::EffectDesc& desc, std::unique_ptr<IEffect>& effect) override;
 
@@ -141,6 +143,11 @@ class GlDevice : public IDevice {
   DeviceResult DrawChecked(const CheckedDraw& draw, unsigned vertexBuffer, size_t vertexOffset, unsigned indexBuffer);
   // The back buffer with its depth buffer as the target again (creation and reset).
   void ResetTargets();
+  // Around a draw of untransformed vertices while SkinIndexed4 is selected: the skinning program
+  // with its matrices and the weights and indices as attributes. False (fixed function) when the
+  // program cannot be built.
+  bool BeginSkinning(const VertexLayout& layout, const char* base, int stride);
+  void EndSkinning();
   // Binds the framebuffer of the current target.
   void BindTarget();
   // Whether GL can apply the render state with that value (references are checked when applied).
@@ -151,6 +158,11 @@ class GlDevice : public IDevice {
   TransformStore m_Transforms;
   GlTextureStages m_Stages;
   uint32_t m_nVertexProgram = 0;
+  // The skinning program's matrices as last handed over, and the program (0: not built yet).
+  Matrix16 m_SkinPalette[MAX_SKIN_MATRICES];
+  Matrix16 m_SkinProjection = IdentityMatrix();
+  unsigned m_nSkinProgram = 0;
+  bool m_bSkinProgramFailed = false;
   Viewport m_Viewport;
   DrawBindings m_Draw;
   std::shared_ptr<ISurface> m_pTarget;

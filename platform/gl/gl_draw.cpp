@@ -169,6 +169,7 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
     glDisable(GL_LIGHTING);
   }
 
+  const bool skinning = BeginSkinning(layout, base, stride);
   const GLenum mode = PrimitiveMode(draw.type);
   const GLsizei count = static_cast<GLsizei>(draw.elementCount);
   if (!draw.indices) {
@@ -181,6 +182,7 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   }
 
+  if (skinning) EndSkinning();
   if (layout.pretransformed) {
     ApplyTransforms();
     if (m_RenderStates.Get(fx::RS_LIGHTING)) glEnable(GL_LIGHTING);

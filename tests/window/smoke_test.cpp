@@ -31,7 +31,7 @@ SmokeRun Smoke(const testsupport::TempDir& dir, const std::string& arguments) {
 
 TEST(Smoke, ShotShowsTheTexturedQuadOverTheClearColour) {
   testsupport::TempDir dir;
-  SmokeRun run = Smoke(dir, "--frames 3 --shot shot.png");
+  SmokeRun run = Smoke(dir, "--frames 3 --shot shot.png --model none");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("quenlor_smoke: 3 frames"), std::string::npos) << run.output;
 
@@ -65,6 +65,37 @@ TEST(Smoke, ShotShowsTheTexturedQuadOverTheClearColour) {
   EXPECT_EQ(wrong, 0u) << "first at " << firstX << ", " << firstY;
 }
 
+// The model fills at most 400 x 400 pixels around the centre; it moves a little as it plays.
+TEST(Smoke, ModelIsDrawnInsideItsFittedBox) {
+  testsupport::TempDir dir;
+  SmokeRun run = Smoke(dir, "--model turtle.object --frames 30 --shot shot.png");
+  ASSERT_EQ(run.exitCode, 0) << run.output << run.log;
+  EXPECT_NE(run.log.find("quenlor_smoke: model turtle.object"), std::string::npos) << run.log;
+  int width = 0, height = 0, channels = 0;
+  unsigned char* pixels = stbi_load(dir.file("shot.png").c_str(), &width, &height, &channels, 3);
+  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+  const unsigned char background[3] = {0x33, 0x66, 0x99};
+  size_t inside = 0, outside = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* actual = pixels + (static_cast<size_t>(y) * width + x) * 3;
+      bool near = true;
+      for (int c = 0; c < 3; ++c) near = near && std::abs(actual[c] - background[c]) <= 6;
+      if (near) continue;
+      if (x >= 200 && x < 600 && y >= 100 && y < 500) ++inside;
+      if (x < 160 || x >= 640 || y < 60 || y >= 540) ++outside;
+    }
+  stbi_image_free(pixels);
+  EXPECT_GT(inside, 5000u);
+  EXPECT_EQ(outside, 0u);
+
+  // Without options the program shows the turtle too.
+  testsupport::TempDir plain;
+  SmokeRun defaults = Smoke(plain, "--frames 2");
+  ASSERT_EQ(defaults.exitCode, 0) << defaults.output;
+  EXPECT_NE(defaults.log.find("quenlor_smoke: model turtle.object"), std::string::npos) << defaults.log;
+}
+
 TEST(Smoke, CloseRequestEndsTheLoopAtTheNextFramesStart) {
   testsupport::TempDir dir;
   SmokeRun run = Smoke(dir, "--close-after 2");
@@ -77,7 +108,7 @@ TEST(Smoke, CloseRequestEndsTheLoopAtTheNextFramesStart) {
 }
 
 TEST(Smoke, BadArgumentsAreRefused) {
-  for (const char* arguments : {"--frames", "--frames 0", "--frames x", "--close-after -1", "--speed 2"}) {
+  for (const char* arguments : {"--frames", "--frames 0", "--frames x", "--close-after -1", "--speed 2", "--model"}) {
     testsupport::TempDir dir;
     SmokeRun run = Smoke(dir, arguments);
     EXPECT_EQ(run.exitCode, 2) << arguments;
