@@ -7,7 +7,8 @@
 //   rect <image> <w> <h> <fill> <border> <border width>
 //   plate <image> <w> <h> <fill> <border> <text> <caption...>
 // Colours are ARGB in hex. A plate is a rectangle with a two-pixel border and its caption
-// centred on it.
+// centred on it. Every picture is drawn with its edge pixels repeated one pixel around it, so
+// that filtering a stretched picture never mixes in its neighbours.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <stb_image_write.h>
@@ -41,16 +42,19 @@ uint32_t Blend(uint32_t under, uint32_t colour, unsigned coverage) {
   return (outA << 24) | mix(16) | mix(8) | mix(0);
 }
 
+// Room for w x h and the one-pixel margin; (x, y) is the picture's own corner.
 bool Place(Page& page, int w, int h, int& x, int& y) {
+  w += 2;
+  h += 2;
   if (page.x + w > page.width) {
     page.x = 0;
     page.y += page.rowHeight + 1;
     page.rowHeight = 0;
   }
   if (w > page.width || page.y + h > page.height) return false;
-  x = page.x;
-  y = page.y;
-  page.x += w + 1;
+  x = page.x + 1;
+  y = page.y + 1;
+  page.x += w;
   page.rowHeight = std::max(page.rowHeight, h);
   return true;
 }
@@ -61,6 +65,15 @@ void Rect(Page& page, int x, int y, int w, int h, uint32_t fill, uint32_t border
       const bool edge = i < borderWidth || j < borderWidth || i >= w - borderWidth || j >= h - borderWidth;
       page.pixels[static_cast<size_t>(y + j) * page.width + x + i] = edge ? border : fill;
     }
+}
+
+// Repeats the picture's outer pixels into its margin.
+void Bleed(Page& page, int x, int y, int w, int h) {
+  auto at = [&](int px, int py) -> uint32_t& { return page.pixels[static_cast<size_t>(py) * page.width + px]; };
+  for (int j = -1; j <= h; ++j)
+    for (int i = -1; i <= w; ++i)
+      if (i < 0 || j < 0 || i >= w || j >= h)
+        at(x + i, y + j) = at(x + std::min(std::max(i, 0), w - 1), y + std::min(std::max(j, 0), h - 1));
 }
 
 bool Caption(Page& page, FT_Face face, int x, int y, int w, int h, uint32_t colour, const std::string& text) {
@@ -170,6 +183,7 @@ int main(int argc, char** argv) {
       } else {
         Rect(page, x, y, w, h, fill, border, borderWidth);
         if (word == "plate" && !(face && Caption(page, face, x, y, w, h, text, caption))) fail("no caption font");
+        Bleed(page, x, y, w, h);
         page.images << "  <Image name=\"" << name << "\" xPos=\"" << x << "\" yPos=\"" << y << "\" width=\"" << w
                     << "\" height=\"" << h << "\"/>\n";
       }
