@@ -144,6 +144,7 @@ void CCEGUITexture::loadFromFile(const CEGUI::String& filename, const CEGUI::Str
     manager.DeleteTexture(name);
     QUENLOR_EXCEPT(ERR_FILE_NOT_FOUND, "Failed to load GUI image [" + name + "]", "CCEGUITexture::loadFromFile");
   }
+  if (m_strEngineName.compare(0, 4, "tex_") == 0) manager.DeleteTexture(m_strEngineName);
   m_Instance = instance;
   m_strEngineName = name;
   m_DataSize = CEGUI::Sizef(static_cast<float>(instance.GetTexture()->GetWidth()),
