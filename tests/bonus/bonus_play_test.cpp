@@ -1,7 +1,7 @@
 // Scripted play with bonus items and power-ups: the levels and seeds of the plain scripted play,
 // with the bonus items firing as they are destroyed, and every fifth move a random power-up used
 // on a random movable cell instead of a swap. After every move the board must settle consistent.
-// A game ends when the chest reaches the bottom (event 26): the level is over there, and that
+// A game ends when the chest reaches the bottom (GE_CHEST_AT_BOTTOM): the level is over there, and that
 // move need not settle. Games run up to 70 moves, so that some of them reach the chest.
 //
 // The blocks hold two seeds: a game here runs longer than a plain one.
@@ -20,8 +20,12 @@ constexpr int kMoves = 70;
 constexpr int kPowerupEvery = 5;
 constexpr int kFrameLimit = 3000;
 constexpr int kRenderEvery = 16;
-#ifndef QUENLOR_PLAY_SEEDS
-#define QUENLOR_PLAY_SEEDS 20
+// ./test plays the first seeds, the long tree the rest.
+#ifndef QUENLOR_PLAY_FIRST_SEED
+#define QUENLOR_PLAY_FIRST_SEED 1
+#endif
+#ifndef QUENLOR_PLAY_LAST_SEED
+#define QUENLOR_PLAY_LAST_SEED 4
 #endif
 #ifndef QUENLOR_PLAY_BLOCK
 #define QUENLOR_PLAY_BLOCK 2
@@ -69,7 +73,7 @@ TEST_P(BonusPlay, EveryMoveSettlesWithTheBoardConsistent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, BonusPlay,
-                         ::testing::ValuesIn(testsupport::PlayCases(QUENLOR_PLAY_SEEDS, QUENLOR_PLAY_BLOCK)),
+                         ::testing::ValuesIn(testsupport::PlayCases(QUENLOR_PLAY_FIRST_SEED, QUENLOR_PLAY_LAST_SEED, QUENLOR_PLAY_BLOCK)),
                          testsupport::PlayCaseName);
 
 }  // namespace

@@ -28,7 +28,7 @@ void DropQueuedEvents() {
   GAME_EVENT record;
   while (services.peekEvent(record)) {
     services.popEvent();
-    if (record.code == 11) delete reinterpret_cast<EFFECT_DATA*>(record.argument);
+    if (record.code == GE_ITEM_DESTROYED) delete reinterpret_cast<EFFECT_DATA*>(record.argument);
   }
 }
 
@@ -124,14 +124,14 @@ void BoardHarness::DrainEvents() {
   GAME_EVENT record;
   while (services.peekEvent(record)) {
     services.popEvent();
-    if (record.code == 1) {
+    if (record.code == GE_BOARD_SETTLED) {
       bool combo = false;
       const bool matched = field->resolveSwap(combo);
       ++resolveCount;
       if (keepEvents) resolves.push_back(HarnessResolve{frame, matched, combo});
-    } else if (record.code == 11) {
+    } else if (record.code == GE_ITEM_DESTROYED) {
       delete reinterpret_cast<EFFECT_DATA*>(record.argument);
-    } else if (record.code == 22) {
+    } else if (record.code == GE_POWERUP_USED) {
       // The controller disarms a power-up once it has been used.
       services.powerupArmed = false;
     }
@@ -177,16 +177,16 @@ void BoardHarness::Click(int column, int row) {
   Release(column, row);
 }
 
-void BoardHarness::Post(int32_t code, std::intptr_t argument) {
+void BoardHarness::Post(GameEventCode code, std::intptr_t argument) {
   CGameServices::getSingleton().postEventRecord(GAME_EVENT(code, argument));
 }
 
-int BoardHarness::EventCount(int32_t code) const {
+int BoardHarness::EventCount(GameEventCode code) const {
   auto it = eventCounts.find(code);
   return it == eventCounts.end() ? 0 : it->second;
 }
 
-std::vector<HarnessEvent> BoardHarness::EventsOf(int32_t code) const {
+std::vector<HarnessEvent> BoardHarness::EventsOf(GameEventCode code) const {
   std::vector<HarnessEvent> out;
   for (const HarnessEvent& event : events)
     if (event.code == code) out.push_back(event);

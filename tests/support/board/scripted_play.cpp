@@ -38,10 +38,11 @@ std::string PlayCaseName(const ::testing::TestParamInfo<PlayCase>& info) {
          "to" + std::to_string(info.param.firstSeed + info.param.seedCount - 1);
 }
 
-std::vector<PlayCase> PlayCases(int seeds, int block) {
+std::vector<PlayCase> PlayCases(int firstSeed, int lastSeed, int block) {
   std::vector<PlayCase> cases;
   for (int level = 0; level < kScriptedLevelCount; ++level)
-    for (int first = 1; first <= seeds; first += block) cases.push_back(PlayCase{level, first, block});
+    for (int first = firstSeed; first <= lastSeed; first += block)
+      cases.push_back(PlayCase{level, first, std::min(block, lastSeed - first + 1)});
   return cases;
 }
 

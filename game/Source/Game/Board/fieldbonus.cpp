@@ -51,17 +51,17 @@ void CGameField::useBonusItem(CGameCell* cell) {
       services.playSound("use_star.ogg", false, 1.0f);
       break;
     case eHeart:
-      services.postEventRecord(GAME_EVENT(12, 0));
+      services.postEventRecord(GAME_EVENT(GE_HEART_FIRED));
       services.playSound("use_heart.ogg", false, 1.0f);
       break;
     case eTimeFreeze:
-      services.postEventRecord(GAME_EVENT(25, 0));
+      services.postEventRecord(GAME_EVENT(GE_CLOCK_FROZEN));
       services.playSound("use_snowflake.ogg", false, 1.0f);
       break;
     default:
       return;
   }
-  setState(GAME_EVENT(1, 0));
+  setState(GAME_EVENT(GE_BOARD_SETTLED));
 }
 
 void CGameField::fireLines(CGameCell* cell, bool horizontal, bool vertical) {
@@ -212,6 +212,6 @@ bool CGameField::usePowerup(CGameCell* cell) {
     }
   }
   services.playSound(POWERUP_SOUNDS[index], false, 1.0f);
-  services.postEventRecord(GAME_EVENT(22, 0));
+  services.postEventRecord(GAME_EVENT(GE_POWERUP_USED));
   return true;
 }
