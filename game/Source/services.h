@@ -50,13 +50,22 @@ class CGameServices {
   // when d.x < 0 (straight left is -3.1415, with that constant). A == B gives 0.
   static float getAngle(const Quenlor::CVector3& a, const Quenlor::CVector3& b);
 
+  // The armed power-up: the index 0 to 4 of the one the next click uses, or -1 when none is
+  // armed. The panel arms one, the controller disarms it once it was used.
+  int getArmedPowerup() const { return powerupArmed ? selectedPowerup : -1; }
+  void armPowerup(int index) {
+    selectedPowerup = index;
+    powerupArmed = true;
+  }
+  void disarmPowerup() { powerupArmed = false; }
+
   Quenlor::CVector3 cursorPosition;
   Quenlor::CVector3 attractionPoint;
   bool attractionActive = false;
   bool cursorOutsideField = false;
   Quenlor::CVector3 fieldOrigin;
   int cellSize = 0;
-  bool powerupArmed = false;
+  bool powerupArmed = false;  // read through getArmedPowerup
   int selectedPowerup = 0;
   bool smoothFalling = false;
   GameEventQueue unusedEvents;

@@ -25,8 +25,10 @@ constexpr int kRenderEvery = 16;
 #ifndef QUENLOR_PLAY_LAST_SEED
 #define QUENLOR_PLAY_LAST_SEED 4
 #endif
+// One seed per case in ./test, so that a loaded machine stays inside the timeout; the long tree
+// plays blocks.
 #ifndef QUENLOR_PLAY_BLOCK
-#define QUENLOR_PLAY_BLOCK 4
+#define QUENLOR_PLAY_BLOCK 1
 #endif
 
 using testsupport::PlayCase;
@@ -49,7 +51,8 @@ TEST_P(ScriptedPlay, EveryMoveSettlesWithTheBoardConsistent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, ScriptedPlay,
-                         ::testing::ValuesIn(testsupport::PlayCases(QUENLOR_PLAY_FIRST_SEED, QUENLOR_PLAY_LAST_SEED, QUENLOR_PLAY_BLOCK)),
+                         ::testing::ValuesIn(testsupport::PlayCases(QUENLOR_PLAY_FIRST_SEED, QUENLOR_PLAY_LAST_SEED,
+                                                                    QUENLOR_PLAY_BLOCK)),
                          testsupport::PlayCaseName);
 
 }  // namespace

@@ -22,8 +22,7 @@ class ScenarioTest : public bonustest::WithBonusData<playtest::PlayTest> {
  protected:
   void Arm(int index) {
     CGameServices& services = CGameServices::getSingleton();
-    services.selectedPowerup = index;
-    services.powerupArmed = true;
+    services.armPowerup(index);
   }
 };
 

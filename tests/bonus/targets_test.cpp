@@ -34,8 +34,7 @@ class TargetTest : public bonustest::WithBonusData<playtest::PlayTest> {
 
   void Arm(int index) {
     CGameServices& services = CGameServices::getSingleton();
-    services.selectedPowerup = index;
-    services.powerupArmed = true;
+    services.armPowerup(index);
   }
 
   // Arms the power-up and applies it at the cell; answers its destroyer.
@@ -300,10 +299,10 @@ TEST_F(TargetTest, EachPowerupPlaysItsSoundPostsEvent22AndIsDisarmedByTheControl
     EXPECT_EQ(sounds[0].name, names[index]);
     EXPECT_FLOAT_EQ(sounds[0].volume, 1.0f);
     // Armed until the controller takes GE_POWERUP_USED.
-    EXPECT_TRUE(CGameServices::getSingleton().powerupArmed);
+    EXPECT_EQ(CGameServices::getSingleton().getArmedPowerup(), index);
     Step();
     EXPECT_EQ(EventCount(GE_POWERUP_USED), 1);
-    EXPECT_FALSE(CGameServices::getSingleton().powerupArmed);
+    EXPECT_EQ(CGameServices::getSingleton().getArmedPowerup(), -1);
     ASSERT_TRUE(RunUntilSettled(2000));
     EXPECT_EQ(EventCount(GE_POWERUP_USED), 1);
   }
@@ -312,8 +311,8 @@ TEST_F(TargetTest, EachPowerupPlaysItsSoundPostsEvent22AndIsDisarmedByTheControl
 TEST_F(TargetTest, NothingHappensWhileNoPowerupIsArmed) {
   LoadLevel(Layout(), playtest::kForeignTypes);
   for (int index = 0; index < 5; ++index) {
-    CGameServices::getSingleton().selectedPowerup = index;
-    CGameServices::getSingleton().powerupArmed = false;
+    CGameServices::getSingleton().armPowerup(index);
+    CGameServices::getSingleton().disarmPowerup();
     EXPECT_FALSE(field->usePowerup(Cell(3, 4)));
   }
   Click(3, 4);

@@ -43,7 +43,7 @@ void BoardHarness::SetUp() {
   m_fSavedMusic = services.musicVolume;
   services.effectsVolume = 1.0f;
   services.musicVolume = 1.0f;
-  services.powerupArmed = false;
+  services.disarmPowerup();
 
   auto backend = std::make_unique<plat::CFakeSoundBackend>();
   soundBackend = backend.get();
@@ -72,7 +72,7 @@ void BoardHarness::TearDown() {
   CGameServices& services = CGameServices::getSingleton();
   services.effectsVolume = m_fSavedEffects;
   services.musicVolume = m_fSavedMusic;
-  services.powerupArmed = false;
+  services.disarmPowerup();
   BoardFixture::TearDown();
 }
 
@@ -133,7 +133,7 @@ void BoardHarness::DrainEvents() {
       delete reinterpret_cast<EFFECT_DATA*>(record.argument);
     } else if (record.code == GE_POWERUP_USED) {
       // The controller disarms a power-up once it has been used.
-      services.powerupArmed = false;
+      services.disarmPowerup();
     }
     ++eventCounts[record.code];
     if (keepEvents) events.push_back(HarnessEvent{frame, record.code, record.argument});
