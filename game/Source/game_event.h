@@ -35,7 +35,7 @@ enum GameEventCode : int32_t {
   GE_START_MENU = 24,
   GE_CLOCK_FROZEN = 25,         // the snowflake stops the level clock
   GE_CHEST_AT_BOTTOM = 26,
-  GE_LEVEL_WON = 27,            // the chest is on its way up: the winner's music
+  GE_LEVEL_WON = 27,            // 1.7 s into the chest effect: the winner's music
 };
 
 // One record of the game-event queue. The argument carries a value or a pointer (an
