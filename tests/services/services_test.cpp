@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_fake.h"
 #include "helpers.h"
+#include "platform/audio/audio_fake.h"
 #include "scoped_env.h"
 #include "services.h"
 #include "soundmanager.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "ogg_tone.h"
-#include "platform/audio_fake.h"
+#include "platform/audio/audio_fake.h"
 #include "quenlor_timer.h"
 #include "sceneloader.h"
 #include "services.h"
