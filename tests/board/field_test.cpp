@@ -262,7 +262,7 @@ TEST_F(FieldTest, BonusAndDoubleCellsAreFoundOnlyOnAnIdleBoard) {
     const char* what;
     std::function<void()> make, undo;
   } busy[] = {
-      {"a pending record", [&] { field->m_Pending.push_back(GAME_EVENT(1)); }, [&] { field->m_Pending.clear(); }},
+      {"a pending record", [&] { field->m_Pending.push_back(GAME_EVENT(GE_BOARD_SETTLED)); }, [&] { field->m_Pending.clear(); }},
       {"a fall", [&] { field->m_nFalling = 1; }, [&] { field->m_nFalling = 0; }},
       {"a destructor", [&] { field->m_ActiveDestructors.push_back(new boardtest::FakeDestructor()); },
        [&] {
@@ -354,7 +354,7 @@ TEST_F(FieldTest, ResetForgetsTheTransientState) {
   field->m_bButtonHeld = true;
   field->m_nFalling = 3;
   field->m_bComboMark = true;
-  field->m_Pending.push_back(GAME_EVENT(1));
+  field->m_Pending.push_back(GAME_EVENT(GE_BOARD_SETTLED));
   field->m_ActiveDestructors.push_back(new boardtest::FakeDestructor(&deaths));
   field->m_FinishedDestructors.push_back(new boardtest::FakeDestructor(&deaths));
   field->m_Effects.push_back(new CSimpleAnimation("cell_disintigrate.ifl"));
@@ -380,8 +380,8 @@ TEST_F(FieldTest, ALevelLoadedAgainStartsFromACleanBoard) {
   const std::string grid = boardtest::OpenGrid();
   Load(grid, "0102030405");
   int deaths = 0;
-  field->m_Pending.push_back(GAME_EVENT(1));
-  field->m_Pending.push_back(GAME_EVENT(26));
+  field->m_Pending.push_back(GAME_EVENT(GE_BOARD_SETTLED));
+  field->m_Pending.push_back(GAME_EVENT(GE_CHEST_AT_BOTTOM));
   field->m_bChanged = true;
   field->m_pSelected = field->getCell(3, 3);
   field->m_pSwapFirst = field->getCell(3, 3);

@@ -15,11 +15,11 @@ void AppendPage(std::string& out, const ogg_page& page) {
 
 }  // namespace
 
-std::string EncodeOggTone(const ToneSpec& spec) {
-  if (spec.channels < 1 || spec.channels > 2 || spec.rate < 8000 || spec.seconds < 0.0) return {};
+std::string EncodeOggTone(const ToneSpec& tone) {
+  if (tone.channels < 1 || tone.channels > 2 || tone.rate < 8000 || tone.seconds < 0.0) return {};
   vorbis_info info;
   vorbis_info_init(&info);
-  if (vorbis_encode_init_vbr(&info, spec.channels, spec.rate, 0.1f) != 0) {
+  if (vorbis_encode_init_vbr(&info, tone.channels, tone.rate, 0.1f) != 0) {
     vorbis_info_clear(&info);
     return {};
   }
@@ -41,9 +41,9 @@ std::string EncodeOggTone(const ToneSpec& spec) {
   ogg_page page;
   while (ogg_stream_flush(&stream, &page) != 0) AppendPage(out, page);
 
-  const long total = static_cast<long>(std::lround(spec.seconds * spec.rate));
+  const long total = static_cast<long>(std::lround(tone.seconds * tone.rate));
   const long chunk = 1024;
-  const double step = 2.0 * M_PI * spec.frequency / spec.rate;
+  const double step = 2.0 * M_PI * tone.frequency / tone.rate;
   long written = 0;
   bool end = false;
   while (!end) {
@@ -51,8 +51,8 @@ std::string EncodeOggTone(const ToneSpec& spec) {
     if (count > 0) {
       float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
       for (long i = 0; i < count; ++i) {
-        float sample = static_cast<float>(spec.amplitude * std::sin(step * static_cast<double>(written + i)));
-        for (int c = 0; c < spec.channels; ++c) buffer[c][i] = sample;
+        float sample = static_cast<float>(tone.amplitude * std::sin(step * static_cast<double>(written + i)));
+        for (int c = 0; c < tone.channels; ++c) buffer[c][i] = sample;
       }
       vorbis_analysis_wrote(&dsp, static_cast<int>(count));
       written += count;

@@ -14,6 +14,6 @@ struct ToneSpec {
 };
 
 // The whole file; empty when the encoder refuses the arguments.
-std::string EncodeOggTone(const ToneSpec& spec);
+std::string EncodeOggTone(const ToneSpec& tone);
 
 }  // namespace soundgen

@@ -10,12 +10,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <out.ogg> [frequency Hz] [seconds] [channels] [rate]\n", argv[0]);
     return 2;
   }
-  soundgen::ToneSpec spec;
-  if (argc > 2) spec.frequency = std::atof(argv[2]);
-  if (argc > 3) spec.seconds = std::atof(argv[3]);
-  if (argc > 4) spec.channels = std::atoi(argv[4]);
-  if (argc > 5) spec.rate = std::atoi(argv[5]);
-  std::string bytes = soundgen::EncodeOggTone(spec);
+  soundgen::ToneSpec tone;
+  if (argc > 2) tone.frequency = std::atof(argv[2]);
+  if (argc > 3) tone.seconds = std::atof(argv[3]);
+  if (argc > 4) tone.channels = std::atoi(argv[4]);
+  if (argc > 5) tone.rate = std::atoi(argv[5]);
+  std::string bytes = soundgen::EncodeOggTone(tone);
   if (bytes.empty()) {
     std::fprintf(stderr, "soundgen: the encoder refused these arguments\n");
     return 1;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "ogg_tone.h"
-#include "platform/audio_fake.h"
+#include "platform/audio/audio_fake.h"
 #include "quenlor_timer.h"
 #include "sceneloader.h"
 #include "services.h"
@@ -28,7 +28,7 @@ void DropQueuedEvents() {
   GAME_EVENT record;
   while (services.peekEvent(record)) {
     services.popEvent();
-    if (record.code == 11) delete reinterpret_cast<EFFECT_DATA*>(record.argument);
+    if (record.code == GE_ITEM_DESTROYED) delete reinterpret_cast<EFFECT_DATA*>(record.argument);
   }
 }
 
@@ -43,7 +43,7 @@ void BoardHarness::SetUp() {
   m_fSavedMusic = services.musicVolume;
   services.effectsVolume = 1.0f;
   services.musicVolume = 1.0f;
-  services.powerupArmed = false;
+  services.disarmPowerup();
 
   auto backend = std::make_unique<plat::CFakeSoundBackend>();
   soundBackend = backend.get();
@@ -72,7 +72,7 @@ void BoardHarness::TearDown() {
   CGameServices& services = CGameServices::getSingleton();
   services.effectsVolume = m_fSavedEffects;
   services.musicVolume = m_fSavedMusic;
-  services.powerupArmed = false;
+  services.disarmPowerup();
   BoardFixture::TearDown();
 }
 
@@ -124,16 +124,16 @@ void BoardHarness::DrainEvents() {
   GAME_EVENT record;
   while (services.peekEvent(record)) {
     services.popEvent();
-    if (record.code == 1) {
+    if (record.code == GE_BOARD_SETTLED) {
       bool combo = false;
       const bool matched = field->resolveSwap(combo);
       ++resolveCount;
       if (keepEvents) resolves.push_back(HarnessResolve{frame, matched, combo});
-    } else if (record.code == 11) {
+    } else if (record.code == GE_ITEM_DESTROYED) {
       delete reinterpret_cast<EFFECT_DATA*>(record.argument);
-    } else if (record.code == 22) {
+    } else if (record.code == GE_POWERUP_USED) {
       // The controller disarms a power-up once it has been used.
-      services.powerupArmed = false;
+      services.disarmPowerup();
     }
     ++eventCounts[record.code];
     if (keepEvents) events.push_back(HarnessEvent{frame, record.code, record.argument});
@@ -177,16 +177,16 @@ void BoardHarness::Click(int column, int row) {
   Release(column, row);
 }
 
-void BoardHarness::Post(int32_t code, std::intptr_t argument) {
+void BoardHarness::Post(GameEventCode code, std::intptr_t argument) {
   CGameServices::getSingleton().postEventRecord(GAME_EVENT(code, argument));
 }
 
-int BoardHarness::EventCount(int32_t code) const {
+int BoardHarness::EventCount(GameEventCode code) const {
   auto it = eventCounts.find(code);
   return it == eventCounts.end() ? 0 : it->second;
 }
 
-std::vector<HarnessEvent> BoardHarness::EventsOf(int32_t code) const {
+std::vector<HarnessEvent> BoardHarness::EventsOf(GameEventCode code) const {
   std::vector<HarnessEvent> out;
   for (const HarnessEvent& event : events)
     if (event.code == code) out.push_back(event);

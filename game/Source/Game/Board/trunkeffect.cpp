@@ -3,6 +3,7 @@
 #include "animation.h"
 #include "field.h"
 #include "quenlor_timer.h"
+#include "services.h"
 #include "sprite.h"
 
 using Quenlor::CVector3;
@@ -74,7 +75,7 @@ void CTrunkEffect::render() {
     m_pChest->setListener(this);
   } else if (m_EventCountdown.isRunning()) {
     m_EventCountdown.subtract(seconds);
-    if (!m_EventCountdown.isRunning()) CGameServices::getSingleton().postEvent(27);
+    if (!m_EventCountdown.isRunning()) CGameServices::getSingleton().postEvent(GE_LEVEL_WON);
   }
 
   const CVector3 drawn = m_pChest->getAnimator().getSpritePosition();
@@ -92,6 +93,6 @@ void CTrunkEffect::onAnimationEvent(const std::string& name) {
     m_pChest->setState(eTrunkOpen, CVector3(), CVector3(), 0.0f);
   } else if (name == "trunk_open") {
     m_pChest->setListener(nullptr);
-    CGameServices::getSingleton().postEvent(4);
+    CGameServices::getSingleton().postEvent(GE_CHEST_OPENED);
   }
 }

@@ -74,8 +74,8 @@ const COLOR_INFO& CItemTypeRegistry::getTypeColorInfo(int type) const {
   auto it = m_colours.find(type);
   if (it == m_colours.end()) {
     std::string text;
-    throw Quenlor::Exception(0, Quenlor::FormatString(text, "Failed to get COLOR_INFO for item type [%d]", type),
-                             "getTypeColorInfo", "Source/Game/type", 304);
+    QUENLOR_EXCEPT_AT(0, Quenlor::FormatString(text, "Failed to get COLOR_INFO for item type [%d]", type),
+                      "getTypeColorInfo", "Source/Game/type", 304);
   }
   return it->second;
 }

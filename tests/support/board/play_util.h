@@ -72,7 +72,7 @@ class PlayTest : public testsupport::BoardHarness {
     Cell(column, row)->setNewItem(type, true);
     Cell(column, row)->getItem()->setLayers(layers);
   }
-  // Resolves directly, as the controller does on event 1.
+  // Resolves directly, as the controller does on GE_BOARD_SETTLED.
   bool Resolve(bool* combo = nullptr) {
     bool c = false;
     const bool matched = field->resolveSwap(c);
@@ -86,13 +86,13 @@ class PlayTest : public testsupport::BoardHarness {
     Release(c2, r2);
   }
   // Frames until the board settles after a move, or until the level ends with the chest at
-  // the bottom (event 26), which need not settle.
+  // the bottom (GE_CHEST_AT_BOTTOM), which need not settle.
   enum class MoveEnd { kSettled, kLevelEnded, kTimedOut };
   MoveEnd RunMove(int frameLimit) {
-    const int ends = EventCount(26);
+    const int ends = EventCount(GE_CHEST_AT_BOTTOM);
     for (int i = 0; i < frameLimit; ++i) {
       Step();
-      if (EventCount(26) > ends) return MoveEnd::kLevelEnded;
+      if (EventCount(GE_CHEST_AT_BOTTOM) > ends) return MoveEnd::kLevelEnded;
       if (IsQuiet()) return MoveEnd::kSettled;
     }
     return MoveEnd::kTimedOut;
@@ -141,7 +141,7 @@ class PlayTest : public testsupport::BoardHarness {
     }
   }
   // Events of the code consumed in that frame.
-  int EventsInFrame(int32_t code, int inFrame) const {
+  int EventsInFrame(GameEventCode code, int inFrame) const {
     int count = 0;
     for (const testsupport::HarnessEvent& event : events) count += event.code == code && event.frame == inFrame;
     return count;

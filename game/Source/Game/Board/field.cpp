@@ -8,6 +8,7 @@
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
 #include "quenlor_resource.h"
+#include "services.h"
 #include "simpleanim.h"
 #include "sprite.h"
 #include "tooltips.h"
@@ -18,8 +19,6 @@ using Quenlor::CVector3;
 namespace {
 
 const uint32_t WHITE = 0xFFFFFFFFu;
-// The side of the square board picture the cells cut their pieces from.
-const float BOARD_PICTURE_SIZE = 512.0f;
 // The key under which the double item's tooltip is registered beside the item types.
 const int32_t TOOLTIP_DOUBLE_ITEM = 17;
 
@@ -33,186 +32,6 @@ std::string formatPosition(const CVector3& p) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
-// CGameItem
-
-CGameItem::CGameItem() : CGameItem(CItemTypeRegistry::getSingleton().nextRandomType()) {}
-
-CGameItem::CGameItem(int32_t type) : m_pOverlay(new CSprite("double_delete.dds", WHITE, false, false)) {
-  try {
-    setType(type);
-  } catch (...) {
-    delete m_pOverlay;
-    throw;
-  }
-}
-
-CGameItem::~CGameItem() {
-  if (m_pFallListener) endFall(true);
-  delete m_pAttachedAnimation;
-  delete m_pOverlay;
-}
-
-void CGameItem::endFall(bool cutShort) {
-  IFallListener* listener = m_pFallListener;
-  m_pFallListener = nullptr;
-  listener->onFallEnded(cutShort);
-}
-
-void CGameItem::setType(int32_t type) {
-  m_nType = type;
-  m_Animator.init(type, this);
-  m_Animator.setState(eNormal, CVector3(), CVector3(), 0.0f);
-}
-
-void CGameItem::setState(int32_t state, const CVector3& from, const CVector3& to, float delayMs) {
-  setStateWithSpeed(state, from, to, delayMs, 100.0f);
-}
-
-void CGameItem::setStateWithSpeed(int32_t state, const CVector3& from, const CVector3& to, float delayMs,
-                                  float speed) {
-  // Another state ends the fall: its "falling" would never come.
-  if (m_pFallListener && state != eFalling) endFall(true);
-  m_Animator.setPathSpeed(speed);
-  m_Animator.setState(state, from, to, delayMs);
-}
-
-int32_t CGameItem::loseLayer() {
-  if (m_nLayers > 1) {
-    delete m_pAttachedAnimation;
-    m_pAttachedAnimation = new CSimpleAnimation("double_delete.ifl");
-  }
-  return --m_nLayers;
-}
-
-void CGameItem::update(const CVector3& position) { m_Animator.update(position); }
-
-void CGameItem::render(const CVector3& position) {
-  m_Animator.render(position);
-  if (m_nLayers > 1) m_pOverlay->drawAt(m_Animator.getSpritePosition());
-  if (m_pAttachedAnimation) {
-    m_pAttachedAnimation->update();
-    if (m_pAttachedAnimation->isFinished()) {
-      delete m_pAttachedAnimation;
-      m_pAttachedAnimation = nullptr;
-    } else {
-      m_pAttachedAnimation->render(position);
-    }
-  }
-}
-
-bool CGameItem::isQuiet() const {
-  static const char* const busyNames[] = {
-      "mimic_mouse_Click", "mimic_mouse_0n_1", "mimic_mouse_0n_2", "mimic_mouse_0n_3", "mimic_mouse_0n_4",
-      "mimic_mouse_0n_5",  "mimic_mouse_0n_6", "mimic_mouse_0n_7", "mimic_mouse_0n_8", "mimic_mouse_0n_9",
-      "shaking"};
-  for (const char* name : busyNames)
-    if (m_Animator.isEntryPlaying(name)) return false;
-  return true;
-}
-
-void CGameItem::onAnimationEvent(const std::string& name) {
-  const CVector3 zero;
-  if (name == "gameover") {
-    CGameServices::getSingleton().postEvent(6);
-    setState(eNormal, zero, zero, 0.0f);
-  } else if (name == "move" || name == "appear" || name == "normal" || name == "falling") {
-    if (name == "falling" && m_pFallListener) endFall(false);
-    setState(eNormal, zero, zero, 0.0f);
-  } else if (name == "trunk_open") {
-    setState(eTrunkOpen, zero, zero, 0.0f);
-  }
-  // The listener may delete this item: nothing of it is touched afterwards.
-  if (m_pListener) m_pListener->onAnimationEvent(name);
-}
-
-// ---------------------------------------------------------------------------------------------
-// CGameCell
-
-CGameCell::CGameCell(const CVector3& position, int32_t column, int32_t row, const std::string& picture)
-    : m_Position(position), m_nColumn(column), m_nRow(row) {
-  m_pBackground = new CSprite(picture, WHITE, false, true);
-  try {
-    const float piece = CELL_SIZE / BOARD_PICTURE_SIZE;
-    const float rect[4] = {static_cast<float>(column) * piece, static_cast<float>(column + 1) * piece,
-                           static_cast<float>(row + 1) * piece, static_cast<float>(row) * piece};
-    const int size[2] = {static_cast<int>(CELL_SIZE), static_cast<int>(CELL_SIZE)};
-    m_pBackground->buildQuad(WHITE, rect, size, false);
-    m_pMarkedBackground = new CSprite("cell_bg_a.dds", WHITE, false, true);
-  } catch (...) {
-    delete m_pBackground;
-    throw;
-  }
-}
-
-CGameCell::~CGameCell() {
-  for (CGameItem* item : m_Vanished) delete item;
-  delete m_pItem;
-  delete m_pItemToDelete;
-  delete m_pCellAnimation;
-  delete m_pBackground;
-  delete m_pMarkedBackground;
-  delete m_pSelectionSprite;
-}
-
-void CGameCell::setItem(CGameItem* item, bool replace) {
-  m_bDeletedItem = false;
-  if (replace && m_pItem != item) delete m_pItem;
-  m_pItem = item;
-  if (item) {
-    item->setListener(this);
-    item->setOwnerCell(this);
-  }
-}
-
-void CGameCell::setNewRandomItem(bool replace) { setItem(new CGameItem(), replace); }
-
-void CGameCell::setNewItem(int32_t type, bool replace) { setItem(new CGameItem(type), replace); }
-
-void CGameCell::deleteItems() {
-  delete m_pItem;
-  m_pItem = nullptr;
-  delete m_pItemToDelete;
-  m_pItemToDelete = nullptr;
-  m_bDeletedItem = false;
-}
-
-void CGameCell::stopAnimation() {
-  delete m_pCellAnimation;
-  m_pCellAnimation = nullptr;
-}
-
-void CGameCell::setItemState(int32_t state, const CVector3& from, const CVector3& to, float delayMs, float speed) {
-  if (!m_pItem) return;
-  m_pItem->setStateWithSpeed(state, from, to, delayMs, speed);
-  if (state == ePickUp) {
-    // An item still vanishing here would otherwise be lost.
-    delete m_pItemToDelete;
-    m_pItemToDelete = m_pItem;
-    m_pItem = nullptr;
-    m_bDeletedItem = true;
-  }
-}
-
-bool CGameCell::isIdle() const { return (!m_pItem || m_pItem->isIdle()) && !m_pCellAnimation; }
-
-void CGameCell::startDisintegration() {
-  delete m_pCellAnimation;
-  m_pCellAnimation = new CSimpleAnimation("cell_disintigrate.ifl");
-}
-
-void CGameCell::onAnimationEvent(const std::string& name) {
-  if (name == "delete" || name == "delete2" || name == "delete_pickup") {
-    // The reporting animator is still in its loop: the item goes once the update has returned.
-    if (m_pItemToDelete) m_Vanished.push_back(m_pItemToDelete);
-    m_pItemToDelete = nullptr;
-    m_bDeletedItem = false;
-  }
-  if (m_pListener) m_pListener->onAnimationEvent(name);
-}
-
-// ---------------------------------------------------------------------------------------------
-// CGameField
 
 CGameField::CGameField(const CVector3& origin, float value, int32_t count)
     : m_Origin(origin), m_fValue(value), m_nCount(count) {
@@ -324,8 +143,8 @@ void CGameField::Load(const std::string& name) {
   }
   KXmlWrapper xml;
   if (name.empty() || !xml.parse(text.c_str()))
-    throw Quenlor::Exception(0, Quenlor::FormatString(line, "Failed to load level file [%s]", name.c_str()),
-                             "CGameField::Load()", "Source/Game/field", 518);
+    QUENLOR_EXCEPT_AT(0, Quenlor::FormatString(line, "Failed to load level file [%s]", name.c_str()),
+                      "CGameField::Load()", "Source/Game/field", 518);
 
   // A disintegration left from a level cut short would ask the new one for a resolve.
   for (CGameCell* cell : m_Cells) {
@@ -392,7 +211,7 @@ void CGameField::checkLevel() {
   findLineMatches(m_ColumnLines, columns);
   findLineMatches(m_RowLines, rows);
   if (!columns.empty() || !rows.empty())
-    throw Quenlor::Exception(0, "level contains matches", "CGameField::checkLevel()", "Source/Game/field", 1989);
+    QUENLOR_EXCEPT_AT(0, "level contains matches", "CGameField::checkLevel()", "Source/Game/field", 1989);
 }
 
 void CGameField::fillEmptyCells() {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "board_data.h"
-#include "board_fixture.h"
 #include "destructor.h"
 #include "field.h"
+#include "level_notation.h"
 #include "scripted_play.h"
 #include "type.h"
 

@@ -1,4 +1,4 @@
-#include "board_fixture.h"
+#include "level_notation.h"
 
 #include <cstdio>
 #include <sstream>

@@ -13,7 +13,7 @@
 using Quenlor::CVector3;
 
 namespace {
-const int32_t TYPE_GIVING_POWER = 4;  // destroying it fills the power-up button (event 21)
+const int32_t TYPE_GIVING_POWER = 4;  // destroying it fills the power-up button (GE_POWER_ITEM_DESTROYED)
 const float FALL_SPEED = 100.0f;
 }  // namespace
 
@@ -30,7 +30,7 @@ bool CGameField::deleteCell(CGameCell* cell, bool animated, bool style) {
   }
   const int32_t type = item->getType();
   if (CItemTypeRegistry::isBonusType(type)) useBonusItem(cell);
-  if (type == TYPE_GIVING_POWER) CGameServices::getSingleton().postEventRecord(GAME_EVENT(21, 0));
+  if (type == TYPE_GIVING_POWER) CGameServices::getSingleton().postEventRecord(GAME_EVENT(GE_POWER_ITEM_DESTROYED));
   if (type == eTrunk) return true;
   // Firing a bonus item may have taken it away already.
   if (!cell->getItem()) return true;
@@ -64,7 +64,7 @@ void CGameField::postScore(int32_t count, bool flag) {
   EFFECT_DATA* data = new EFFECT_DATA();
   data->count = count;
   data->combo = flag;
-  CGameServices::getSingleton().postEventRecord(GAME_EVENT(11, reinterpret_cast<std::intptr_t>(data)));
+  CGameServices::getSingleton().postEventRecord(GAME_EVENT(GE_ITEM_DESTROYED, reinterpret_cast<std::intptr_t>(data)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -131,7 +131,7 @@ void CGameField::forgetFalls() {
 void CGameField::onFallEnded(bool cutShort) {
   if (m_nFalling > 0) --m_nFalling;
   // A fall cut short never sends "falling": the last one settles the board here instead.
-  if (cutShort && m_nFalling == 0) setState(GAME_EVENT(1, 0));
+  if (cutShort && m_nFalling == 0) setState(GAME_EVENT(GE_BOARD_SETTLED));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -196,12 +196,12 @@ void CGameField::onAnimationEvent(const std::string& name) {
     // The count already dropped when the item reported its landing.
     CGameCell* chest = nullptr;
     if (findChestAtBottom(chest)) {
-      services.postEventRecord(GAME_EVENT(26, 0));
+      services.postEventRecord(GAME_EVENT(GE_CHEST_AT_BOTTOM));
       services.fadeOutAllMusic(0.2f);
       m_TrunkEffect.start(chest);
     }
-    if (m_nFalling == 0) setState(GAME_EVENT(1, 0));
+    if (m_nFalling == 0) setState(GAME_EVENT(GE_BOARD_SETTLED));
   } else if (name == "change_state") {
-    setState(GAME_EVENT(1, 0));
+    setState(GAME_EVENT(GE_BOARD_SETTLED));
   }
 }

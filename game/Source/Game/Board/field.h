@@ -1,4 +1,4 @@
-// The board model: the 8 by 8 field of cells, the cells, and the items standing in them.
+// The board model: the 8 by 8 field of cells and the play on it; the façade the controller calls.
 //
 // Geometry: the cell in row r (0 = top) and column c (0 = left) lies at (55c - 180, 220 - 55r, 0)
 // in the board's local coordinates, y growing upwards. Cells are created row by row; that
@@ -11,10 +11,11 @@
 // animations to their cell, cells to the field.
 //
 // Play: the board queues its requests (a resolve after a swap, a fall or a reshuffle) and posts
-// them as game events once everything rests; the controller answers event 1 with resolveSwap.
-// The field's play is spread over fieldplay.cpp (selection, swaps, resolving, moves, reshuffle),
-// fieldfall.cpp (destruction, gravity, refill, the chest), fieldupdate.cpp (the frame and the
-// drawing) and fieldbonus.cpp (bonus items and power-ups).
+// them as game events once everything rests; the controller answers GE_BOARD_SETTLED with resolveSwap.
+// The field is spread over field.cpp (the model and loading), fieldplay.cpp (selection, swaps and
+// the resolve), fieldfall.cpp (destruction, gravity, refill, the chest), fieldmoves.cpp (the
+// move search and the reshuffle), fieldbonus.cpp (bonus items and power-ups) and fieldupdate.cpp
+// (the frame and the drawing). The cells and items are in cell.h and item.h.
 #pragma once
 #include <cstdint>
 #include <list>
@@ -22,174 +23,18 @@
 #include <utility>
 #include <vector>
 
-#include "animation.h"
+#include "animation_callback.h"
+#include "cell.h"
+#include "game_event.h"
+#include "item.h"
 #include "level.h"
 #include "quenlor_math.h"
-#include "services.h"
 #include "trunkeffect.h"
 
 class CBaseCellDestructor;
-class CGameCell;
 class CSimpleAnimation;
-class CSprite;
 
-// Told when a fall that the board counts is over: at the end of its path, or cut short because
-// the item was deleted or started another state.
-class IFallListener {
- public:
-  virtual ~IFallListener() = default;
-  virtual void onFallEnded(bool cutShort) = 0;
-};
-
-constexpr float CELL_SIZE = 55.0f;
 constexpr int FIELD_SIZE = 8;
-
-struct GRID_POS {
-  int32_t x;  // column
-  int32_t y;  // row
-};
-
-class CGameItem : public IAnimationCallback {
- public:
-  // An item of the next type of the active-type bag.
-  CGameItem();
-  explicit CGameItem(int32_t type);
-  ~CGameItem() override;
-  CGameItem(const CGameItem&) = delete;
-  CGameItem& operator=(const CGameItem&) = delete;
-
-  int32_t getType() const { return m_nType; }
-  int32_t getLayers() const { return m_nLayers; }
-  void setLayers(int32_t layers) { m_nLayers = layers; }
-  void setListener(IAnimationCallback* listener) { m_pListener = listener; }
-  IAnimationCallback* getListener() const { return m_pListener; }
-  void setOwnerCell(CGameCell* cell) { m_pOwnerCell = cell; }
-  CGameCell* getOwnerCell() const { return m_pOwnerCell; }
-  void setSwapped() { m_bSwapped = true; }
-  void clearSwapped() { m_bSwapped = false; }
-  bool isSwapped() const { return m_bSwapped; }
-
-  // setStateWithSpeed at 100 units per second.
-  void setState(int32_t state, const Quenlor::CVector3& from, const Quenlor::CVector3& to, float delayMs);
-  // Any state but eFalling ends a counted fall at once (its listener hears it was cut short).
-  void setStateWithSpeed(int32_t state, const Quenlor::CVector3& from, const Quenlor::CVector3& to, float delayMs,
-                         float speed);
-
-  // The board counts this item's fall: the listener hears once when it ends. Deleting the item
-  // ends it too; clearFallListener forgets it without a word (the board's reset).
-  void setFallListener(IFallListener* listener) { m_pFallListener = listener; }
-  void clearFallListener() { m_pFallListener = nullptr; }
-  bool isFalling() const { return m_pFallListener != nullptr; }
-
-  // A double item plays "double_delete.ifl" over itself; answers the layers left.
-  int32_t loseLayer();
-  // position: where the item is drawn (its cell's position).
-  void update(const Quenlor::CVector3& position);
-  void render(const Quenlor::CVector3& position);
-  // False while a click, hover or shaking entry plays.
-  bool isQuiet() const;
-  bool isIdle() const { return m_Animator.isIdle(); }
-
-  void onAnimationEvent(const std::string& name) override;
-
-  CItemAnimator& getAnimator() { return m_Animator; }
-  const CItemAnimator& getAnimator() const { return m_Animator; }
-  CSprite* getOverlay() const { return m_pOverlay; }
-  CSimpleAnimation* getAttachedAnimation() const { return m_pAttachedAnimation; }
-
- private:
-  void setType(int32_t type);
-  void endFall(bool cutShort);
-
-  int32_t m_nType = 0;
-  CItemAnimator m_Animator;
-  CSimpleAnimation* m_pAttachedAnimation = nullptr;
-  IAnimationCallback* m_pListener = nullptr;
-  bool m_bSwapped = false;
-  int32_t m_nLayers = 1;
-  CSprite* m_pOverlay = nullptr;
-  CGameCell* m_pOwnerCell = nullptr;
-  IFallListener* m_pFallListener = nullptr;
-};
-
-class CGameCell : public IAnimationCallback {
- public:
-  // picture: the level's 512 by 512 board picture, of which the cell shows its 55 by 55 square.
-  CGameCell(const Quenlor::CVector3& position, int32_t column, int32_t row, const std::string& picture);
-  ~CGameCell() override;
-  CGameCell(const CGameCell&) = delete;
-  CGameCell& operator=(const CGameCell&) = delete;
-
-  CGameItem* getItem() const { return m_pItem; }
-  CGameItem* getItemToDelete() const { return m_pItemToDelete; }
-  bool hasDeletedItem() const { return m_bDeletedItem; }
-  GRID_POS getGridPos() const { return GRID_POS{m_nColumn, m_nRow}; }
-  const Quenlor::CVector3& getPosition() const { return m_Position; }
-  bool isEnabled() const { return m_bEnabled; }
-  void setEnabled(bool enabled) { m_bEnabled = enabled; }
-  bool isMarked() const { return m_bMarked; }
-  void setMarked(bool marked) { m_bMarked = marked; }
-  void setListener(IAnimationCallback* listener) { m_pListener = listener; }
-  IAnimationCallback* getListener() const { return m_pListener; }
-
-  // Clears the deleted-item flag; with replace the current item is deleted first. The cell
-  // becomes the new item's listener and owner.
-  void setItem(CGameItem* item, bool replace);
-  void setNewRandomItem(bool replace);
-  void setNewItem(int32_t type, bool replace);
-  // Deletes the item and the item to delete and clears the deleted-item flag.
-  void deleteItems();
-  // Drops the cell animation without telling the listener (a level loaded over a running one).
-  void stopAnimation();
-
-  // Starts the state on the item; ePickUp also makes it the item to delete, which then plays
-  // in place.
-  void setItemState(int32_t state, const Quenlor::CVector3& from, const Quenlor::CVector3& to, float delayMs,
-                    float speed);
-  // The item's animator is idle and no cell animation plays; an empty cell counts as idle
-  // unless its cell animation plays.
-  bool isIdle() const;
-  void startDisintegration();
-  // The item loses a layer; when none is left it starts its deletion (eDeleting with style and a
-  // swapped item, else eDeleting2) as the item to delete and the cell is free. False while
-  // layers remain.
-  bool startDeleting(bool style);
-
-  // Per frame: the item, the item to delete and the cell animation; an ended disintegration
-  // tells the listener "change_state". Items whose deletion ended are deleted last.
-  void update();
-  // The picture piece, or "cell_bg_a.dds" once marked; the blinking highlight.
-  void drawBackground();
-  // The cell animation, the item, the item to delete.
-  void drawItems();
-  // Highlights the cell with "select-1.dds"; off fades it out at the next drawing.
-  void setSelected(bool on);
-
-  // A deletion that ends takes the item out of the cell at once; it is deleted when the cell's
-  // update has returned, since its animator may still be reporting.
-  void onAnimationEvent(const std::string& name) override;
-
-  CSprite* getBackground() const { return m_pBackground; }
-  CSprite* getMarkedBackground() const { return m_pMarkedBackground; }
-  CSprite* getSelectionSprite() const { return m_pSelectionSprite; }
-  CSimpleAnimation* getCellAnimation() const { return m_pCellAnimation; }
-
- private:
-  Quenlor::CVector3 m_Position;
-  CSprite* m_pSelectionSprite = nullptr;
-  CGameItem* m_pItem = nullptr;
-  CGameItem* m_pItemToDelete = nullptr;
-  bool m_bDeletedItem = false;
-  bool m_bEnabled = true;
-  bool m_bMarked = false;
-  CSimpleAnimation* m_pCellAnimation = nullptr;
-  CSprite* m_pBackground = nullptr;
-  CSprite* m_pMarkedBackground = nullptr;
-  int32_t m_nColumn;
-  int32_t m_nRow;
-  IAnimationCallback* m_pListener = nullptr;
-  std::vector<CGameItem*> m_Vanished;  // deletions ended in this update, deleted at its end
-};
 
 class CGameField : public IAnimationCallback, public IFallListener {
  public:
@@ -274,7 +119,7 @@ class CGameField : public IAnimationCallback, public IFallListener {
   // The bottom cell of the next segment up the same column when it holds the chest.
   CGameCell* findChestAbove(const CGameCell* gap) const;
   bool findChestAtBottom(CGameCell*& out) const;
-  // Game event 11 with a new EFFECT_DATA (count 1, flag false, at the origin) unless count is 0.
+  // GE_ITEM_DESTROYED with a new EFFECT_DATA (count 1, flag false, at the origin) unless count is 0.
   void postScore(int32_t count, bool flag);
 
   // --- moves ---
@@ -289,7 +134,7 @@ class CGameField : public IAnimationCallback, public IFallListener {
   // --- bonus items and power-ups ---
   // Fires the bonus item standing in the cell (from deleteCell, before it goes).
   void useBonusItem(CGameCell* cell);
-  // Applies the armed power-up at the cell, posts event 22 and answers true; false when none
+  // Applies the armed power-up at the cell, posts GE_POWERUP_USED and answers true; false when none
   // is armed. The power-up stays armed: the controller disarms it.
   bool usePowerup(CGameCell* cell);
   // The crabs send destroyers along their row (horizontal) or column (vertical); the star

@@ -1,4 +1,4 @@
-#include "platform/audio_fake.h"
+#include "platform/audio/audio_fake.h"
 
 #include <cstdio>
 #include <cstring>

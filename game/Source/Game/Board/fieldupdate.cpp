@@ -17,65 +17,6 @@
 using Quenlor::CVector3;
 
 // ---------------------------------------------------------------------------------------------
-// Cells
-
-bool CGameCell::startDeleting(bool style) {
-  if (!m_pItem) return true;
-  if (m_bDeletedItem) return true;
-  if (m_pItem->loseLayer() > 0) return false;
-  const CVector3 zero;
-  m_pItem->setState(style && m_pItem->isSwapped() ? eDeleting : eDeleting2, zero, zero, 0.0f);
-  // An earlier item may still be vanishing here: it would be lost.
-  delete m_pItemToDelete;
-  m_pItemToDelete = m_pItem;
-  m_bDeletedItem = true;
-  m_pItem = nullptr;
-  return true;
-}
-
-void CGameCell::update() {
-  if (m_pItem) m_pItem->update(m_Position);
-  if (m_pItemToDelete) m_pItemToDelete->update(m_Position);
-  if (m_pCellAnimation) {
-    m_pCellAnimation->update();
-    if (m_pCellAnimation->isFinished()) {
-      delete m_pCellAnimation;
-      m_pCellAnimation = nullptr;
-      if (m_pListener) m_pListener->onAnimationEvent("change_state");
-    }
-  }
-  // Their animators have returned by now.
-  std::vector<CGameItem*> vanished;
-  vanished.swap(m_Vanished);
-  for (CGameItem* item : vanished) delete item;
-}
-
-void CGameCell::drawBackground() {
-  (m_bMarked ? m_pMarkedBackground : m_pBackground)->drawAt(m_Position);
-  if (m_pSelectionSprite && m_pSelectionSprite->getAlpha() == 0.0f) {
-    delete m_pSelectionSprite;
-    m_pSelectionSprite = nullptr;
-  }
-  if (m_pSelectionSprite) {
-    const double thirds = Quenlor::CTimer::Instance().GetTime() / 1000.0 * 3.0;
-    if (static_cast<long long>(thirds) % 2 == 1) m_pSelectionSprite->drawAt(m_Position);
-  }
-}
-
-void CGameCell::drawItems() {
-  if (m_pCellAnimation) m_pCellAnimation->render(m_Position);
-  if (m_pItem) m_pItem->render(m_Position);
-  if (m_pItemToDelete) m_pItemToDelete->render(m_Position);
-}
-
-void CGameCell::setSelected(bool on) {
-  if (on && !m_pSelectionSprite)
-    m_pSelectionSprite = new CSprite("select-1.dds", 0xFFFFFFFFu, false, false);
-  else if (!on && m_pSelectionSprite)
-    m_pSelectionSprite->setAlpha(0.0f);
-}
-
-// ---------------------------------------------------------------------------------------------
 // The board
 
 bool CGameField::allCellsIdle() const {

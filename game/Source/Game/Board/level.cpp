@@ -44,7 +44,7 @@ void readNumber(const TiXmlElement& game, const char* name, int32_t& value) {
 void CLevel::load(const TiXmlDocument& document, const std::vector<CGameCell*>& cells) {
   const TiXmlElement* root = document.FirstChildElement("root");
   const TiXmlElement* game = root ? root->FirstChildElement("game") : nullptr;
-  if (!game) throw Quenlor::Exception(0, "Incorrect level file", "CLevel::load()", "Source/Game/level", 56);
+  if (!game) QUENLOR_EXCEPT_AT(0, "Incorrect level file", "CLevel::load()", "Source/Game/level", 56);
 
   const char* types = game->Attribute("types");
   CItemTypeRegistry::getSingleton().setActiveTypes(types ? types : "");

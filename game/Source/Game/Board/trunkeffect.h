@@ -1,7 +1,7 @@
 // The chest effect: when the chest reaches the bottom of its column the board hands it over
 // here. A glow fades in over 1.0 s with the chest still in its cell, then the chest falls off
-// the board (eTrunkFall) and opens (eTrunkOpen); game event 27 comes 1.7 s after the start and
-// event 4 when the opening ends. The fish swim toward the chest meanwhile.
+// the board (eTrunkFall) and opens (eTrunkOpen); GE_LEVEL_WON comes 1.7 s after the start and
+// GE_CHEST_OPENED when the opening ends. The fish swim toward the chest meanwhile.
 //
 // Idle (no chest) -> fading in -> falling -> opening -> done; the chest stays held and drawn
 // until prepare (the board's reset) deletes it. A start while a chest is held is ignored.
@@ -12,7 +12,7 @@
 #include "countdown.h"
 #include "functions.h"
 #include "quenlor_math.h"
-#include "services.h"
+#include "animation_callback.h"
 
 class CGameCell;
 class CGameItem;

@@ -8,7 +8,7 @@
 #include "quenlor_random.h"
 #include "quenlor_string.h"
 #include "quenlor_timer.h"
-#include "services.h"
+#include "animation_callback.h"
 #include "sprite.h"
 #include "spritevb.h"
 #include "type.h"
@@ -54,10 +54,10 @@ void CAnimationManager::addAniData(int32_t type, int32_t state, const ANIDATA& d
   if (data.name == "falling") {
     for (const ANIDATA& existing : list) {
       if (existing.name == "falling")
-        throw Quenlor::Exception(0,
-                                 "type " + CItemTypeRegistry::getTypeName(type) +
-                                     " already contains animation named \"falling\"",
-                                 "CAnimationManager::addAniData()", "Source/Game/animation", 479);
+        QUENLOR_EXCEPT_AT(0,
+                          "type " + CItemTypeRegistry::getTypeName(type) +
+                              " already contains animation named \"falling\"",
+                          "CAnimationManager::addAniData()", "Source/Game/animation", 479);
     }
   }
   list.push_back(data);
@@ -68,13 +68,13 @@ void CAnimationManager::checkAniData() {
     const std::string name = CItemTypeRegistry::getTypeName(type.first);
     auto falling = type.second.find(eFalling);
     if (falling == type.second.end())
-      throw Quenlor::Exception(0, "type " + name + " does't contains eFalling animation",
-                               "CAnimationManager::checkAniData()", "Source/Game/animation", 496);
+      QUENLOR_EXCEPT_AT(0, "type " + name + " does't contains eFalling animation",
+                        "CAnimationManager::checkAniData()", "Source/Game/animation", 496);
     bool found = false;
     for (const ANIDATA& data : falling->second) found = found || data.name == "falling";
     if (!found)
-      throw Quenlor::Exception(0, "type " + name + " does't contains animation named \"falling\"",
-                               "CAnimationManager::checkAniData()", "Source/Game/animation", 503);
+      QUENLOR_EXCEPT_AT(0, "type " + name + " does't contains animation named \"falling\"",
+                        "CAnimationManager::checkAniData()", "Source/Game/animation", 503);
   }
 }
 
