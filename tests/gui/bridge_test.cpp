@@ -167,7 +167,9 @@ TEST_F(BridgeTest, ClippingCutsTrianglesAndInterpolates) {
     }
     ASSERT_FALSE(v.empty());
     ASSERT_EQ(v.size() % 3, 0u);
-    if (c.vertices) EXPECT_EQ(v.size(), c.vertices);
+    if (c.vertices) {
+      EXPECT_EQ(v.size(), c.vertices);
+    }
     const GuiVertex* right = &v[0];
     const GuiVertex* bottom = &v[0];
     for (const GuiVertex& vertex : v) {

@@ -191,7 +191,9 @@ TEST_F(SkinTest, OneFrameTextsStayInTheirRectangleInTheirColourForOneFrame) {
       // About as much room on the left as on the right.
       EXPECT_NEAR(minX - c.rect.left(), c.rect.right() - maxX, 4.0f);
     }
-    if (c.centre) EXPECT_NEAR(minY - c.rect.top(), c.rect.bottom() - maxY, 6.0f);
+    if (c.centre) {
+      EXPECT_NEAR(minY - c.rect.top(), c.rect.bottom() - maxY, 6.0f);
+    }
     // Every glyph in the given colour.
     const unsigned before = engine.graphics().GetDrawCount();
     queue->RenderContainers();
