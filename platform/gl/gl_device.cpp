@@ -12,6 +12,8 @@
 #include "platform/gl/gl_texture.h"
 #include "platform/gl/gl_values.h"
 #include "platform/gl/letterbox.h"
+// Last: it turns the GL entry points into counted calls.
+#include "platform/gl/gl_counted.h"
 
 namespace plat::gl {
 

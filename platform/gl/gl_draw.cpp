@@ -15,6 +15,8 @@
 #include "platform/gl/gl_buffers.h"
 #include "platform/gl/gl_device.h"
 #include "platform/vertex_format.h"
+// Last: it turns the GL entry points into counted calls.
+#include "platform/gl/gl_counted.h"
 
 namespace plat::gl {
 
