@@ -221,39 +221,77 @@ std::vector<BareVertex> BareQuads(int count) {
   return vertices;
 }
 
-// The same picture as one draw of plain GL; the device's GL state is saved around it.
-void BareFrame(const std::vector<BareVertex>& vertices) {
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-  GLint arrayBuffer = 0;
-  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, kWidth, kHeight, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+// A bare run's own GL state, set before its frames and taken back after them, so that the
+// device finds GL as it left it.
+class BareState {
+ public:
+  BareState() {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &m_nArrayBuffer);
+    glGetIntegerv(GL_SAMPLER_BINDING, &m_nSampler);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, kWidth, kHeight, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
 
-  glViewport(0, 0, kWidth, kHeight);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0, 0, 0, 1);
-  glClearDepth(1.0);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!vertices.empty()) {
+    glViewport(0, 0, kWidth, kHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_FOG);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendEquation(GL_FUNC_ADD);
+    for (GLenum unit = 7; unit > 0; --unit) {
+      glActiveTexture(GL_TEXTURE0 + unit);
+      glDisable(GL_TEXTURE_2D);
+    }
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_TEXTURE_2D);
+    glBindSampler(0, 0);
     glBindTexture(GL_TEXTURE_2D, g_scene->bareTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    for (GLenum unit = 7; unit > 0; --unit) {
+      glClientActiveTexture(GL_TEXTURE0 + unit);
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
     glClientActiveTexture(GL_TEXTURE0);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+  }
+  ~BareState() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glBindSampler(0, static_cast<GLuint>(m_nSampler));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(m_nArrayBuffer));
+    glPopClientAttrib();
+    glPopAttrib();
+  }
+
+ private:
+  GLint m_nArrayBuffer = 0;
+  GLint m_nSampler = 0;
+};
+
+// The same picture as one draw of plain GL, in the state BareState set.
+void BareFrame(const std::vector<BareVertex>& vertices) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!vertices.empty()) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
@@ -262,15 +300,9 @@ void BareFrame(const std::vector<BareVertex>& vertices) {
     glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(BareVertex), &vertices[0].colour);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
   }
-
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
-  glPopClientAttrib();
-  glPopAttrib();
-  Finish();
+  g_scene->device()->Present();
+  // Present puts the device's viewport back; the bare frame has the same one.
+  glFinish();
 }
 
 // Frames per second as a rate counter; the frame itself is the iteration.
@@ -292,6 +324,7 @@ void BM_EngineSheet(benchmark::State& state) {
 
 void BM_BareQuads(benchmark::State& state) {
   const std::vector<BareVertex> vertices = BareQuads(static_cast<int>(state.range(0)));
+  BareState bare;
   for (auto _ : state) BareFrame(vertices);
   Report(state);
 }
@@ -303,6 +336,7 @@ void BM_EngineEmpty(benchmark::State& state) {
 
 void BM_BareEmpty(benchmark::State& state) {
   const std::vector<BareVertex> none;
+  BareState bare;
   for (auto _ : state) BareFrame(none);
   Report(state);
 }
