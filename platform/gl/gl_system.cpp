@@ -9,6 +9,8 @@
 #include "platform/cp1251.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/sdl_events.h"
+// Last: it turns the GL entry points into counted calls.
+#include "platform/gl/gl_counted.h"
 
 namespace plat::gl {
 
