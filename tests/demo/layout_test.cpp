@@ -74,14 +74,17 @@ TEST(DemoLayout, EveryFileIsWhereTheManifestSaysAndNothingElseIsThere) {
   }
 }
 
-TEST(DemoLayout, TheDataSourcesAreAsciiTextWithoutNulBytes) {
-  for (const auto& entry : fs::recursive_directory_iterator(demotest::SourceDir())) {
-    if (!entry.is_regular_file()) continue;
-    const std::string bytes = demotest::ReadWholeFile(entry.path().string());
-    for (unsigned char c : bytes) {
-      if (c == 0 || c > 127) {
-        ADD_FAILURE() << entry.path() << " holds the byte " << static_cast<int>(c);
-        break;
+TEST(DemoLayout, TheDataSourcesAreAsciiTextAndNoToolSourceHoldsANulByte) {
+  for (const std::string& folder : {demotest::SourceDir(), std::string(QUENLOR_TOOLS_SOURCE)}) {
+    const bool ascii = folder == demotest::SourceDir();
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string bytes = demotest::ReadWholeFile(entry.path().string());
+      for (unsigned char c : bytes) {
+        if (c == 0 || (ascii && c > 127)) {
+          ADD_FAILURE() << entry.path() << " holds the byte " << static_cast<int>(c);
+          break;
+        }
       }
     }
   }
