@@ -4,6 +4,7 @@
 #   ARCHIVE  the archive to write (<build>/bin/game.dat)
 #   ARTGEN, SOUNDGEN, VASKPACK  the tools;  FONT  the TTF for picture captions
 #   LSAN_SUPP  optional: LeakSanitizer suppressions for the tools of a sanitizer build
+cmake_minimum_required(VERSION 3.25)
 foreach(var SOURCE GAME STAGE ARCHIVE ARTGEN SOUNDGEN VASKPACK FONT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "DemoData.cmake needs -D${var}=...")

@@ -93,6 +93,10 @@ TEST(DemoLayout, TheDataSourcesAreAsciiTextAndNoToolSourceHoldsANulByte) {
 TEST(DemoLayout, TheSetBuiltTwiceIsTheSameByteForByte) {
   testsupport::TempDir dir;
   const std::string again = dir.file("bin");
+  // As after an earlier build: a text it copied whose source is gone since, and a file of other work.
+  dir.write("copied-texts.txt", "game.gam\ngone.ifl\n");
+  dir.write("bin/game/gone.ifl", "#10\n");
+  dir.write("bin/game/other.txt", "kept");
   const std::string command = std::string("\"") + QUENLOR_CMAKE + "\" " + QUENLOR_DEMO_ARGS + " -DSTAGE=" + dir.file("stage") +
                               " -DGAME=" + again + "/game -DARCHIVE=" + again + "/game.dat -P " + QUENLOR_DEMO_SCRIPT +
                               " > " + dir.file("log.txt") + " 2>&1";
@@ -101,8 +105,11 @@ TEST(DemoLayout, TheSetBuiltTwiceIsTheSameByteForByte) {
   EXPECT_TRUE(demotest::ReadWholeFile(again + "/game.dat") == demotest::ReadWholeFile(demotest::ArchivePath()))
       << "game.dat differs";
   // The loose texts this script copies; other work may add its own files to bin/game.
+  EXPECT_FALSE(fs::exists(again + "/game/gone.ifl")) << "a text whose source is gone is removed";
+  EXPECT_EQ(demotest::ReadWholeFile(again + "/game/other.txt"), "kept");
   std::set<std::string> loose;
-  for (const std::string& name : LooseNames(again + "/game")) loose.insert(name);
+  for (const std::string& name : LooseNames(again + "/game"))
+    if (name != "other.txt") loose.insert(name);
   EXPECT_GT(loose.size(), 100u);
   for (const std::string& name : loose)
     EXPECT_TRUE(demotest::ReadWholeFile(again + "/game/" + name) == demotest::ReadWholeFile(demotest::GameDir() + "/" + name))
