@@ -112,7 +112,7 @@ TEST_F(GravityTest, ScoreRecordsCarryOneItemAtTheOrigin) {
   field->postScore(0, false);
   EXPECT_TRUE(QueuedCodes().empty());
   field->postScore(1, false);
-  ASSERT_EQ(QueuedCodes(), (std::vector<int32_t>{11}));
+  ASSERT_EQ(QueuedCodes(), (std::vector<int32_t>{GE_ITEM_DESTROYED}));
   const EFFECT_DATA* data = reinterpret_cast<const EFFECT_DATA*>(CGameServices::getSingleton().eventQueue.front().argument);
   EXPECT_EQ(data->position, CVector3());
   EXPECT_EQ(data->count, 1);

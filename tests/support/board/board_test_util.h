@@ -1,4 +1,4 @@
-// Shared pieces of the board tests: the field with its protected state reachable, a fixture
+// Shared pieces of the board tests: the field with its transient state reachable, a fixture
 // that builds it over the test data set, and checks of a loaded board.
 #pragma once
 #include <gtest/gtest.h>
@@ -15,25 +15,46 @@
 #include "scripted_play.h"
 #include "type.h"
 
+// The field's transient state, which no public call sets: the tests plant it to check that the
+// field lets go of it, and read it back through the field's getters where it has them.
+class CGameFieldTestAccess {
+ public:
+  explicit CGameFieldTestAccess(CGameField& field)
+      : selected(field.m_pSelected),
+        swapFirst(field.m_pSwapFirst),
+        swapSecond(field.m_pSwapSecond),
+        lastSwapTarget(field.m_pLastSwapTarget),
+        changed(field.m_bChanged),
+        buttonHeld(field.m_bButtonHeld),
+        falling(field.m_nFalling),
+        pending(field.m_Pending),
+        activeDestructors(field.m_ActiveDestructors),
+        finishedDestructors(field.m_FinishedDestructors),
+        effects(field.m_Effects),
+        value(field.m_fValue),
+        count(field.m_nCount) {}
+
+  CGameCell*& selected;
+  CGameCell*& swapFirst;
+  CGameCell*& swapSecond;
+  CGameCell*& lastSwapTarget;
+  bool& changed;
+  bool& buttonHeld;
+  int32_t& falling;
+  std::vector<GAME_EVENT>& pending;
+  std::vector<CBaseCellDestructor*>& activeDestructors;
+  std::vector<CBaseCellDestructor*>& finishedDestructors;
+  std::vector<CSimpleAnimation*>& effects;
+  const float& value;    // from the controller, unread
+  const int32_t& count;  // from the controller, unread
+};
+
 namespace boardtest {
 
 class TestField : public CGameField {
  public:
-  TestField() : CGameField(Quenlor::CVector3(0.0f, 0.0f, 0.0f), 33.0f, 5) {}
-  using CGameField::m_ActiveDestructors;
-  using CGameField::m_bButtonHeld;
-  using CGameField::m_bChanged;
-  using CGameField::m_bComboMark;
-  using CGameField::m_Effects;
-  using CGameField::m_FinishedDestructors;
-  using CGameField::m_fValue;
-  using CGameField::m_nCount;
-  using CGameField::m_nFalling;
-  using CGameField::m_Pending;
-  using CGameField::m_pLastSwapTarget;
-  using CGameField::m_pSelected;
-  using CGameField::m_pSwapFirst;
-  using CGameField::m_pSwapSecond;
+  TestField() : CGameField(Quenlor::CVector3(0.0f, 0.0f, 0.0f), 33.0f, 5), state(*this) {}
+  CGameFieldTestAccess state;
 };
 
 // A destructor that counts its deletion and writes a fixed dump.

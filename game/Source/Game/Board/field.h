@@ -32,6 +32,7 @@
 #include "trunkeffect.h"
 
 class CBaseCellDestructor;
+class CGameFieldTestAccess;
 class CSimpleAnimation;
 
 constexpr int FIELD_SIZE = 8;
@@ -177,6 +178,9 @@ class CGameField : public IAnimationCallback, public IFallListener {
   CTrunkEffect& getTrunkEffect() { return m_TrunkEffect; }
 
  protected:
+  // The board tests plant transient state through it (tests/support/board/board_test_util.h).
+  friend class CGameFieldTestAccess;
+
   void rebuildLines();
   void fillEmptyCells();
   void deleteDestructorsAndEffects();
