@@ -32,6 +32,11 @@ void CNameDialog::createNameDialog(const CEGUI::UVector2& boxPosition, const CEG
   nameBox->setMaxTextLength(8);
   root->addChild(nameBox);
   nameBox->activate();
+  // Typing goes on in the box whenever the dialog comes back (after its message, say).
+  root->subscribeEvent(CEGUI::Window::EventActivated, [this](const CEGUI::EventArgs&) {
+    if (!nameBox->isActive()) nameBox->activate();
+    return true;
+  });
   messageBox = new CMessageBox;
   messageBox->create();
   messageBox->setMode(CMessageBox::MODE_OK);
