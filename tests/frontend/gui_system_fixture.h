@@ -137,17 +137,21 @@ class GuiSystemFixture : public SkinFixture {
     return event;
   }
   void Handle(const Quenlor::CInputEvent& event) { EXPECT_TRUE(gui->Handle(event)); }
-  // A pause between separate clicks, so two of them never make a double click.
-  void Pause() { CEGUI::System::getSingleton().injectTimePulse(1.0f); context().injectTimePulse(1.0f); }
+  // A single click: the library counts clicks in wall-clock time, so a click on the window of
+  // the last one would otherwise count as its second (a timeout of 0 means none at all).
   void Click(float x, float y) {
-    Pause();
+    CEGUI::GUIContext& gui = context();
+    const double timeout = gui.getMouseButtonMultiClickTimeout();
+    gui.setMouseButtonMultiClickTimeout(1e-9);
     const auto ix = static_cast<uint32_t>(x), iy = static_cast<uint32_t>(y);
     Handle(Mouse(Quenlor::MOUSE_MOVE, ix, iy));
     Handle(Mouse(Quenlor::MOUSE_LEFT_DOWN, ix, iy));
     Handle(Mouse(Quenlor::MOUSE_LEFT_UP, ix, iy));
+    gui.setMouseButtonMultiClickTimeout(timeout);
   }
   // The centre of a rectangle of the layout tables.
   void ClickBox(float x, float y, float w, float h) { Click(x + w / 2, y + h / 2); }
+  // As the window layer reports one: down, up, double click, up.
   void DoubleClick(float x, float y) {
     Click(x, y);
     const auto ix = static_cast<uint32_t>(x), iy = static_cast<uint32_t>(y);

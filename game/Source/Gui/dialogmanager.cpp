@@ -14,6 +14,11 @@ std::unique_ptr<CDialogManager>& holder() {
 CDialogManager* g_dialogManager = nullptr;
 
 bool guiAlive() { return CEGUI::System::getSingletonPtr() != nullptr; }
+
+// The windows changed under a mouse that may not move before the next click.
+void refreshMouseTarget() {
+  if (guiAlive()) CEGUI::System::getSingleton().getDefaultGUIContext().updateWindowContainingMouse();
+}
 }  // namespace
 
 // A swap, or a close of the dialog that was current when it was posted. The manager owns it;
@@ -110,6 +115,8 @@ void CDialogManager::runCall(CDeferred* call) {
 void CDialogManager::swap() {
   if (!pending) return;
   if (current) {
+    // Deactivated while still in the GUI, so its widgets do not keep a stale active state.
+    current->getRoot()->deactivate();
     overlay->removeChild(current->getRoot());
     covered.push_back(current);
   }
@@ -118,10 +125,12 @@ void CDialogManager::swap() {
   overlay->addChild(current->getRoot());
   if (overlayDetached) attachOverlay();
   current->getRoot()->activate();
+  refreshMouseTarget();
 }
 
 void CDialogManager::pop() {
   if (!current) return;
+  current->getRoot()->deactivate();
   if (current->getRoot()->getParent() == overlay) overlay->removeChild(current->getRoot());
   if (!covered.empty()) {
     current = covered.back();
@@ -136,6 +145,7 @@ void CDialogManager::pop() {
     restoreGUISheet();
     overlayDetached = true;
   }
+  refreshMouseTarget();
 }
 
 void CDialogManager::closeAll() {
