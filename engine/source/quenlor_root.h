@@ -113,6 +113,7 @@ class CRoot {
 
   // The loop ends before the next frame; a frame in progress finishes.
   void QueueEndRendering() { m_bStopRendering = true; }
+  bool IsEndRenderingQueued() const { return m_bStopRendering; }
   void StartRendering();
   bool RenderOneFrame();
 

@@ -58,3 +58,10 @@ struct EFFECT_DATA {
 
 // First in, first out.
 using GameEventQueue = std::list<GAME_EVENT>;
+
+// The argument of GE_DEFERRED_CALL: work the controller runs once, in posting order, at the
+// fade's midpoint. Whoever posts it owns it.
+struct IDeferredCall {
+  virtual ~IDeferredCall() = default;
+  virtual void run() = 0;
+};

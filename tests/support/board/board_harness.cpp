@@ -18,10 +18,6 @@ const char* const kBoardSounds[14] = {
 
 namespace {
 
-const std::string& ToneBytes() {
-  static const std::string bytes = soundgen::EncodeOggTone(soundgen::ToneSpec{440.0, 0.05});
-  return bytes;
-}
 
 void DropQueuedEvents() {
   CGameServices& services = CGameServices::getSingleton();
@@ -45,18 +41,10 @@ void BoardHarness::SetUp() {
   services.musicVolume = 1.0f;
   services.disarmPowerup();
 
-  auto backend = std::make_unique<plat::CFakeSoundBackend>();
-  soundBackend = backend.get();
-  CSoundManager& manager = CSoundManager::getSingleton();
-  manager.setBackend(std::move(backend));
-  auto load = [&](const char* name, bool streaming, int instances) {
-    const size_t before = soundBackend->instances.size();
-    manager.loadFromMemory(name, ToneBytes().data(), ToneBytes().size(), streaming, instances);
-    for (size_t id = before; id < soundBackend->instances.size(); ++id) m_InstanceNames[static_cast<int>(id)] = name;
-  };
-  for (const char* name : kBoardSounds) load(name, false, std::string(name) == "select.ogg" ? 2 : 1);
-  load(kHarnessMusic, true, 1);
-  soundBackend->calls.clear();
+  m_pSoundLog = std::make_unique<SoundLog>();
+  soundBackend = m_pSoundLog->backend;
+  for (const char* name : kBoardSounds) m_pSoundLog->Load(name, false, std::string(name) == "select.ogg" ? 2 : 1);
+  m_pSoundLog->Load(kHarnessMusic, true, 1);
 
   CSceneLoader::getSingleton().setDone(true);
   field.reset(new CGameField(Quenlor::CVector3(0.0f, 0.0f, 0.0f), 33.0f, 5));
@@ -67,7 +55,7 @@ void BoardHarness::SetUp() {
 void BoardHarness::TearDown() {
   field.reset();
   DropQueuedEvents();
-  CSoundManager::getSingleton().setBackend(plat::CreateSilentSoundBackend());
+  m_pSoundLog.reset();
   soundBackend = nullptr;
   CGameServices& services = CGameServices::getSingleton();
   services.effectsVolume = m_fSavedEffects;
@@ -141,20 +129,9 @@ void BoardHarness::DrainEvents() {
 }
 
 void BoardHarness::CollectSounds() {
-  if (!soundBackend) return;
-  for (const std::string& call : soundBackend->calls) {
-    if (call.compare(0, 7, "volume ") == 0) {
-      const char* text = call.c_str() + 7;
-      char* end = nullptr;
-      const long id = std::strtol(text, &end, 10);
-      m_InstanceVolumes[static_cast<int>(id)] = std::strtof(end, nullptr);
-    } else if (call.compare(0, 5, "play ") == 0 && keepSounds) {
-      const int id = std::atoi(call.c_str() + 5);
-      auto name = m_InstanceNames.find(id);
-      sounds.push_back(HarnessSound{frame, name == m_InstanceNames.end() ? "?" : name->second, m_InstanceVolumes[id]});
-    }
-  }
-  soundBackend->calls.clear();
+  if (!m_pSoundLog) return;
+  for (const SoundLog::Played& played : m_pSoundLog->Collect())
+    if (keepSounds) sounds.push_back(HarnessSound{frame, played.name, played.volume});
 }
 
 void BoardHarness::Press(int column, int row) {

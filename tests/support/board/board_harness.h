@@ -30,6 +30,7 @@
 #include "board_data.h"
 #include "field.h"
 #include "game_event.h"
+#include "sound_log.h"
 
 namespace plat {
 class CFakeSoundBackend;
@@ -113,8 +114,7 @@ class BoardHarness : public BoardFixture {
   void DrainEvents();
   void CollectSounds();
 
-  std::map<int, std::string> m_InstanceNames;
-  std::map<int, float> m_InstanceVolumes;
+  std::unique_ptr<SoundLog> m_pSoundLog;
   float m_fSavedEffects = 0.0f;
   float m_fSavedMusic = 0.0f;
 };
