@@ -29,6 +29,12 @@ include(GoogleTest)
 find_package(GTest REQUIRED)
 
 set(QUENLOR_LSAN_SUPP ${CMAKE_SOURCE_DIR}/tests/lsan.supp CACHE INTERNAL "")
+# intercept_tls_get_addr=0: GCC 12's runtime takes a dynamic TLS block that malloc happened to place
+# 16 bytes into a page for an old glibc's mmapped block, reads a "header" in front of it and hands
+# the leak check a garbage range; its tracer then dies at exit ("Tracer caught signal 11"). Mesa's
+# TLS meets it depending on heap layout (even on the length of argv). The blocks are still scanned
+# as heap reached from each thread's static TLS.
+set(QUENLOR_LSAN_OPTIONS "suppressions=${QUENLOR_LSAN_SUPP}:intercept_tls_get_addr=0" CACHE INTERNAL "")
 
 function(quenlor_add_gtest target)
   cmake_parse_arguments(Q "" "" "LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
@@ -37,7 +43,7 @@ function(quenlor_add_gtest target)
   endif()
   gtest_discover_tests(${target} TEST_LIST ${target}_TESTS DISCOVERY_TIMEOUT 60)
 
-  set(env "LSAN_OPTIONS=suppressions=${QUENLOR_LSAN_SUPP}" ${Q_ENVIRONMENT})
+  set(env "LSAN_OPTIONS=${QUENLOR_LSAN_OPTIONS}" ${Q_ENVIRONMENT})
   # Inside the quotes of the written file a ";" separates list elements again.
   set(props "LABELS \"${Q_LABELS}\" TIMEOUT 120 ENVIRONMENT \"${env}\"")
   if(Q_RESOURCE_LOCK)

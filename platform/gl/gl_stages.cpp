@@ -2,9 +2,11 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/device_state.h"
 #include "platform/gl/gl_device.h"
@@ -124,12 +126,36 @@ bool ValidFilter(uint32_t value) {
 
 }  // namespace
 
+// The direct-state-access entry points, looked up through the context (the GL library a build
+// links may not export them); all or none.
+struct DirectCalls {
+  PFNGLBINDMULTITEXTUREEXTPROC bind = nullptr;
+  PFNGLENABLEINDEXEDEXTPROC enable = nullptr;
+  PFNGLDISABLEINDEXEDEXTPROC disable = nullptr;
+  PFNGLMULTITEXENVIEXTPROC envi = nullptr;
+  PFNGLMULTITEXENVFEXTPROC envf = nullptr;
+  PFNGLMULTITEXENVFVEXTPROC envfv = nullptr;
+
+  bool Load() {
+    if (!HasGlExtension("GL_EXT_direct_state_access")) return false;
+    auto get = [](auto& entry, const char* name) {
+      entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(SDL_GL_GetProcAddress(name));
+      return entry != nullptr;
+    };
+    return get(bind, "glBindMultiTextureEXT") && get(enable, "glEnableIndexedEXT") &&
+           get(disable, "glDisableIndexedEXT") && get(envi, "glMultiTexEnviEXT") && get(envf, "glMultiTexEnvfEXT") &&
+           get(envfv, "glMultiTexEnvfvEXT");
+  }
+};
+
 GlTextureStages::GlTextureStages(std::shared_ptr<GlCore> core) : m_pCore(std::move(core)) {
   m_pCore->MakeCurrent();
   GLint units = 0;
   glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
   m_nUnits = static_cast<unsigned>(std::clamp<GLint>(units, 1, static_cast<GLint>(MAX_TEXTURE_STAGES)));
   glGenSamplers(static_cast<GLsizei>(m_nUnits), m_Samplers);
+  auto direct = std::make_unique<DirectCalls>();
+  if (direct->Load()) m_pDirect = std::move(direct);
   if (HasGlExtension("GL_EXT_texture_filter_anisotropic") || HasGlExtension("GL_ARB_texture_filter_anisotropic"))
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_fMaxAnisotropy);
 
@@ -160,23 +186,62 @@ GlTextureStages::~GlTextureStages() {
 
 namespace {
 
-// Selects a unit only when something is to be sent to it, and unit 0 again afterwards.
-class UnitSelection {
+// What one unit is sent. With direct state access each call names its unit; without it the unit
+// is selected only when something is to be sent to it, and unit 0 again afterwards.
+class UnitCalls {
  public:
-  explicit UnitSelection(uint32_t unit) : m_nUnit(unit) {}
-  ~UnitSelection() {
+  // `direct` null: through the selected unit.
+  UnitCalls(uint32_t unit, const DirectCalls* direct) : m_nUnit(unit), m_pDirect(direct) {}
+  ~UnitCalls() {
     if (m_bSelected) glActiveTexture(GL_TEXTURE0);
   }
-  UnitSelection(const UnitSelection&) = delete;
-  UnitSelection& operator=(const UnitSelection&) = delete;
+  UnitCalls(const UnitCalls&) = delete;
+  UnitCalls& operator=(const UnitCalls&) = delete;
+
+  void Bind(GLuint name) {
+    if (m_pDirect) return QUENLOR_COUNTED(m_pDirect->bind(GL_TEXTURE0 + m_nUnit, GL_TEXTURE_2D, name));
+    Select();
+    glBindTexture(GL_TEXTURE_2D, name);
+  }
+  void Enable(bool on) {
+    if (m_pDirect) {
+      if (on)
+        QUENLOR_COUNTED(m_pDirect->enable(GL_TEXTURE_2D, m_nUnit));
+      else
+        QUENLOR_COUNTED(m_pDirect->disable(GL_TEXTURE_2D, m_nUnit));
+      return;
+    }
+    Select();
+    if (on)
+      glEnable(GL_TEXTURE_2D);
+    else
+      glDisable(GL_TEXTURE_2D);
+  }
+  void Env(GLenum name, GLint value) {
+    if (m_pDirect) return QUENLOR_COUNTED(m_pDirect->envi(GL_TEXTURE0 + m_nUnit, GL_TEXTURE_ENV, name, value));
+    Select();
+    glTexEnvi(GL_TEXTURE_ENV, name, value);
+  }
+  void Env(GLenum name, GLfloat value) {
+    if (m_pDirect) return QUENLOR_COUNTED(m_pDirect->envf(GL_TEXTURE0 + m_nUnit, GL_TEXTURE_ENV, name, value));
+    Select();
+    glTexEnvf(GL_TEXTURE_ENV, name, value);
+  }
+  void Env(GLenum name, const GLfloat* values) {
+    if (m_pDirect) return QUENLOR_COUNTED(m_pDirect->envfv(GL_TEXTURE0 + m_nUnit, GL_TEXTURE_ENV, name, values));
+    Select();
+    glTexEnvfv(GL_TEXTURE_ENV, name, values);
+  }
+
+ private:
   void Select() {
     if (m_bSelected || m_nUnit == 0) return;
     glActiveTexture(GL_TEXTURE0 + m_nUnit);
     m_bSelected = true;
   }
 
- private:
   uint32_t m_nUnit;
+  const DirectCalls* m_pDirect;
   bool m_bSelected = false;
 };
 
@@ -297,9 +362,13 @@ void GlTextureStages::SetTextureFactor(uint32_t argb) {
   bool away = false;
   for (unsigned unit = m_nUnits; unit-- > 0;) {
     if (SameFloats(m_Units[unit].colour, m_Factor, 4)) continue;
-    if (unit != 0 || away) glActiveTexture(GL_TEXTURE0 + unit);
-    away = unit != 0;
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, m_Factor);
+    if (m_pDirect) {
+      QUENLOR_COUNTED(m_pDirect->envfv(GL_TEXTURE0 + unit, GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, m_Factor));
+    } else {
+      if (unit != 0 || away) glActiveTexture(GL_TEXTURE0 + unit);
+      away = unit != 0;
+      glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, m_Factor);
+    }
     std::copy(m_Factor, m_Factor + 4, m_Units[unit].colour);
   }
   if (away) glActiveTexture(GL_TEXTURE0);
@@ -328,26 +397,20 @@ void GlTextureStages::ApplyUnits() {
 
 void GlTextureStages::ApplyUnit(uint32_t stage, unsigned running) {
   UnitShadow& shadow = m_Units[stage];
-  UnitSelection unit(stage);
+  UnitCalls unit(stage, m_pDirect.get());
   auto texture = static_cast<const GlTexture*>(m_Textures[stage].get());
   const unsigned name = texture ? texture->GetName() : m_nWhite;
   if (shadow.texture != name) {
-    unit.Select();
-    glBindTexture(GL_TEXTURE_2D, name);
+    unit.Bind(name);
     shadow.texture = name;
   }
   if (!SameFloats(shadow.colour, m_Factor, 4)) {
-    unit.Select();
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, m_Factor);
+    unit.Env(GL_TEXTURE_ENV_COLOR, m_Factor);
     std::copy(m_Factor, m_Factor + 4, shadow.colour);
   }
   const int enabled = stage < running ? 1 : 0;
   if (shadow.enabled != enabled) {
-    unit.Select();
-    if (enabled)
-      glEnable(GL_TEXTURE_2D);
-    else
-      glDisable(GL_TEXTURE_2D);
+    unit.Enable(enabled != 0);
     shadow.enabled = enabled;
   }
   // A unit out of the chain is read by nothing: its environment waits until it joins.
@@ -386,18 +449,15 @@ void GlTextureStages::ApplyUnit(uint32_t stage, unsigned running) {
       static_cast<GLint>(alpha.operand[2])};
   for (int i = 0; i < kEnvValues; ++i) {
     if (shadow.env[i] == values[i]) continue;
-    unit.Select();
-    glTexEnvi(GL_TEXTURE_ENV, kNames[i], values[i]);
+    unit.Env(kNames[i], values[i]);
     shadow.env[i] = values[i];
   }
   if (shadow.scale[0] != colour.scale) {
-    unit.Select();
-    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, colour.scale);
+    unit.Env(GL_RGB_SCALE, colour.scale);
     shadow.scale[0] = colour.scale;
   }
   if (shadow.scale[1] != alpha.scale) {
-    unit.Select();
-    glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, alpha.scale);
+    unit.Env(GL_ALPHA_SCALE, alpha.scale);
     shadow.scale[1] = alpha.scale;
   }
 }

@@ -9,7 +9,8 @@
 //
 // GL is sent only what differs from what it holds: every unit's enable, texture, environment
 // and constant colour and every sampler's parameters are shadowed here. Forget() drops the
-// shadow when GL may have changed behind it; the active unit is unit 0 between calls.
+// shadow when GL may have changed behind it; the active unit is unit 0 between calls. Where GL
+// has direct state access a unit's calls name the unit, so no glActiveTexture goes between them.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -22,6 +23,7 @@
 namespace plat::gl {
 
 class GlCore;
+struct DirectCalls;
 
 class GlTextureStages {
  public:
@@ -90,6 +92,8 @@ class GlTextureStages {
   unsigned m_Samplers[MAX_TEXTURE_STAGES] = {};
   unsigned m_nWhite = 0;  // the 1x1 texture of stages without one
   float m_fMaxAnisotropy = 0.0f;  // 0 without anisotropic filtering
+  // The direct-state-access calls when GL has them: units named in each call, no glActiveTexture.
+  std::unique_ptr<DirectCalls> m_pDirect;
 };
 
 }  // namespace plat::gl
