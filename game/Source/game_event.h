@@ -56,5 +56,9 @@ struct EFFECT_DATA {
   bool combo = false;
 };
 
+// The argument of GE_DEFERRED_CALL: a call that the controller runs at the fade's midpoint, in
+// posting order; the poster owns it and keeps it alive until it has run.
+struct IDeferredCall { virtual ~IDeferredCall() = default; virtual void run() = 0; };
+
 // First in, first out.
 using GameEventQueue = std::list<GAME_EVENT>;
