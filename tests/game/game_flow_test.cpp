@@ -1,0 +1,188 @@
+// The controller through the game harness: the boot, a game from the menu to the map, the
+// deferred calls of event 23, and the events without a profile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Business/profiles.h"
+#include "game_harness.h"
+#include "services.h"
+#include "quenlor_timer.h"
+#include "splash.h"
+
+namespace {
+
+class GameFlow : public testsupport::GameHarness {
+ protected:
+  void Post(GameEventCode code, std::intptr_t argument = 0) {
+    CGameServices::getSingleton().postEventRecord(GAME_EVENT(code, argument));
+  }
+  bool Played(const std::vector<std::string>& sounds, const std::string& name) {
+    return std::find(sounds.begin(), sounds.end(), name) != sounds.end();
+  }
+  void BootToMenu() {
+    StartGame();
+    ASSERT_TRUE(RunUntilState(GS_MENU));
+  }
+  struct Call : IDeferredCall {
+    Call(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
+    void run() override { log.push_back(name); }
+    std::vector<std::string>& log;
+    std::string name;
+  };
+};
+
+TEST_F(GameFlow, BootShowsTheLogoThreeSecondsThenLoadsThenTheMenu) {
+  StartGame();
+  double shown = 0.0;  // frame time while the logo counted down
+  int posted = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    if (!game->getPreSplash()->isDone()) shown += Quenlor::CTimer::Instance().GetElapsed();
+    GAME_EVENT record;
+    if (CGameServices::getSingleton().peekEvent(record) && record.code == GE_START_MENU) ++posted;
+    return game->getState() == GS_LOADING;
+  }));
+  EXPECT_NEAR(shown, 3000.0, 1e-6);
+  EXPECT_EQ(posted, 1);
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  // The bar widened with every finished job.
+  EXPECT_EQ(loadingProgress, (std::vector<int>{25, 50, 75, 100}));
+  EXPECT_EQ(game->getLoadingScreen(), nullptr);  // deleted on the menu's first entry
+  EXPECT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[1].state, GS_LOADING);
+  EXPECT_EQ(changes[2].state, GS_MENU);
+  EXPECT_TRUE(Played(TakeSounds(), "muz.ogg"));
+  const auto& menu = game->getMenu().calls;
+  EXPECT_NE(std::find(menu.begin(), menu.end(), "showMainMenu"), menu.end());
+}
+
+TEST_F(GameFlow, NewGameToPlayToWonToTheMap) {
+  BootToMenu();
+  Post(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  ASSERT_NE(Profile(), nullptr);
+  EXPECT_STREQ(Profile()->getName(), "test");
+  EXPECT_NE(SavedStore().find("name=\"test\""), std::string::npos);
+  ASSERT_NE(game->getComicsScreen(), nullptr);  // level 0 opens with its set
+  ClickComics();
+  ASSERT_TRUE(RunUntilState(GS_MAP));
+  ClickMap();
+  // No mini-game for level 0: on to preparation, where the power-up is chosen.
+  ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+  Post(GE_POWERUP_CHOSEN);
+  ASSERT_TRUE(RunUntilState(GS_PLAY));
+  const std::vector<int> path = [&] {
+    std::vector<int> states;
+    for (const auto& change : changes) states.push_back(change.state);
+    return states;
+  }();
+  EXPECT_EQ(path, (std::vector<int>{0, 1, 4, 11, 2, 10, 5, 3}));
+  // The panel slid out with time left: the level is won.
+  game->getPanel().timeFraction = 0.5f;
+  Post(GE_CHEST_OPENED);
+  ASSERT_TRUE(RunUntilState(GS_WON, 200));
+  EXPECT_EQ(game->getCurrentLevel(), 1);
+  EXPECT_EQ(Profile()->getLevel(), 0);
+  ClickAfterWin();
+  ASSERT_TRUE(RunUntilState(GS_MAP));
+  EXPECT_EQ(game->getMap().getCurrentIndex(), 0);
+}
+
+TEST_F(GameFlow, TimeUpLosesALifeThenGameOverReturnsToTheMenu) {
+  BootToMenu();
+  Post(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  ClickComics();
+  ASSERT_TRUE(RunUntilState(GS_MAP));
+  ClickMap();
+  ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+  Post(GE_POWERUP_CHOSEN);
+  ASSERT_TRUE(RunUntilState(GS_PLAY));
+  game->getPanel().timeFraction = 1.0f;
+  Post(GE_PANEL_OUT);
+  ASSERT_TRUE(RunUntil([&] { return game->getState() == GS_LOST; }));
+  EXPECT_EQ(Profile()->getLives(), 2);
+  ASSERT_TRUE(RunUntilState(GS_PLAY));  // level preparation goes straight on
+  Profile()->setLives(0);
+  Post(GE_PANEL_OUT);
+  ASSERT_TRUE(RunUntil([&] { return game->getState() == GS_GAME_OVER; }));
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+}
+
+TEST_F(GameFlow, WonLastLevelResetsTheProfileLevelAndStillEntersWon) {
+  levelCount = 1;
+  BootToMenu();
+  Post(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  ClickComics();
+  ASSERT_TRUE(RunUntilState(GS_MAP));
+  ClickMap();
+  ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+  Post(GE_POWERUP_CHOSEN);
+  ASSERT_TRUE(RunUntilState(GS_PLAY));
+  Post(GE_PANEL_OUT);
+  Step();
+  EXPECT_EQ(Profile()->getLevel(), -1);
+  ASSERT_TRUE(RunUntilState(GS_WON));
+}
+
+// A code-1 record outside play ends the draining; the records behind it wait a frame.
+TEST_F(GameFlow, SettledOutsidePlayEndsTheDraining) {
+  BootToMenu();
+  Post(GE_BOARD_SETTLED);
+  Post(GE_CHEST_AT_BOTTOM);
+  game->processEvents();
+  EXPECT_FALSE(game->isTrunkAtBottom());
+  game->processEvents();
+  EXPECT_TRUE(game->isTrunkAtBottom());
+}
+
+TEST_F(GameFlow, EventsWithoutAProfileSkipTheProfile) {
+  BootToMenu();
+  ASSERT_EQ(Profile(), nullptr);
+  Post(GE_CONTINUE_GAME);
+  auto* data = new EFFECT_DATA;
+  data->count = 3;
+  Post(GE_ITEM_DESTROYED, reinterpret_cast<std::intptr_t>(data));
+  Post(GE_HEART_FIRED);
+  game->getPanel().timeFraction = 1.0f;
+  Post(GE_PANEL_OUT);
+  game->processEvents();  // ASan watches the freed record and the null profile
+  EXPECT_EQ(game->getPendingState(), GS_GAME_OVER);  // time up, no life to take
+}
+
+// The three deferred-call cases.
+TEST_F(GameFlow, CloseThenShowInOneFrameBothRunInOrder) {
+  BootToMenu();
+  std::vector<std::string> log;
+  Call close(log, "close"), show(log, "show");
+  Post(GE_DEFERRED_CALL, reinterpret_cast<std::intptr_t>(static_cast<IDeferredCall*>(&close)));
+  Post(GE_DEFERRED_CALL, reinterpret_cast<std::intptr_t>(static_cast<IDeferredCall*>(&show)));
+  ASSERT_TRUE(RunUntil([&] { return log.size() == 2; }, 100));
+  EXPECT_EQ(log, (std::vector<std::string>{"close", "show"}));
+  EXPECT_EQ(game->getState(), GS_MENU);
+}
+
+TEST_F(GameFlow, DeferredCallDuringAChangeKeepsTheChange) {
+  BootToMenu();
+  std::vector<std::string> log;
+  Call call(log, "call");
+  game->setState(GS_MAP, 1.0f);
+  Step();
+  Post(GE_DEFERRED_CALL, reinterpret_cast<std::intptr_t>(static_cast<IDeferredCall*>(&call)));
+  ASSERT_TRUE(RunUntilState(GS_MAP, 100));
+  EXPECT_EQ(log, std::vector<std::string>{"call"});
+}
+
+TEST_F(GameFlow, ChangeRequestedAfterADeferredCallIsApplied) {
+  BootToMenu();
+  std::vector<std::string> log;
+  Call call(log, "call");
+  Post(GE_DEFERRED_CALL, reinterpret_cast<std::intptr_t>(static_cast<IDeferredCall*>(&call)));
+  Step();
+  game->setState(GS_MAP, 1.0f);
+  ASSERT_TRUE(RunUntilState(GS_MAP, 100));
+  EXPECT_EQ(log, std::vector<std::string>{"call"});
+}
+
+}  // namespace
