@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "Business/profiles.h"
 #include "game_harness.h"
+#include "map.h"
+#include "render_log.h"
 #include "services.h"
 #include "quenlor_timer.h"
 #include "splash.h"
@@ -183,6 +187,52 @@ TEST_F(GameFlow, ChangeRequestedAfterADeferredCallIsApplied) {
   game->setState(GS_MAP, 1.0f);
   ASSERT_TRUE(RunUntilState(GS_MAP, 100));
   EXPECT_EQ(log, std::vector<std::string>{"call"});
+}
+
+}  // namespace
+
+namespace {
+
+// A trail of four markers of five points; entering the map for level 3 draws the first two
+// complete at once and grows the third two dots per second.
+TEST_F(GameFlow, MapForLevelThreeGrowsTheThirdSegment) {
+  levelCount = 5;
+  BootToMenu();
+  for (int k = 0; k < 4; ++k) {
+    std::vector<Quenlor::CVector3> points;
+    for (int j = 0; j < 5; ++j) points.emplace_back(-300.0f + k * 150.0f + j * 25.0f, 100.0f, 0.0f);
+    game->getMap().addMarker(new CMapMarker(points, k));
+  }
+  game->setCurrentLevel(3);
+  game->setState(GS_MAP, 1.0f);
+  ASSERT_TRUE(RunUntil([&] { return game->getState() == GS_MAP; }, 100));
+  // Points drawn per marker in one frame, told apart by their x.
+  auto pointsPerMarker = [&] {
+    std::vector<int> counts(4, 0);
+    for (const auto& entry : renderLog->Entries()) {
+      if (entry.name == "map.jpg") continue;
+      const float x = entry.translation.x + entry.width / 2.0f;
+      const int marker = static_cast<int>(std::floor((x + 300.0f + 10.0f) / 150.0f));
+      if (marker >= 0 && marker < 4) ++counts[static_cast<size_t>(marker)];
+    }
+    return counts;
+  };
+  std::vector<std::vector<int>> frames{pointsPerMarker()};
+  for (int i = 0; i < 40; ++i) {
+    Step();
+    frames.push_back(pointsPerMarker());
+  }
+  for (const auto& counts : frames) {
+    EXPECT_EQ(counts[0], 4);  // complete: every point but the last
+    EXPECT_EQ(counts[1], 4);
+    EXPECT_EQ(counts[3], 0);
+  }
+  EXPECT_EQ(frames[0][2], 1);
+  EXPECT_EQ(frames[20][2] - frames[0][2], 2);  // one second later: two dots more
+  EXPECT_EQ(frames[40][2], 4);
+  std::printf("third segment, points drawn per frame:");
+  for (const auto& counts : frames) std::printf(" %d", counts[2]);
+  std::printf("\n");
 }
 
 }  // namespace
