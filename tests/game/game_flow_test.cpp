@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 
@@ -10,9 +11,12 @@
 #include "game_harness.h"
 #include "map.h"
 #include "render_log.h"
+#include "field.h"
+#include "food.h"
 #include "services.h"
 #include "quenlor_timer.h"
 #include "splash.h"
+#include "tooltips.h"
 
 namespace {
 
@@ -233,6 +237,163 @@ TEST_F(GameFlow, MapForLevelThreeGrowsTheThirdSegment) {
   std::printf("third segment, points drawn per frame:");
   for (const auto& counts : frames) std::printf(" %d", counts[2]);
   std::printf("\n");
+}
+
+}  // namespace
+
+namespace {
+
+class GameEvents : public GameFlow {
+ protected:
+  void PlayLevel() {
+    BootToMenu();
+    Post(GE_NEW_GAME);
+    ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+    ClickComics();
+    ASSERT_TRUE(RunUntilState(GS_MAP));
+    ClickMap();
+    ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+    Post(GE_POWERUP_CHOSEN);
+    ASSERT_TRUE(RunUntilState(GS_PLAY));
+    TakeSounds();
+    game->getPanel().calls.clear();
+  }
+  bool PanelCalled(const std::string& call) const {
+    const auto& calls = game->getPanel().calls;
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+  }
+};
+
+TEST_F(GameEvents, PlayStateTable) {
+  PlayLevel();
+  struct Row {
+    const char* what;
+    GameEventCode code;
+    std::function<void()> check;
+  };
+  const std::vector<Row> rows = {
+      {"0 ignored", static_cast<GameEventCode>(0), [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
+      {"28 ignored", static_cast<GameEventCode>(28), [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
+      {"25 freezes the clock", GE_CLOCK_FROZEN, [&] { EXPECT_TRUE(PanelCalled("freeze 20")); }},
+      {"26 trunk at the bottom", GE_CHEST_AT_BOTTOM, [&] { EXPECT_TRUE(game->isTrunkAtBottom()); }},
+      {"27 the winner's music", GE_LEVEL_WON, [&] { EXPECT_TRUE(Played(TakeSounds(), "Muz Winner.ogg")); }},
+      {"15 reshuffles", GE_RESHUFFLE_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
+      {"22 resets the power-up", GE_POWERUP_USED,
+       [&] {
+         EXPECT_TRUE(PanelCalled("resetPowerupFill"));
+         EXPECT_EQ(CGameServices::getSingleton().getArmedPowerup(), -1);
+         EXPECT_TRUE(CFoodManager::getSingleton().isEnabled());
+       }},
+      {"4 slides the panel out", GE_CHEST_OPENED, [&] { EXPECT_TRUE(PanelCalled("startSlideMotions")); }},
+      {"18 outside the mini-game: preparation", GE_FISH_FREED,
+       [&] { EXPECT_EQ(game->getPendingState(), GS_PREPARATION); }},
+      {"17 outside the mini-game: play", GE_POWERUP_CHOSEN, [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
+      {"19 without a mini-game: play", GE_PLAY_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
+      {"16 the map", GE_MAP_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_MAP); }},
+      {"13 the menu", GE_MENU_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_MENU); }},
+      {"24 loading", GE_START_MENU, [&] { EXPECT_EQ(game->getPendingState(), GS_LOADING); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CGameServices::getSingleton().armPowerup(2);
+    Post(row.code);
+    game->processEvents();
+    row.check();
+  }
+}
+
+TEST_F(GameEvents, PowerItemsFillTheButtonUntilFull) {
+  PlayLevel();
+  for (int i = 0; i < 12; ++i) Post(GE_POWER_ITEM_DESTROYED);
+  game->processEvents();
+  EXPECT_TRUE(game->getPanel().isPowerupFull());
+  const auto sounds = TakeSounds();
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "powerup_ready.ogg"), 1);
+  EXPECT_EQ(std::count(game->getPanel().calls.begin(), game->getPanel().calls.end(), "addPowerupFill"), 10);
+  EXPECT_FALSE(CFoodManager::getSingleton().isEnabled());
+  Post(GE_POWERUP_USED);
+  game->processEvents();
+  EXPECT_TRUE(CFoodManager::getSingleton().isEnabled());
+}
+
+TEST_F(GameEvents, DestroyedItemsScoreAndGiveTimeBack) {
+  PlayLevel();
+  struct Row {
+    int count;
+    int slot0;
+    bool gaveTime;
+  } rows[] = {{0, 0, false}, {3, 30, true}};
+  for (const Row& row : rows) {
+    Profile()->clearSlots();
+    game->getPanel().calls.clear();
+    auto* data = new EFFECT_DATA;
+    data->count = row.count;
+    Post(GE_ITEM_DESTROYED, reinterpret_cast<std::intptr_t>(data));
+    game->processEvents();
+    EXPECT_EQ(Profile()->getSlots()[0], row.slot0);
+    EXPECT_EQ(PanelCalled("giveTime 3"), row.gaveTime);  // the level's bonus time
+  }
+  // Outside play the clock gets 5 s.
+  game->setState(GS_MENU, 1.0f);
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  auto* data = new EFFECT_DATA;
+  data->count = 1;
+  Post(GE_ITEM_DESTROYED, reinterpret_cast<std::intptr_t>(data));
+  game->processEvents();
+  EXPECT_TRUE(PanelCalled("giveTime 5"));
+}
+
+TEST_F(GameEvents, HeartAddsALifeUpToNine) {
+  PlayLevel();
+  for (int lives : {3, 9}) {
+    Profile()->setLives(lives);
+    Post(GE_HEART_FIRED);
+    game->processEvents();
+    EXPECT_EQ(Profile()->getLives(), std::min(lives + 1, 9));
+  }
+}
+
+TEST_F(GameEvents, UnmatchedResolveClearsTheCombo) {
+  PlayLevel();
+  g_comboCounter = 3;
+  game->getBoard()->setComboMark(true);
+  Post(GE_BOARD_SETTLED);
+  game->processEvents();
+  EXPECT_EQ(g_comboCounter, 0);
+  EXPECT_FALSE(game->getBoard()->getComboMark());
+  for (const std::string& sound : TakeSounds()) EXPECT_EQ(sound.find("combo"), std::string::npos);
+}
+
+TEST_F(GameEvents, ContinueGoesToTheMapWithoutALevelUnderWay) {
+  PlayLevel();
+  game->setState(GS_MENU, 1.0f);
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  Post(GE_CONTINUE_GAME);
+  game->processEvents();
+  EXPECT_EQ(game->getPendingState(), GS_PLAY);  // a level under way, no mini-game
+  Profile()->setInLevel(false);
+  Post(GE_CONTINUE_GAME);
+  game->processEvents();
+  EXPECT_EQ(game->getPendingState(), GS_MAP);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameEvents, IdleHintAfterMoreThanTwentySecondsOfPlay) {
+  PlayLevel();
+  auto& calls = CItemTooltips::getSingleton().calls;
+  calls.clear();
+  EXPECT_LT(game->getIdleTime(), 1.0f);  // restarted by the change into play
+  const float startIdle = game->getIdleTime();
+  const int start = frame;
+  ASSERT_TRUE(RunUntil([&] { return !calls.empty(); }, 500));
+  EXPECT_EQ(calls, std::vector<std::string>{"showHint"});
+  const float idle = startIdle + static_cast<float>(frame - start) * 0.05f;
+  EXPECT_GT(idle, 20.0f);
+  EXPECT_LT(idle, 20.1f);
+  EXPECT_LT(game->getIdleTime(), 0.1f);
 }
 
 }  // namespace
