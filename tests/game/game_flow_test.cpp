@@ -9,6 +9,7 @@
 
 #include "Business/profiles.h"
 #include "game_harness.h"
+#include "log_capture.h"
 #include "map.h"
 #include "render_log.h"
 #include "field.h"
@@ -394,6 +395,49 @@ TEST_F(GameEvents, IdleHintAfterMoreThanTwentySecondsOfPlay) {
   EXPECT_GT(idle, 20.0f);
   EXPECT_LT(idle, 20.1f);
   EXPECT_LT(game->getIdleTime(), 0.1f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameEvents, ComicsScreensAreDeletedNotDropped) {
+  BootToMenu();
+  Post(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  ASSERT_NE(game->getComicsScreen(), nullptr);
+  const int deleted = CComicsScreen::s_deleted;
+  // Continue from the menu without a level under way drops the screen: deleted.
+  game->setState(GS_MENU, 1.0f);
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  Profile()->setInLevel(false);
+  Post(GE_CONTINUE_GAME);
+  game->processEvents();
+  EXPECT_EQ(game->getComicsScreen(), nullptr);
+  EXPECT_EQ(CComicsScreen::s_deleted, deleted + 1);
+  // A second build over an existing screen replaces it.
+  CComicsScreen* screen = nullptr;
+  CComicsManager::getSingleton().create(screen, 0);
+  CComicsManager::getSingleton().create(screen, 14);
+  EXPECT_EQ(CComicsScreen::s_deleted, deleted + 2);
+  CComicsManager::getSingleton().create(screen, 3);  // no set: none
+  EXPECT_EQ(screen, nullptr);
+  EXPECT_EQ(CComicsScreen::s_deleted, deleted + 3);
+}
+
+TEST_F(GameEvents, CurrentLevelOutsideTheListBecomesTheFirst) {
+  BootToMenu();
+  Post(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  game->setState(GS_MENU, 1.0f);
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  Profile()->setLevel(7);  // a stale store: past the three levels
+  Profile()->setInLevel(false);
+  testsupport::LogCapture capture;
+  Post(GE_CONTINUE_GAME);
+  game->processEvents();
+  EXPECT_EQ(game->getCurrentLevel(), 0);
+  EXPECT_TRUE(capture.Has(Quenlor::LOG_ERROR, "not in the level list"));
 }
 
 }  // namespace
