@@ -60,7 +60,8 @@ struct EFFECT_DATA {
 using GameEventQueue = std::list<GAME_EVENT>;
 
 // The argument of GE_DEFERRED_CALL: work the controller runs once, in posting order, at the
-// fade's midpoint. Whoever posts it owns it.
+// fade's midpoint. Whoever posts it owns it; run() may delete the call, so the controller
+// neither deletes it nor touches it after run().
 struct IDeferredCall {
   virtual ~IDeferredCall() = default;
   virtual void run() = 0;

@@ -4,6 +4,7 @@
 #include "Game/World/animals.h"
 #include "Game/Board/animation.h"
 #include "Game/comics.h"
+#include "Game/fade.h"
 #include "Game/World/fish.h"
 #include "Game/World/food.h"
 #include "Game/World/sceneman.h"
@@ -49,6 +50,10 @@ extern const CSingletonCreator g_shutdownListsCreator("CShutdownLists", &CShutdo
 CAnimationManager::Store CAnimationManager::s_Store;
 static const CSingletonCreator g_animationTableCreated("item animation table", [] {});
 extern const CSingletonCreator g_spriteVBArrayCreator("CSpriteVBArray", &CSpriteVBArray::getSingleton);
+// Computed, not a literal: it takes its place in the order above.
+static float fadeMidpoint() { return 1.0f / 2.0f; }
+const float CFadeValue::MIDPOINT = fadeMidpoint();
+static const CSingletonCreator g_fadeMidpointCreated("fade midpoint", [] {});
 
 const CEGUI::String EVENT_ON_OK("OnOk");
 const CEGUI::String EVENT_ON_CANCEL("OnCancel");

@@ -6,15 +6,13 @@
 #include <CEGUI/CEGUI.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "device_fixture.h"
+#include "gui_test_system.h"
 #include "guiframehandler.h"
-#include "nulllogger.h"
 #include "quenlor_cegui.h"
 #include "quenlor_renderqueue.h"
 #include "quenlor_texturemanager.h"
@@ -22,60 +20,30 @@
 
 namespace testsupport {
 
-inline std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// Made once: the library's logger must outlive every GUI system of the program.
-inline void EnsureNullLogger() {
-  static NullLogger logger;
-  (void)logger;
-}
-
 class GuiFixture : public DeviceFixture {
  protected:
   void SetUp() override {
     DeviceFixture::SetUp();
-    WriteData("TranspNoZForGui.fx", ReadWhole(std::string(QUENLOR_DATA_EFFECTS) + "/TranspNoZForGui.fx"));
-    if (withSkin) {
-      for (const char* name : {"Glimmerlook.scheme", "Glimmerlook.looknfeel", "game_mainmenu.font", "domcasl.font",
-                               "stylo.font", "hint.font"})
-        WriteData(name, ReadWhole(std::string(QUENLOR_GUI_SOURCE) + "/" + name));
-      for (const char* name : {"Glimmerlook.imageset", "Glimmerlook.png", "MenuTexts.imageset", "MenuTexts.png",
-                               "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf"})
-        WriteData(name, ReadWhole(std::string(QUENLOR_GUI_BUILD) + "/" + name));
-    }
+    GuiTestSystem::WriteData([this](const std::string& name, const std::string& bytes) { WriteData(name, bytes); },
+                             withSkin);
     Rescan();
     queue = std::make_shared<Quenlor::CRenderQueue>();
     Quenlor::getCurrentRenderQueue() = queue;
     renderLog = std::make_unique<RenderLog>(queue);
-    EnsureNullLogger();
-    gui = std::make_unique<Quenlor::CGUIFrameHandler>();
-    renderer = gui->GetRenderer();
-    if (withSkin) LoadSkin();
+    guiSystem.Start(withSkin);
+    renderer = guiSystem.renderer;
     log.Mark();
   }
 
   void TearDown() override {
-    gui.reset();
+    renderer = nullptr;
+    guiSystem.Stop();
     renderLog.reset();
     Quenlor::getCurrentRenderQueue().reset();
     queue.reset();
-    for (const char* name : {"Glimmerlook.png", "MenuTexts.png"}) Quenlor::CTextureManager::Instance().DeleteTexture(name);
-    for (const std::string& name : textures) Quenlor::CTextureManager::Instance().DeleteTexture(name);
   }
 
-  // What the start-up loads: the four fonts, the scheme, no mouse cursor; "MainMenu" default.
-  void LoadSkin() {
-    for (const char* font : {"game_mainmenu.font", "domcasl.font", "stylo.font", "hint.font"})
-      CEGUI::FontManager::getSingleton().createFromFile(font, "");
-    CEGUI::SchemeManager::getSingleton().createFromFile("Glimmerlook.scheme", "");
-    context().getMouseCursor().setDefaultImage(nullptr);
-    context().setDefaultFont("MainMenu");
-  }
+  void LoadSkin() { guiSystem.LoadSkin(); }
 
   CEGUI::GUIContext& context() { return CEGUI::System::getSingleton().getDefaultGUIContext(); }
 
@@ -98,19 +66,15 @@ class GuiFixture : public DeviceFixture {
   }
 
   // One frame as the main loop runs it: the frame handler, then the GUI stage's queueing.
-  void Frame(double elapsedMs = 16.0) {
-    Quenlor::CFrameEvent event;
-    event.elapsed = elapsedMs;
-    gui->FrameStarted(event);
-    renderer->RenderQuads();
-  }
+  void Frame(double elapsedMs = 16.0) { guiSystem.Frame(elapsedMs); }
 
   bool withSkin = false;
   std::shared_ptr<Quenlor::CRenderQueue> queue;
   std::unique_ptr<RenderLog> renderLog;
-  std::unique_ptr<Quenlor::CGUIFrameHandler> gui;
+  GuiTestSystem guiSystem;
+  std::unique_ptr<Quenlor::CGUIFrameHandler>& gui = guiSystem.gui;
   Quenlor::CCEGUIRenderer* renderer = nullptr;
-  std::vector<std::string> textures;  // engine texture names to forget afterwards
+  std::vector<std::string>& textures = guiSystem.textures;  // engine texture names to forget afterwards
 };
 
 class SkinFixture : public GuiFixture {

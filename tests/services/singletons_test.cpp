@@ -25,7 +25,7 @@ TEST(Singletons, CreationOrder) {
       "CItemTooltips",               "CComicsManager", "CFishManager",
       "CAnimalScene",                "CSceneLoader",   "Quenlor::CRenderQueues",
       "CShutdownLists",              "item animation table",
-      "CSpriteVBArray",              "CEGUI string constants"};
+      "CSpriteVBArray",              "fade midpoint",  "CEGUI string constants"};
   EXPECT_EQ(order, expected);
 }
 

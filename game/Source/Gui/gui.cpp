@@ -3,7 +3,7 @@
 #include "Business/settings.h"
 #include "Game/World/fish.h"
 #include "dialogmanager.h"
-#include "gamelink.h"
+#include "cursor.h"
 #include "guistrings.h"
 #include "mainmenuwindow.h"
 #include "messagebox.h"
@@ -112,7 +112,7 @@ void CGui::showMainMenu() {
   updateContinueButton();
   CDialogManager::getSingleton().closeAll();
   if (mainMenu) mainMenu->show();
-  gamelink::setDefaultMouseCursor();
+  setDefaultMouseCursor(false);
   CProfileList* profiles = currentProfileList();
   if (newProfile && (!profiles || profiles->getList().empty() || !profiles->getCurrentProfile())) newProfile->show();
 }

@@ -9,4 +9,12 @@ class CHintManager {
   CHintManager() = default;
   CHintManager(const CHintManager&) = delete;
   CHintManager& operator=(const CHintManager&) = delete;
+
+  // -1 selects no group. For now only the choice is kept.
+  void selectGroup(int group) { m_group = group; }
+  int getGroup() const { return m_group; }
+  void update() {}
+
+ private:
+  int m_group = -1;
 };

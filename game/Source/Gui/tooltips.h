@@ -16,6 +16,9 @@
 class CGameCell;
 class CSprite;
 
+// The tooltip key of the double item (item types are the other keys).
+constexpr int32_t TOOLTIP_DOUBLE_ITEM = 17;
+
 // Mirrors the profile's tooltips flag; the check box on a tooltip toggles it.
 extern bool g_bTooltipsOn;
 
@@ -64,6 +67,23 @@ class CItemTooltips {
   void addToSequence(CItemTooltip* tooltip);
   // The close picture and the check-box mark that every tooltip shows; owned from now on.
   void setSharedPictures(CSprite* closePicture, CSprite* checkMark);
+
+  // Showing comes later; for now the controller's calls are recorded and isShowing is settable.
+  bool isShowing() const { return showing; }
+  void showHint(CGameCell* first, CGameCell* second) { calls.push_back("showHint"); (void)first; (void)second; }
+  bool showByNumber(int32_t number) { calls.push_back("showByNumber " + std::to_string(number)); return false; }
+  bool showForCell(int32_t key, CGameCell* cell) { calls.push_back("showForCell " + std::to_string(key)); (void)cell; return false; }
+  bool showNextPending() { calls.push_back("showNextPending"); return false; }
+  int getPendingCount() const { return pendingCount; }
+  void queueByNumber(int32_t number) { calls.push_back("queueByNumber " + std::to_string(number)); }
+  bool handleClick(const Quenlor::CVector3&) { return true; }
+  void closeCurrent() { showing = false; }
+  void update() {}
+  // New game: none current, tooltips on, every tooltip still to be shown.
+  void reset() { calls.push_back("reset"); showing = false; g_bTooltipsOn = true; }
+  bool showing = false;
+  int pendingCount = 0;
+  std::vector<std::string> calls;
 
   const std::vector<CItemTooltip*>& getAll() const { return m_All; }
   CItemTooltip* getCurrent() const { return m_pCurrent; }

@@ -78,7 +78,7 @@ class BoardFixture : public SpriteKitFixture {
 
   std::unique_ptr<CXMLLocale> locale;
 
- private:
+ protected:
   void WriteDataSet() override;
 };
 

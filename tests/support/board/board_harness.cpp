@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "gameevents.h"
 #include "ogg_tone.h"
 #include "platform/audio/audio_fake.h"
 #include "quenlor_timer.h"
@@ -112,16 +113,12 @@ void BoardHarness::DrainEvents() {
   GAME_EVENT record;
   while (services.peekEvent(record)) {
     services.popEvent();
-    if (record.code == GE_BOARD_SETTLED) {
-      bool combo = false;
-      const bool matched = field->resolveSwap(combo);
+    // The controller's own share of the board's records.
+    BoardEventResult result;
+    handleBoardEvent(*field, record, result);
+    if (result.resolved) {
       ++resolveCount;
-      if (keepEvents) resolves.push_back(HarnessResolve{frame, matched, combo});
-    } else if (record.code == GE_ITEM_DESTROYED) {
-      delete reinterpret_cast<EFFECT_DATA*>(record.argument);
-    } else if (record.code == GE_POWERUP_USED) {
-      // The controller disarms a power-up once it has been used.
-      services.disarmPowerup();
+      if (keepEvents) resolves.push_back(HarnessResolve{frame, result.matched, result.combo});
     }
     ++eventCounts[record.code];
     if (keepEvents) events.push_back(HarnessEvent{frame, record.code, record.argument});

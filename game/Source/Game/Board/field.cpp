@@ -19,8 +19,6 @@ using Quenlor::CVector3;
 namespace {
 
 const uint32_t WHITE = 0xFFFFFFFFu;
-// The key under which the double item's tooltip is registered beside the item types.
-const int32_t TOOLTIP_DOUBLE_ITEM = 17;
 
 void logInfo(const std::string& text) { Quenlor::LogWrite(Quenlor::LOG_INFO, text); }
 

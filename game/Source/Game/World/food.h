@@ -29,6 +29,14 @@ class CFoodManager {
   // Told of every dropFood call; an empty function for none.
   void setDropObserver(DropObserver observer) { m_DropObserver = std::move(observer); }
 
+  // While the power-up button fills, food drops; the controller switches it.
+  void setEnabled(bool enabled) { m_bEnabled = enabled; }
+  bool isEnabled() const { return m_bEnabled; }
+  // Forgets every piece (a new mini-game).
+  void reset() { ++resetCount; }
+  int resetCount = 0;
+
  private:
   DropObserver m_DropObserver;
+  bool m_bEnabled = true;
 };

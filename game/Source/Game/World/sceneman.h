@@ -2,6 +2,7 @@
 // For now an empty shell: it exists from static initialisation on with no scene, so there is
 // nothing to draw.
 #pragma once
+#include <string>
 
 class CSceneManager {
  public:
@@ -14,4 +15,14 @@ class CSceneManager {
   // From the board's drawing: the visible scene's front plants, foreground and foreground
   // sprites; nothing while no scene is visible.
   void drawFrontLayers();
+
+  // Stand-ins until scenes exist: the controller's calls are kept.
+  void reloadScene(const char* file) { reloadedScene = file; }
+  void unloadScene() { reloadedScene.clear(); }
+  void setVisible(bool visible) { m_visible = visible; }
+  bool isVisible() const { return m_visible; }
+  std::string reloadedScene;
+
+ private:
+  bool m_visible = false;
 };

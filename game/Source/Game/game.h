@@ -1,0 +1,167 @@
+// The game controller: twelve states behind the full-screen fade, the draining of the game-event
+// queue, the state entry actions with the music per state, and the level list of "game.gam".
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "afterwin.h"
+#include "comics.h"
+#include "gamepanel.h"
+#include "levelinfo.h"
+#include "map.h"
+#include "minigame.h"
+#include "powerupdialog.h"
+#include "quenlor_renderstage.h"
+#include "quenlor_root.h"
+#include "staterequests.h"
+
+class CGameField;
+class CGui;
+class CLoadingScreen;
+class CPreSplash;
+class CProfile;
+class CSprite;
+class CMapEffect;
+namespace Quenlor {
+class CFadeMeshNode;
+class CNode;
+}  // namespace Quenlor
+
+// The states of the controller.
+enum GameState : int {
+  GS_PRESPLASH = 0,
+  GS_LOADING = 1,
+  GS_MAP = 2,
+  GS_PLAY = 3,
+  GS_MENU = 4,
+  GS_PREPARATION = 5,
+  GS_WON = 6,
+  GS_GAME_OVER = 7,
+  GS_LOST = 8,
+  GS_FINAL_COMICS = 9,
+  GS_MINIGAME = 10,
+  GS_LEVEL_COMICS = 11,
+};
+
+// The combo counter of the resolved swaps, 0 to 7.
+extern int g_comboCounter;
+
+// The species freed by the mini-game, by its "fish" number 1 to 5.
+extern const char* const MINIGAME_SPECIES_NAMES[6];
+
+class CGame : public Quenlor::IInputHandler {
+ public:
+  CGame();
+  ~CGame() override;
+  CGame(const CGame&) = delete;
+  CGame& operator=(const CGame&) = delete;
+
+  // The input issue fills this in; answered true.
+  bool Handle(const Quenlor::CInputEvent& event) override;
+
+  // One frame of the controller (the render stage's Execute).
+  void frame();
+
+  // Requests a change: applied at the fade's midpoint. Not forced, the pending state again does
+  // nothing.
+  void setState(int state, float seconds = 1.0f, bool force = false);
+  void applyPendingState();
+  void processEvents();
+  // Reads "game.gam" into the level list; a current level outside the new list becomes 0.
+  void loadGame();
+  // The next level exists: the current level moves on and true is answered.
+  bool nextLevel();
+  void updatePanelFromProfile();
+  void loadMusic();
+  void loadSounds();
+  void loadSound(const char* name, bool streaming, int instances);
+
+  // The start-up's hand-overs.
+  void setFadeMesh(Quenlor::CFadeMeshNode* mesh) { m_requests.getFade().setFadeMesh(mesh); }
+  void setMapEffect(CMapEffect* effect) { m_mapEffect = effect; }
+  void setSceneRoot(Quenlor::CNode* root) { m_sceneRoot = root; }
+  // The plant needs object files; until then none is made.
+  void createPlant() {}
+
+  // The current profile, or null (then logged once per call site).
+  CProfile* getProfile(const char* where) const;
+  CLevelInfo* getCurrentLevelInfo() const;
+
+  int getState() const { return m_requests.getState(); }
+  int getPendingState() const { return m_requests.getPendingState(); }
+  bool isChangeRequested() const { return m_requests.isChangeRequested(); }
+  CStateRequests& getRequests() { return m_requests; }
+  int getCurrentLevel() const { return m_currentLevel; }
+  void setCurrentLevel(int level) { m_currentLevel = level; }
+  int getLevelCounter() const { return m_levelCounter; }
+  const std::vector<CLevelInfo*>& getLevels() const { return m_levels; }
+  CGameField* getBoard() const { return m_board; }
+  CMap& getMap() { return m_map; }
+  CGui& getMenu() { return *m_menu; }
+  CGamePanel& getPanel() { return m_panel; }
+  CLoadingScreen* getLoadingScreen() const { return m_loadingScreen; }
+  CPowerupChooseDialog& getPowerupDialog() { return m_powerupDialog; }
+  CAfterWinDialog& getAfterWinDialog() { return m_afterWinDialog; }
+  CMiniGame& getMiniGame() { return m_miniGame; }
+  CComicsScreen* getComicsScreen() const { return m_comicsScreen; }
+  CPreSplash* getPreSplash() const { return m_preSplash; }
+  bool isMiniGameUnderWay() const { return m_miniGameUnderWay; }
+  bool isTrunkAtBottom() const { return m_trunkAtBottom; }
+  int getSuccessfulSwaps() const { return m_successfulSwaps; }
+  bool isPlayerSwapped() const { return m_playerSwapped; }
+  void setPlayerSwapped(bool swapped) { m_playerSwapped = swapped; }
+  bool isTooltipCheck() const { return m_tooltipCheck; }
+  float getIdleTime() const { return m_idleTime; }
+  void setIdleTime(float seconds) { m_idleTime = seconds; }
+  // The loading step tells how far the deferred jobs are.
+  void setLoadingProgress(int percent);
+
+ private:
+  void playStateMusic(int state);
+  void enterState(int state);
+  void onBoardSettled(bool matched, bool combo);
+  void drawText(int textId, float x, float y);
+
+  bool m_flag1 = false;
+  bool m_boardFrozen = false;
+  bool m_flag3 = true;
+  bool m_mouseDown = false;
+  CGameField* m_board = nullptr;
+  std::vector<CLevelInfo*> m_levels;
+  int m_currentLevel = 0;
+  int m_levelCounter = 0;
+  CStateRequests m_requests;  // state, pending state, change requested and due, fade, deferred calls
+  CMap m_map;
+  // Deleted in the destructor before the dialog manager goes, both while the GUI system exists.
+  std::unique_ptr<CGui> m_menu;
+  CGamePanel m_panel;
+  CLoadingScreen* m_loadingScreen = nullptr;
+  CPowerupChooseDialog m_powerupDialog;
+  CAfterWinDialog m_afterWinDialog;
+  CMiniGame m_miniGame;
+  int m_successfulSwaps = 0;
+  bool m_playerSwapped = false;
+  bool m_tooltipCheck = false;
+  bool m_miniGameUnderWay = true;
+  CComicsScreen* m_comicsScreen = nullptr;
+  CPreSplash* m_preSplash = nullptr;
+  bool m_trunkAtBottom = false;
+  float m_idleTime = 0.0f;
+  CSprite* m_splash = nullptr;
+  CMapEffect* m_mapEffect = nullptr;
+  Quenlor::CNode* m_sceneRoot = nullptr;
+};
+
+// Runs the controller's frame from the pipeline; the second instance skips it.
+class CGAMERenderStage : public Quenlor::IRenderStage {
+ public:
+  CGAMERenderStage(CGame* game, bool skip) : m_game(game), m_skip(skip) {}
+  void Execute() override {
+    if (!m_skip && m_game) m_game->frame();
+  }
+
+ private:
+  CGame* m_game;
+  bool m_skip;
+};

@@ -1,0 +1,44 @@
+// Writes the seed inputs of fuzz_gamegam into the folder given: level lists as the game ships
+// them, and a few damaged the ways the reader refuses.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string Level(const std::string& name, const std::string& fish = "1203") {
+  return "  <level name=\"" + name + "\" file=\"" + name + ".xml\" field=\"field_01.dds\" scene=\"scene_01.xml\" "
+         "fogcolor=\"FF0B7FF2\" bgfishes=\"" + fish + "\" fgfishes=\"0010000\" />\n";
+}
+
+std::string MiniGame(int x, int y, int fish, int level) {
+  return "  <minigame x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" fish=\"" +
+         std::to_string(fish) + "\" before=\"b\" after=\"a\" level=\"" + std::to_string(level) + "\" />\n";
+}
+
+std::string Game(const std::string& body) { return "<?xml version=\"1.0\" ?>\n<root>\n" + body + "</root>\n"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_gamegam_seeds <folder>\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  const std::pair<const char*, std::string> seeds[] = {
+      {"three.gam", Game(Level("a") + Level("b") + MiniGame(4, 3, 2, 1) + Level("c"))},
+      {"one.gam", Game(Level("only", "1234567"))},
+      {"replaced.gam", Game(Level("a") + MiniGame(2, 2, 1, 0) + MiniGame(10, 7, 5, 0))},
+      {"long_fish.gam", Game(Level("a", "123456789x"))},
+      {"bad_level.gam", Game(Level("a") + MiniGame(2, 2, 1, 3))},
+      {"odd_grid.gam", Game(Level("a") + MiniGame(3, 3, 1, 0))},
+      {"no_level.gam", Game(MiniGame(2, 2, 1, 0))},
+      {"missing.gam", Game("  <level name=\"a\" file=\"f\" />\n")},
+  };
+  for (const auto& seed : seeds) {
+    std::ofstream out(folder + "/" + seed.first, std::ios::binary);
+    out << seed.second;
+  }
+  return 0;
+}

@@ -1,0 +1,455 @@
+// The controller through the game harness: the boot, a game from the menu to the map, the
+// deferred calls of event 23, and the events without a profile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <cmath>
+#include <cstdio>
+
+#include "Business/profiles.h"
+#include "dialogmanager.h"
+#include "game_harness.h"
+#include "gui.h"
+#include "mainmenuwindow.h"
+#include "profiledialogs.h"
+#include "log_capture.h"
+#include "map.h"
+#include "render_log.h"
+#include "field.h"
+#include "food.h"
+#include "services.h"
+#include "quenlor_timer.h"
+#include "splash.h"
+#include "tooltips.h"
+
+namespace {
+
+class GameFlow : public testsupport::GameHarness {
+ protected:
+  void Post(GameEventCode code, std::intptr_t argument = 0) {
+    CGameServices::getSingleton().postEventRecord(GAME_EVENT(code, argument));
+  }
+  bool Played(const std::vector<std::string>& sounds, const std::string& name) {
+    return std::find(sounds.begin(), sounds.end(), name) != sounds.end();
+  }
+  void BootToMenu() {
+    StartGame();
+    ASSERT_TRUE(RunUntilState(GS_MENU));
+  }
+  struct Call : IDeferredCall {
+    Call(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
+    void run() override { log.push_back(name); }
+    std::vector<std::string>& log;
+    std::string name;
+  };
+};
+
+TEST_F(GameFlow, BootShowsTheLogoThreeSecondsThenLoadsThenTheMenu) {
+  StartGame();
+  double shown = 0.0;  // frame time while the logo counted down
+  int posted = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    if (!game->getPreSplash()->isDone()) shown += Quenlor::CTimer::Instance().GetElapsed();
+    GAME_EVENT record;
+    if (CGameServices::getSingleton().peekEvent(record) && record.code == GE_START_MENU) ++posted;
+    return game->getState() == GS_LOADING;
+  }));
+  EXPECT_NEAR(shown, 3000.0, 1e-6);
+  EXPECT_EQ(posted, 1);
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  // The bar widened with every finished job.
+  EXPECT_EQ(loadingProgress, (std::vector<int>{25, 50, 75, 100}));
+  EXPECT_EQ(game->getLoadingScreen(), nullptr);  // deleted on the menu's first entry
+  EXPECT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[1].state, GS_LOADING);
+  EXPECT_EQ(changes[2].state, GS_MENU);
+  EXPECT_TRUE(Played(TakeSounds(), "muz.ogg"));
+  // The menu is shown; with no player yet the new-player dialog comes over it by a deferred call.
+  CGui& menu = game->getMenu();
+  CDialogManager& dialogs = CDialogManager::getSingleton();
+  ASSERT_NE(menu.getMainMenu(), nullptr);
+  EXPECT_NE(menu.getBackground(), nullptr);
+  ASSERT_TRUE(RunUntil([&] { return dialogs.getCurrent() == menu.getNewProfile(); }, 100));
+  EXPECT_EQ(dialogs.getCovered(), std::deque<CBaseWindow*>{static_cast<CBaseWindow*>(menu.getMainMenu())});
+  // On screen: the overlay is the GUI's root with the dialog on it.
+  EXPECT_EQ(testsupport::GuiTestSystem::Context().getRootWindow(), dialogs.getOverlay());
+  EXPECT_EQ(menu.getNewProfile()->getRoot()->getParent(), dialogs.getOverlay());
+}
+
+TEST_F(GameFlow, NewGameToPlayToWonToTheMap) {
+  BootToMenu();
+  Post(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  ASSERT_NE(Profile(), nullptr);
+  EXPECT_STREQ(Profile()->getName(), "test");
+  EXPECT_NE(SavedStore().find("name=\"test\""), std::string::npos);
+  ASSERT_NE(game->getComicsScreen(), nullptr);  // level 0 opens with its set
+  ClickComics();
+  ASSERT_TRUE(RunUntilState(GS_MAP));
+  ClickMap();
+  // No mini-game for level 0: on to preparation, where the power-up is chosen.
+  ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+  Post(GE_POWERUP_CHOSEN);
+  ASSERT_TRUE(RunUntilState(GS_PLAY));
+  const std::vector<int> path = [&] {
+    std::vector<int> states;
+    for (const auto& change : changes) states.push_back(change.state);
+    return states;
+  }();
+  EXPECT_EQ(path, (std::vector<int>{0, 1, 4, 11, 2, 10, 5, 3}));
+  // The panel slid out with time left: the level is won.
+  game->getPanel().timeFraction = 0.5f;
+  Post(GE_CHEST_OPENED);
+  ASSERT_TRUE(RunUntilState(GS_WON, 200));
+  EXPECT_EQ(game->getCurrentLevel(), 1);
+  EXPECT_EQ(Profile()->getLevel(), 0);
+  ClickAfterWin();
+  ASSERT_TRUE(RunUntilState(GS_MAP));
+  EXPECT_EQ(game->getMap().getCurrentIndex(), 0);
+}
+
+TEST_F(GameFlow, TimeUpLosesALifeThenGameOverReturnsToTheMenu) {
+  BootToMenu();
+  Post(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  ClickComics();
+  ASSERT_TRUE(RunUntilState(GS_MAP));
+  ClickMap();
+  ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+  Post(GE_POWERUP_CHOSEN);
+  ASSERT_TRUE(RunUntilState(GS_PLAY));
+  game->getPanel().timeFraction = 1.0f;
+  Post(GE_PANEL_OUT);
+  ASSERT_TRUE(RunUntil([&] { return game->getState() == GS_LOST; }));
+  EXPECT_EQ(Profile()->getLives(), 2);
+  ASSERT_TRUE(RunUntilState(GS_PLAY));  // level preparation goes straight on
+  Profile()->setLives(0);
+  Post(GE_PANEL_OUT);
+  ASSERT_TRUE(RunUntil([&] { return game->getState() == GS_GAME_OVER; }));
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+}
+
+TEST_F(GameFlow, WonLastLevelResetsTheProfileLevelAndStillEntersWon) {
+  levelCount = 1;
+  BootToMenu();
+  Post(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  ClickComics();
+  ASSERT_TRUE(RunUntilState(GS_MAP));
+  ClickMap();
+  ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+  Post(GE_POWERUP_CHOSEN);
+  ASSERT_TRUE(RunUntilState(GS_PLAY));
+  Post(GE_PANEL_OUT);
+  Step();
+  EXPECT_EQ(Profile()->getLevel(), -1);
+  ASSERT_TRUE(RunUntilState(GS_WON));
+}
+
+// A code-1 record outside play ends the draining; the records behind it wait a frame.
+TEST_F(GameFlow, SettledOutsidePlayEndsTheDraining) {
+  BootToMenu();
+  Post(GE_BOARD_SETTLED);
+  Post(GE_CHEST_AT_BOTTOM);
+  game->processEvents();
+  EXPECT_FALSE(game->isTrunkAtBottom());
+  game->processEvents();
+  EXPECT_TRUE(game->isTrunkAtBottom());
+}
+
+TEST_F(GameFlow, EventsWithoutAProfileSkipTheProfile) {
+  BootToMenu();
+  ASSERT_EQ(Profile(), nullptr);
+  Post(GE_CONTINUE_GAME);
+  auto* data = new EFFECT_DATA;
+  data->count = 3;
+  Post(GE_ITEM_DESTROYED, reinterpret_cast<std::intptr_t>(data));
+  Post(GE_HEART_FIRED);
+  game->getPanel().timeFraction = 1.0f;
+  Post(GE_PANEL_OUT);
+  game->processEvents();  // ASan watches the freed record and the null profile
+  EXPECT_EQ(game->getPendingState(), GS_GAME_OVER);  // time up, no life to take
+}
+
+// The three deferred-call cases.
+TEST_F(GameFlow, CloseThenShowInOneFrameBothRunInOrder) {
+  BootToMenu();
+  std::vector<std::string> log;
+  Call close(log, "close"), show(log, "show");
+  Post(GE_DEFERRED_CALL, reinterpret_cast<std::intptr_t>(static_cast<IDeferredCall*>(&close)));
+  Post(GE_DEFERRED_CALL, reinterpret_cast<std::intptr_t>(static_cast<IDeferredCall*>(&show)));
+  ASSERT_TRUE(RunUntil([&] { return log.size() == 2; }, 100));
+  EXPECT_EQ(log, (std::vector<std::string>{"close", "show"}));
+  EXPECT_EQ(game->getState(), GS_MENU);
+}
+
+TEST_F(GameFlow, DeferredCallDuringAChangeKeepsTheChange) {
+  BootToMenu();
+  std::vector<std::string> log;
+  Call call(log, "call");
+  game->setState(GS_MAP, 1.0f);
+  Step();
+  Post(GE_DEFERRED_CALL, reinterpret_cast<std::intptr_t>(static_cast<IDeferredCall*>(&call)));
+  ASSERT_TRUE(RunUntilState(GS_MAP, 100));
+  EXPECT_EQ(log, std::vector<std::string>{"call"});
+}
+
+TEST_F(GameFlow, ChangeRequestedAfterADeferredCallIsApplied) {
+  BootToMenu();
+  std::vector<std::string> log;
+  Call call(log, "call");
+  Post(GE_DEFERRED_CALL, reinterpret_cast<std::intptr_t>(static_cast<IDeferredCall*>(&call)));
+  Step();
+  game->setState(GS_MAP, 1.0f);
+  ASSERT_TRUE(RunUntilState(GS_MAP, 100));
+  EXPECT_EQ(log, std::vector<std::string>{"call"});
+}
+
+}  // namespace
+
+namespace {
+
+// A trail of four markers of five points; entering the map for level 3 draws the first two
+// complete at once and grows the third two dots per second.
+TEST_F(GameFlow, MapForLevelThreeGrowsTheThirdSegment) {
+  levelCount = 5;
+  BootToMenu();
+  for (int k = 0; k < 4; ++k) {
+    std::vector<Quenlor::CVector3> points;
+    for (int j = 0; j < 5; ++j) points.emplace_back(-300.0f + k * 150.0f + j * 25.0f, 100.0f, 0.0f);
+    game->getMap().addMarker(new CMapMarker(points, k));
+  }
+  game->setCurrentLevel(3);
+  game->setState(GS_MAP, 1.0f);
+  ASSERT_TRUE(RunUntil([&] { return game->getState() == GS_MAP; }, 100));
+  // Points drawn per marker in one frame, told apart by their x.
+  auto pointsPerMarker = [&] {
+    std::vector<int> counts(4, 0);
+    for (const auto& entry : renderLog->Entries()) {
+      if (entry.name == "map.jpg") continue;
+      const float x = entry.translation.x + entry.width / 2.0f;
+      const int marker = static_cast<int>(std::floor((x + 300.0f + 10.0f) / 150.0f));
+      if (marker >= 0 && marker < 4) ++counts[static_cast<size_t>(marker)];
+    }
+    return counts;
+  };
+  std::vector<std::vector<int>> frames{pointsPerMarker()};
+  for (int i = 0; i < 40; ++i) {
+    Step();
+    frames.push_back(pointsPerMarker());
+  }
+  for (const auto& counts : frames) {
+    EXPECT_EQ(counts[0], 4);  // complete: every point but the last
+    EXPECT_EQ(counts[1], 4);
+    EXPECT_EQ(counts[3], 0);
+  }
+  EXPECT_EQ(frames[0][2], 1);
+  EXPECT_EQ(frames[20][2] - frames[0][2], 2);  // one second later: two dots more
+  EXPECT_EQ(frames[40][2], 4);
+  std::printf("third segment, points drawn per frame:");
+  for (const auto& counts : frames) std::printf(" %d", counts[2]);
+  std::printf("\n");
+}
+
+}  // namespace
+
+namespace {
+
+class GameEvents : public GameFlow {
+ protected:
+  void PlayLevel() {
+    BootToMenu();
+    Post(GE_NEW_GAME);
+    ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+    ClickComics();
+    ASSERT_TRUE(RunUntilState(GS_MAP));
+    ClickMap();
+    ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+    Post(GE_POWERUP_CHOSEN);
+    ASSERT_TRUE(RunUntilState(GS_PLAY));
+    TakeSounds();
+    game->getPanel().calls.clear();
+  }
+  bool PanelCalled(const std::string& call) const {
+    const auto& calls = game->getPanel().calls;
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+  }
+};
+
+TEST_F(GameEvents, PlayStateTable) {
+  PlayLevel();
+  struct Row {
+    const char* what;
+    GameEventCode code;
+    std::function<void()> check;
+  };
+  const std::vector<Row> rows = {
+      {"0 ignored", static_cast<GameEventCode>(0), [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
+      {"28 ignored", static_cast<GameEventCode>(28), [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
+      {"25 freezes the clock", GE_CLOCK_FROZEN, [&] { EXPECT_TRUE(PanelCalled("freeze 20")); }},
+      {"26 trunk at the bottom", GE_CHEST_AT_BOTTOM, [&] { EXPECT_TRUE(game->isTrunkAtBottom()); }},
+      {"27 the winner's music", GE_LEVEL_WON, [&] { EXPECT_TRUE(Played(TakeSounds(), "Muz Winner.ogg")); }},
+      {"15 reshuffles", GE_RESHUFFLE_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
+      {"22 resets the power-up", GE_POWERUP_USED,
+       [&] {
+         EXPECT_TRUE(PanelCalled("resetPowerupFill"));
+         EXPECT_EQ(CGameServices::getSingleton().getArmedPowerup(), -1);
+         EXPECT_TRUE(CFoodManager::getSingleton().isEnabled());
+       }},
+      {"4 slides the panel out", GE_CHEST_OPENED, [&] { EXPECT_TRUE(PanelCalled("startSlideMotions")); }},
+      {"18 outside the mini-game: preparation", GE_FISH_FREED,
+       [&] { EXPECT_EQ(game->getPendingState(), GS_PREPARATION); }},
+      {"17 outside the mini-game: play", GE_POWERUP_CHOSEN, [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
+      {"19 without a mini-game: play", GE_PLAY_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
+      {"16 the map", GE_MAP_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_MAP); }},
+      {"13 the menu", GE_MENU_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_MENU); }},
+      {"24 loading", GE_START_MENU, [&] { EXPECT_EQ(game->getPendingState(), GS_LOADING); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CGameServices::getSingleton().armPowerup(2);
+    Post(row.code);
+    game->processEvents();
+    row.check();
+  }
+}
+
+TEST_F(GameEvents, PowerItemsFillTheButtonUntilFull) {
+  PlayLevel();
+  for (int i = 0; i < 12; ++i) Post(GE_POWER_ITEM_DESTROYED);
+  game->processEvents();
+  EXPECT_TRUE(game->getPanel().isPowerupFull());
+  const auto sounds = TakeSounds();
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "powerup_ready.ogg"), 1);
+  EXPECT_EQ(std::count(game->getPanel().calls.begin(), game->getPanel().calls.end(), "addPowerupFill"), 10);
+  EXPECT_FALSE(CFoodManager::getSingleton().isEnabled());
+  Post(GE_POWERUP_USED);
+  game->processEvents();
+  EXPECT_TRUE(CFoodManager::getSingleton().isEnabled());
+}
+
+TEST_F(GameEvents, DestroyedItemsScoreAndGiveTimeBack) {
+  PlayLevel();
+  struct Row {
+    int count;
+    int slot0;
+    bool gaveTime;
+  } rows[] = {{0, 0, false}, {3, 30, true}};
+  for (const Row& row : rows) {
+    Profile()->clearSlots();
+    game->getPanel().calls.clear();
+    auto* data = new EFFECT_DATA;
+    data->count = row.count;
+    Post(GE_ITEM_DESTROYED, reinterpret_cast<std::intptr_t>(data));
+    game->processEvents();
+    EXPECT_EQ(Profile()->getSlots()[0], row.slot0);
+    EXPECT_EQ(PanelCalled("giveTime 3"), row.gaveTime);  // the level's bonus time
+  }
+  // Outside play the clock gets 5 s.
+  game->setState(GS_MENU, 1.0f);
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  auto* data = new EFFECT_DATA;
+  data->count = 1;
+  Post(GE_ITEM_DESTROYED, reinterpret_cast<std::intptr_t>(data));
+  game->processEvents();
+  EXPECT_TRUE(PanelCalled("giveTime 5"));
+}
+
+TEST_F(GameEvents, HeartAddsALifeUpToNine) {
+  PlayLevel();
+  for (int lives : {3, 9}) {
+    Profile()->setLives(lives);
+    Post(GE_HEART_FIRED);
+    game->processEvents();
+    EXPECT_EQ(Profile()->getLives(), std::min(lives + 1, 9));
+  }
+}
+
+TEST_F(GameEvents, UnmatchedResolveClearsTheCombo) {
+  PlayLevel();
+  g_comboCounter = 3;
+  game->getBoard()->setComboMark(true);
+  Post(GE_BOARD_SETTLED);
+  game->processEvents();
+  EXPECT_EQ(g_comboCounter, 0);
+  EXPECT_FALSE(game->getBoard()->getComboMark());
+  for (const std::string& sound : TakeSounds()) EXPECT_EQ(sound.find("combo"), std::string::npos);
+}
+
+TEST_F(GameEvents, ContinueGoesToTheMapWithoutALevelUnderWay) {
+  PlayLevel();
+  game->setState(GS_MENU, 1.0f);
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  Post(GE_CONTINUE_GAME);
+  game->processEvents();
+  EXPECT_EQ(game->getPendingState(), GS_PLAY);  // a level under way, no mini-game
+  Profile()->setInLevel(false);
+  Post(GE_CONTINUE_GAME);
+  game->processEvents();
+  EXPECT_EQ(game->getPendingState(), GS_MAP);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameEvents, IdleHintAfterMoreThanTwentySecondsOfPlay) {
+  PlayLevel();
+  auto& calls = CItemTooltips::getSingleton().calls;
+  calls.clear();
+  EXPECT_LT(game->getIdleTime(), 1.0f);  // restarted by the change into play
+  const float startIdle = game->getIdleTime();
+  const int start = frame;
+  ASSERT_TRUE(RunUntil([&] { return !calls.empty(); }, 500));
+  EXPECT_EQ(calls, std::vector<std::string>{"showHint"});
+  const float idle = startIdle + static_cast<float>(frame - start) * 0.05f;
+  EXPECT_GT(idle, 20.0f);
+  EXPECT_LT(idle, 20.1f);
+  EXPECT_LT(game->getIdleTime(), 0.1f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameEvents, ComicsScreensAreDeletedNotDropped) {
+  BootToMenu();
+  Post(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  ASSERT_NE(game->getComicsScreen(), nullptr);
+  const int deleted = CComicsScreen::s_deleted;
+  // Continue from the menu without a level under way drops the screen: deleted.
+  game->setState(GS_MENU, 1.0f);
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  Profile()->setInLevel(false);
+  Post(GE_CONTINUE_GAME);
+  game->processEvents();
+  EXPECT_EQ(game->getComicsScreen(), nullptr);
+  EXPECT_EQ(CComicsScreen::s_deleted, deleted + 1);
+  // A second build over an existing screen replaces it.
+  CComicsScreen* screen = nullptr;
+  CComicsManager::getSingleton().create(screen, 0);
+  CComicsManager::getSingleton().create(screen, 14);
+  EXPECT_EQ(CComicsScreen::s_deleted, deleted + 2);
+  CComicsManager::getSingleton().create(screen, 3);  // no set: none
+  EXPECT_EQ(screen, nullptr);
+  EXPECT_EQ(CComicsScreen::s_deleted, deleted + 3);
+}
+
+TEST_F(GameEvents, CurrentLevelOutsideTheListBecomesTheFirst) {
+  BootToMenu();
+  Post(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  game->setState(GS_MENU, 1.0f);
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  Profile()->setLevel(7);  // a stale store: past the three levels
+  Profile()->setInLevel(false);
+  testsupport::LogCapture capture;
+  Post(GE_CONTINUE_GAME);
+  game->processEvents();
+  EXPECT_EQ(game->getCurrentLevel(), 0);
+  EXPECT_TRUE(capture.Has(Quenlor::LOG_ERROR, "not in the level list"));
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include "game_harness.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "Business/profiles.h"
+#include "Business/settings.h"
+#include "level_notation.h"
+#include "dialogmanager.h"
+#include "ogg_tone.h"
+#include "platform/audio/audio_fake.h"
+#include "sceneloader.h"
+#include "services.h"
+#include "soundlists.h"
+#include "soundmanager.h"
+
+namespace testsupport {
+
+namespace {
+const char* const kStateNames[12] = {"pre-splash", "loading", "map",      "play",       "menu",   "preparation",
+                                     "won",        "game over", "lost", "final comics", "mini-game", "level comics"};
+
+const std::string& ToneBytes() {
+  static const std::string bytes = soundgen::EncodeOggTone(soundgen::ToneSpec{440.0, 0.05});
+  return bytes;
+}
+
+std::string OpenLevelGrid() {
+  std::string grid;
+  for (int row = 0; row < 8; ++row) grid += ". . . . . . . .\n";
+  return grid;
+}
+}  // namespace
+
+void GameHarness::WriteDataSet() {
+  BoardFixture::WriteDataSet();
+  WritePng("splash.jpg", 32, 24, 0xFF102030u);
+  WritePng("map.jpg", 40, 30, 0xFF2040A0u);
+  WriteDds("x_map.dds", 16, 16);
+  WritePng("cross_a.png", 12, 12, 0xFFFF0000u);
+  WritePng("cross_b.png", 12, 12, 0xFFFF8000u);
+  Write("X_map.ifl", "#10 cross_a.png cross_b.png");
+  WritePng("dot_a.png", 8, 8, 0xFFFFFF00u);
+  Write("small_map.ifl", "#10 dot_a.png");
+  WritePng("partner_logo.png", 64, 32, 0xFFFFFFFFu);
+  WritePng("loading_bg.png", 64, 48, 0xFF000040u);
+  Write("loading_bg.ifl", "#10 loading_bg.png");
+  WritePng("loading_fg.png", 1024, 16, 0xFF40C040u);
+  Write("loading_fg.ifl", "#10 loading_fg.png");
+  WritePng("loading_ufo.png", 20, 10, 0xFFC0C0C0u);
+  Write("loading_ufo.ifl", "#10 loading_ufo.png");
+  GuiTestSystem::WriteData([this](const std::string& name, const std::string& bytes) { WriteData(name, bytes); }, true);
+}
+
+void GameHarness::SetUp() {
+  BoardFixture::SetUp();
+  if (HasFatalFailure()) return;
+  SetStep(50.0);
+  guiSystem.Start(true);
+  guiSystem.StartFrontEnd(documents.path());
+  CSettingsManager::getSingleton() = std::make_shared<CSettingsManager>();
+  CSettingsManager::getSingleton()->loadSettings();
+
+  auto backend = std::make_unique<plat::CFakeSoundBackend>();
+  soundBackend = backend.get();
+  CSoundManager& manager = CSoundManager::getSingleton();
+  manager.setBackend(std::move(backend));
+  auto load = [&](const SOUND_LIST_ENTRY& entry) {
+    const size_t before = soundBackend->instances.size();
+    manager.loadFromMemory(entry.name, ToneBytes().data(), ToneBytes().size(), entry.streaming, entry.instances);
+    for (size_t id = before; id < soundBackend->instances.size(); ++id) m_instanceNames[static_cast<int>(id)] = entry.name;
+  };
+  for (const SOUND_LIST_ENTRY& entry : STARTUP_EFFECTS) load(entry);
+  for (const SOUND_LIST_ENTRY& entry : STARTUP_MUSIC) load(entry);
+  soundBackend->calls.clear();
+  CGameServices::getSingleton().effectsVolume = 1.0f;
+  CGameServices::getSingleton().musicVolume = 1.0f;
+  CSceneLoader::getSingleton().setDone(true);
+  g_comboCounter = 0;
+}
+
+void GameHarness::StartGame() {
+  std::string gam = "<root>\n";
+  for (int i = 0; i < levelCount; ++i) {
+    const std::string file = "level" + std::to_string(i) + ".xml";
+    WriteLevel(file, OpenLevelGrid(), "0102030405");
+    gam += "  <level name=\"Level " + std::to_string(i) + "\" file=\"" + file + "\" field=\"" + kBoardPicture +
+           "\" scene=\"scene.xml\" fogcolor=\"FF0B7FF2\" bgfishes=\"1100000\" fgfishes=\"0010000\" />\n";
+  }
+  gam += "</root>\n";
+  WriteFile("game.gam", gam);
+  game.reset(new CGame);
+  m_lastState = game->getState();
+  changes.push_back(StateChange{0, m_lastState});
+}
+
+void GameHarness::TearDown() {
+  game.reset();  // the menu, then the dialog manager, while the GUI system exists
+  CDialogManager::destroySingleton();
+  CGameServices& services = CGameServices::getSingleton();
+  GAME_EVENT record;
+  while (services.peekEvent(record)) {
+    if (record.code == GE_ITEM_DESTROYED) delete reinterpret_cast<EFFECT_DATA*>(record.argument);
+    services.popEvent();
+  }
+  CSoundManager::getSingleton().setBackend(plat::CreateSilentSoundBackend());
+  soundBackend = nullptr;
+  CSettingsManager::getSingleton().reset();
+  g_comboCounter = 0;
+  guiSystem.Stop();
+  BoardFixture::TearDown();
+}
+
+void GameHarness::Step() {
+  Frame();
+  ++frame;
+  game->frame();
+  if (game->getState() != m_lastState) {
+    m_lastState = game->getState();
+    changes.push_back(StateChange{frame, m_lastState});
+    std::printf("frame %d: state %d (%s)\n", frame, m_lastState, kStateNames[m_lastState]);
+  }
+  // The application's loading: a job per frame once the fade has run out, then the menu.
+  if (game->getState() == GS_LOADING && game->getRequests().getFade().getValue() == 1.0f) {
+    if (loadingDone < loadingJobs) {
+      ++loadingDone;
+      const int percent = loadingDone * 100 / loadingJobs;
+      loadingProgress.push_back(percent);
+      game->setLoadingProgress(percent);
+    } else {
+      game->setState(GS_MENU, 1.0f);
+    }
+  }
+}
+
+bool GameHarness::RunUntil(const std::function<bool()>& condition, int frameLimit) {
+  for (int i = 0; i < frameLimit; ++i) {
+    Step();
+    if (condition()) return true;
+  }
+  return false;
+}
+
+bool GameHarness::RunUntilState(int state, int frameLimit) {
+  return RunUntil([&] { return game->getState() == state && !game->isChangeRequested(); }, frameLimit);
+}
+
+void GameHarness::ClickMap() {
+  const int level = game->getCurrentLevel();
+  game->setState(CComicsManager::hasComics(level) && level >= 1 ? GS_LEVEL_COMICS : GS_MINIGAME, 1.0f);
+}
+
+void GameHarness::ClickComics() {
+  CComicsScreen* screen = game->getComicsScreen();
+  if (screen && screen->click()) return;
+  if (game->getState() == GS_FINAL_COMICS)
+    game->setState(GS_MENU, 1.0f);
+  else
+    game->setState(game->getCurrentLevel() < 1 ? GS_MAP : GS_MINIGAME, 1.0f);
+}
+
+void GameHarness::ClickAfterWin() {
+  game->setState(static_cast<size_t>(game->getCurrentLevel() + 1) < game->getLevels().size() ? GS_MAP
+                                                                                              : GS_FINAL_COMICS,
+                 1.0f);
+}
+
+std::vector<std::string> GameHarness::TakeSounds() {
+  std::vector<std::string> names;
+  for (size_t i = m_callsSeen; i < soundBackend->calls.size(); ++i) {
+    const std::string& call = soundBackend->calls[i];
+    if (call.compare(0, 5, "play ") == 0) {
+      auto name = m_instanceNames.find(std::atoi(call.c_str() + 5));
+      names.push_back(name == m_instanceNames.end() ? "?" : name->second);
+    }
+  }
+  m_callsSeen = soundBackend->calls.size();
+  return names;
+}
+
+CProfile* GameHarness::Profile() const {
+  auto& settings = CSettingsManager::getSingleton();
+  return settings ? settings->getProfileList()->getCurrentProfile() : nullptr;
+}
+
+std::string GameHarness::SavedStore() const {
+  std::ifstream in(CGameServices::getSingleton().getUserDataFolder() + "/profiles.xml");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,76 @@
+// Runs the game controller headless, frame by frame, on the board fixture: the data set with the
+// opening screens' pictures, "game.gam" and one level file per level, the fake sound backend with
+// every start-up sound, the real GUI system on the fake device with the skin, and the player
+// store in the GUI test system's user folder under a temporary folder.
+//
+// The harness stands in for the application where the controller needs it: the loading step of
+// state 1 (one job per frame, the progress handed to the loading screen, the menu requested once
+// the jobs are done and the fade has run out) and the input-driven requests (a click on the map,
+// on the comics, after a won level).
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board_data.h"
+#include "game.h"
+#include "gui_test_system.h"
+#include "temp_dir.h"
+
+namespace plat {
+class CFakeSoundBackend;
+}
+
+namespace testsupport {
+
+struct StateChange {
+  int frame;
+  int state;
+};
+
+class GameHarness : public BoardFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  void WriteDataSet() override;
+
+  // Builds the controller (after the test has adjusted the data set or the store).
+  void StartGame();
+
+  // One frame at the clock's step: the controller's frame, then the harness's loading step.
+  void Step();
+  // Frames until the condition holds (checked after each frame); false after the limit.
+  bool RunUntil(const std::function<bool()>& condition, int frameLimit = 2000);
+  // Frames until the state is entered and no change is pending.
+  bool RunUntilState(int state, int frameLimit = 2000);
+
+  // The input-driven requests of the map, the comics and the won level's dialog.
+  void ClickMap();
+  void ClickComics();
+  void ClickAfterWin();
+
+  // Every effect played since the last call (names), from the fake backend.
+  std::vector<std::string> TakeSounds();
+  CProfile* Profile() const;
+  std::string SavedStore() const;
+
+  int levelCount = 3;
+  int loadingJobs = 4;
+  int loadingDone = 0;
+  std::vector<int> loadingProgress;  // each percent handed to the loading screen
+  std::unique_ptr<CGame> game;
+  plat::CFakeSoundBackend* soundBackend = nullptr;
+  std::vector<StateChange> changes;
+  int frame = 0;
+  TempDir documents;  // the GUI test system's user and profile folders
+  GuiTestSystem guiSystem;
+
+ private:
+  std::map<int, std::string> m_instanceNames;
+  size_t m_callsSeen = 0;
+  int m_lastState = -1;
+};
+
+}  // namespace testsupport
