@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "Business/profiles.h"
+#include "Business/settings.h"
 #include "dialogmanager.h"
 #include "game_harness.h"
 #include "gui.h"
@@ -204,6 +205,44 @@ TEST_F(GameFlow, ChangeRequestedAfterADeferredCallIsApplied) {
   game->setState(GS_MAP, 1.0f);
   ASSERT_TRUE(RunUntilState(GS_MAP, 100));
   EXPECT_EQ(log, std::vector<std::string>{"call"});
+}
+
+// The menu's own deferred calls through the controller, by input only: the chooser's Ok closes
+// the chooser and shows select-game in one GUI event; both run at the same fade midpoint.
+TEST_F(GameFlow, ChooserOkClosesTheChooserAndShowsSelectGameAtOneMidpoint) {
+  CSettingsManager::getSingleton()->getProfileList()->addProfile("Anna");
+  CSettingsManager::getSingleton()->getProfileList()->addProfile("Boris");
+  BootToMenu();
+  CGui& menu = game->getMenu();
+  CDialogManager& dialogs = CDialogManager::getSingleton();
+  testsupport::GuiTestSystem& input = guiSystem;
+  auto currentIs = [&](CBaseWindow* window) {
+    return RunUntil([&] { return dialogs.getCurrent() == window && dialogs.getQueuedCallCount() == 0; }, 200);
+  };
+  // No current player: the new-player dialog over the menu; Escape leaves it.
+  ASSERT_TRUE(currentIs(menu.getNewProfile()));
+  input.Escape();
+  ASSERT_TRUE(currentIs(menu.getMainMenu()));
+  input.Click(272 + 237 / 2, 184 + 52 / 2);  // PlayGame
+  ASSERT_TRUE(currentIs(menu.getProfileChooser()));
+
+  // Entry 0 is the new-player entry; Boris is entry 2.
+  CEGUI::ListboxItem* item = menu.getProfileChooser()->getList()->getListboxItemFromIndex(2);
+  ASSERT_NE(item, nullptr);
+  input.Click(340, 240 + 2 + item->getPixelSize().d_height * 2.5f);
+  input.Click(283 + 99 / 2, 449 + 46 / 2);  // Ok
+  EXPECT_EQ(dialogs.getQueuedCallCount(), 2u);  // the close, then the show
+  std::vector<CBaseWindow*> seen{dialogs.getCurrent()};
+  ASSERT_TRUE(RunUntil([&] {
+    if (dialogs.getCurrent() != seen.back()) seen.push_back(dialogs.getCurrent());
+    return dialogs.getQueuedCallCount() == 0;
+  }, 200));
+  // Straight from the chooser to select-game: the menu never came back between the two calls.
+  EXPECT_EQ(seen, (std::vector<CBaseWindow*>{menu.getProfileChooser(), menu.getSelectGame()}));
+  EXPECT_EQ(dialogs.getCovered(), std::deque<CBaseWindow*>{static_cast<CBaseWindow*>(menu.getMainMenu())});
+  ASSERT_NE(Profile(), nullptr);
+  EXPECT_STREQ(Profile()->getName(), "Boris");
+  EXPECT_EQ(game->getState(), GS_MENU);
 }
 
 }  // namespace
