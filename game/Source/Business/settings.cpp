@@ -188,6 +188,9 @@ bool parseStoreText(const std::string& bytes, TiXmlDocument& document) {
     Quenlor::LogWrite(Quenlor::LOG_ERROR, "profiles.xml nests too deep to be a player store");
     return false;
   }
+  // The parser steps over a UTF-8 sequence by its lead byte, past the terminator when the text
+  // ends inside one: the bytes it may step into stay in the string.
+  text.append(4, '\0');
   document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
   return !document.Error();
 }
