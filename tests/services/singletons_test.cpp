@@ -24,7 +24,8 @@ TEST(Singletons, CreationOrder) {
       "CItemTooltips",               "CComicsManager", "CFishManager",
       "CAnimalScene",                "CSceneLoader",   "Quenlor::CRenderQueues",
       "CShutdownLists",              "item animation table",
-      "CSpriteVBArray",              "CEGUI string constants"};
+      "CSpriteVBArray",              "CEGUI string constants",
+      "CHeights"};
   EXPECT_EQ(order, expected);
 }
 
