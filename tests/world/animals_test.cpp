@@ -130,16 +130,19 @@ TEST_F(AnimalSceneTest, MissingDummiesOrAnimalsNeitherHangNorFault) {
     AddAnimals(c.animals);
     scene().addScene(0, Path(c.dummies));
     scene().setScene(0);
-    CNode* previous = nullptr;
     for (int i = 0; i < 5; ++i) {
       DrawFrame(100);
       for (int k = 0; k < 600; ++k) DrawFrame(100);  // past a switch
-      if (c.dummies.empty()) EXPECT_EQ(scene().getCurrentDummy(), nullptr);
-      if (c.animals == 0) EXPECT_EQ(scene().getCurrentAnimal(), nullptr);
-      if (c.animals == 1) EXPECT_EQ(scene().getCurrentAnimal(), scene().getAnimals()[0]) << "chosen again";
-      previous = scene().getCurrentAnimal();
+      if (c.dummies.empty()) {
+        EXPECT_EQ(scene().getCurrentDummy(), nullptr);
+      }
+      if (c.animals == 0) {
+        EXPECT_EQ(scene().getCurrentAnimal(), nullptr);
+      }
+      if (c.animals == 1) {
+        EXPECT_EQ(scene().getCurrentAnimal(), scene().getAnimals()[0]) << "chosen again";
+      }
     }
-    (void)previous;
   }
 }
 

@@ -83,7 +83,9 @@ TEST_F(FishCreation, ChainRootInstanceAndBodyLinks) {
       // The x translation carries the link length to the next segment.
       EXPECT_NEAR(segment->GetLocalMatrix().m[3][0], lengths[n], 1e-4f);
       EXPECT_FLOAT_EQ(segment->GetLocalMatrix().m[0][0], s);
-      if (segment->GetController()) EXPECT_FALSE(segment->GetController()->IsEnabled());
+      if (segment->GetController()) {
+        EXPECT_FALSE(segment->GetController()->IsEnabled());
+      }
     }
     previous = link;
   }
@@ -247,7 +249,9 @@ TEST_F(FishSteer, Situations) {
     // The seek of the waypoint adds to the flight.
     const CVector3 expected =
         (c.flees ? Flee(*f, fleePoint) * 140.0f : CVector3()) + Seek(*f, f->getWaypoint(c.index)) * 40.0f;
-    if (!c.waypointChanges) EXPECT_TRUE(VectorNear(force, expected, std::fabs(expected.Length()) * 1e-5f + 1e-3f));
+    if (!c.waypointChanges) {
+      EXPECT_TRUE(VectorNear(force, expected, std::fabs(expected.Length()) * 1e-5f + 1e-3f));
+    }
 
     // A whole frame: rushing raises the limits, cruising lowers the force again.
     auto g = Make(c.at, c.index);
@@ -306,7 +310,9 @@ TEST_F(FishSteer, ModeTimerAndForcedWaypoint) {
     EXPECT_GE(t, 5.0f);
     EXPECT_LE(t, 9.0f);
     EXPECT_EQ(t, std::floor(t));
-    if (i % 2 == 0) EXPECT_EQ(f->getWaypointIndex() % 2, 1) << "forced to the other side";
+    if (i % 2 == 0) {
+      EXPECT_EQ(f->getWaypointIndex() % 2, 1) << "forced to the other side";
+    }
   }
 }
 
@@ -351,7 +357,9 @@ TEST_F(FishSteer, ChooseWaypoint) {
         changed = true;
       }
     }
-    if ((c.index == 2 || c.index == 3) && !c.force && !c.follower) EXPECT_TRUE(stopped && changed) << c.index;
+    if ((c.index == 2 || c.index == 3) && !c.force && !c.follower) {
+      EXPECT_TRUE(stopped && changed) << c.index;
+    }
   }
 }
 

@@ -16,7 +16,6 @@ namespace {
 
 TEST(Heights, GetHeight) {
   CHeights h;
-  const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     const char* name;
     std::vector<CVector3> points;
@@ -44,7 +43,7 @@ TEST(Heights, GetHeight) {
   }
   h.setPoints({{0, -100, 0}, {0, -200, 0}});
   EXPECT_FALSE(std::isnan(h.getHeight(0.0f)));
-  (void)nan;
+  EXPECT_FALSE(std::isnan(h.getHeight(std::numeric_limits<float>::quiet_NaN()))) << "a NaN x still gives a height";
 }
 
 using Food = FishFixture;
