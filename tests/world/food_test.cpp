@@ -237,6 +237,29 @@ TEST_F(Food, FishEatsAndCoolsDown) {
     f.steer(event);
     EXPECT_EQ(food().getPieces().size(), count - 1);
   }
+  // Food farther off becomes the target: 40 seek(piece), straight down when within 100 in x.
+  for (float dx : {300.0f, 60.0f}) {
+    food().reset();
+    food().dropFood(CVector3(0, 0, 0));
+    CVector3 piece(0, 0, 0);
+    for (const auto& p : food().getPieces()) piece = p.position;  // the nearest is the only or the closer
+    CFish h(nullptr, 1.0f);
+    h.RegenerateLocalSpace(CVector3(1, 0, 0));
+    h.SetPosition(CVector3(piece.x + dx + 20.0f, 250.0f, 0));
+    h.setWaypointIndex(0);
+    CVector3 target = h.getWaypoint(0);
+    const CVector3 mouth = h.GetPosition() - h.GetForward() * 20.0f;
+    ASSERT_FALSE(food().eatNearest(mouth, target));
+    const CVector3 seek = (target - h.GetPosition()) * h.GetMaxSpeed() - h.GetVelocity();
+    SeedRandom(5);
+    const CVector3 force = h.computeSteering(0.016f);
+    EXPECT_NEAR(force.x, seek.x * 40.0f, std::fabs(seek.x) * 1e-4f + 1e-2f) << dx;
+    EXPECT_NEAR(force.y, seek.y * 40.0f, std::fabs(seek.y) * 1e-4f + 1e-2f) << dx;
+    if (dx < 100.0f) {
+      EXPECT_EQ(target.y, -500.0f);
+    }
+  }
+
   // The no-food flag keeps it away.
   CFish g(nullptr, 1.0f);
   g.setNoFood(true);
