@@ -1,5 +1,6 @@
 // What a frame put into a render queue, in submission order: sprites as texture name, world
-// translation, quad size and alpha; sprite sheets as sheet name and vertex count. Header only:
+// translation, quad size and alpha; sprite sheets as sheet name and vertex count; other nodes as
+// node name and material. Header only:
 // it needs the game's sprite types, so only game tests include it.
 #pragma once
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "quenlor_node.h"
 #include "quenlor_renderqueue.h"
 #include "sprite.h"
 #include "spritevb.h"
@@ -17,7 +19,7 @@ struct RenderLogEntry {
   enum Kind { SPRITE, SHEET, OTHER };
   Kind kind = OTHER;
   std::string container;  // empty: the queue skipped the item
-  std::string name;       // texture or sheet file name
+  std::string name;       // texture or sheet file name; the node's name for other items
   uint32_t material = 0;
   // Sprites.
   Quenlor::CVector3 translation;
@@ -26,7 +28,8 @@ struct RenderLogEntry {
   // Sheets, as they stood when queued.
   uint32_t vertices = 0;
 
-  // "sprite a.png (10, 20, 0) 100x50 alpha 0.5 nosort" or "sheet b.map 8 vertices nosort".
+  // "sprite a.png (10, 20, 0) 100x50 alpha 0.5 nosort", "sheet b.map 8 vertices nosort" or
+  // "other Leaf1 material 0 ascsort".
   std::string Text() const {
     char buffer[256];
     if (kind == SPRITE)
@@ -38,7 +41,8 @@ struct RenderLogEntry {
       std::snprintf(buffer, sizeof buffer, "sheet %s %u vertices %s", name.c_str(), static_cast<unsigned>(vertices),
                     container.c_str());
     else
-      std::snprintf(buffer, sizeof buffer, "other material %u %s", static_cast<unsigned>(material), container.c_str());
+      std::snprintf(buffer, sizeof buffer, "other %s material %u %s", name.c_str(), static_cast<unsigned>(material),
+                    container.c_str());
     return buffer;
   }
 };
@@ -68,6 +72,8 @@ class RenderLog : public Quenlor::IRenderRecorder {
       entry.kind = RenderLogEntry::SHEET;
       entry.name = sheet->getName();
       entry.vertices = sheet->getVertexCount();
+    } else if (auto node = dynamic_cast<const Quenlor::CNode*>(item.pTarget)) {
+      entry.name = node->GetName();
     }
     m_Entries.push_back(entry);
   }
