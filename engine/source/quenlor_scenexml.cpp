@@ -141,8 +141,13 @@ CNode* CObjectManager::ParseNode(const TiXmlElement* pElement) {
         LogWrite(LOG_ERROR, "Scene element " + Describe(pElement) + ": <mesh> without a file name");
         continue;
       }
-      CObjectPtr object = GetObject(file);
-      if (!object->GetRoot()) {
+      CObjectPtr object;
+      try {
+        object = GetObject(file);
+      } catch (const Exception&) {
+        // A pack that does not parse (logged by its exception): the scene reader never throws.
+      }
+      if (!object || !object->GetRoot()) {
         LogWrite(LOG_ERROR, "Scene mesh skipped, no model in [" + std::string(file) + "]");
         continue;
       }

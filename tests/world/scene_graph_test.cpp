@@ -308,7 +308,11 @@ TEST_F(SceneGraphTest, AbsentAttributesKeepTheirDefaultsWithOneLineEach) {
 
 TEST_F(SceneGraphTest, MeshWithoutModelIsSkippedWithOneErrorLine) {
   WriteData("broken.object", "not a model");
-  CNode* root = Load(Node("Root", "<mesh name=\"absent.object\"/><mesh name=\"broken.object\"/><mesh/>" + Node("After"),
+  WriteData("broken.ani", "<pack><animation");
+  CNode* root = Load(Node("Root",
+                          "<mesh name=\"absent.object\"/><mesh name=\"broken.object\"/><mesh/>"
+                          "<mesh name=\"broken.ani\"/>" +
+                              Node("After"),
                           "", "root"));
   ASSERT_NE(root, nullptr);
   ASSERT_EQ(root->GetChildCount(), 1);
@@ -317,6 +321,7 @@ TEST_F(SceneGraphTest, MeshWithoutModelIsSkippedWithOneErrorLine) {
   EXPECT_EQ(log.CountContaining(LOG_ERROR, "Scene mesh skipped, no model in [absent.object]"), 1);
   EXPECT_EQ(log.CountContaining(LOG_ERROR, "Scene mesh skipped, no model in [broken.object]"), 1);
   EXPECT_EQ(log.CountContaining(LOG_ERROR, "<mesh> without a file name"), 1);
+  EXPECT_EQ(log.CountContaining(LOG_ERROR, "Scene mesh skipped, no model in [broken.ani]"), 1);
 }
 
 TEST_F(SceneGraphTest, RegistryOwnsNoEmitter) {
