@@ -246,14 +246,14 @@ class DemoLevelSceneTest : public SceneFileTest {
   void WriteDataSet() override {
     for (const char* file : {"scene01.xml", "plant_004.object", "opaque.fx"})
       WriteData(file, testsupport::ReadFile(std::string(QUENLOR_DEMO_GAME_DIR) + "/" + file));
-    for (const char* picture : {"bg01.jpg", "fg01.png", "fgsprite01.png"}) forget.insert(picture);
-    for (const char* picture : {"fg01.png", "fgsprite01.png"}) WritePng(picture, 16, 8, 0xFF406080u);
+    for (const char* picture : {"scene01_bg.jpg", "scene01_fg.png", "shell_sprite.png"}) forget.insert(picture);
+    for (const char* picture : {"scene01_fg.png", "shell_sprite.png"}) WritePng(picture, 16, 8, 0xFF406080u);
   }
 };
 
 TEST_F(DemoLevelSceneTest, FrontLayersArePlantsForegroundPlantsAndSprites) {
   // The background is a picture of the data set the game ships; a PNG stands in for it here.
-  WritePng("bg01.jpg", 16, 8, 0xFF000000u);
+  WritePng("scene01_bg.jpg", 16, 8, 0xFF000000u);
   Rescan();
   CSceneManager::getSingleton().reloadScene("scene01.xml");
   CSceneManager::getSingleton().setVisible(true);
@@ -268,7 +268,7 @@ TEST_F(DemoLevelSceneTest, FrontLayersArePlantsForegroundPlantsAndSprites) {
     const std::string kind = head.rfind("other", 0) == 0 ? "plant" : head;
     if (order.empty() || order.back() != kind) order.push_back(kind);
   }
-  const std::vector<std::string> expected = {"plant", "sprite fg01.png", "plant", "sprite fgsprite01.png"};
+  const std::vector<std::string> expected = {"plant", "sprite scene01_fg.png", "plant", "sprite shell_sprite.png"};
   EXPECT_EQ(order, expected) << ::testing::PrintToString(heads);
 }
 
