@@ -1,28 +1,58 @@
 # Test registration shared by every test folder.
 #
-# quenlor_add_gtest(<target> LABELS <label>... [ENVIRONMENT <VAR=value>...] [RESOURCE_LOCK <name>...])
+# One call per test program:
 #
-# Discovers the GoogleTest cases of <target> and gives every one of them the labels, a
-# 120 s timeout, the environment (always the LeakSanitizer suppressions) and the locks.
+#   quenlor_add_test(<target>
+#     SOURCES <file>...             the program's sources
+#     LABELS <label>...             its area (board, render, ...); at least one
+#     [LIBRARIES <lib>...]          linked besides the engine-only test support, gtest and gmock
+#     [DEFINITIONS <def>...]        private compile definitions
+#     [ENVIRONMENT <VAR=value>...]  for every case (the LeakSanitizer suppressions always)
+#     [RESOURCE_LOCK <name>...]     cases holding the same lock never run side by side
+#     [GL]                          needs a real GL context: built only with QUENLOR_GL; links SDL2
+#                                   and OpenGL, adds the gl label, the offscreen video driver and
+#                                   the gl lock
+#     [LONG]                        a long run: built only with QUENLOR_LONG_TESTS, label long
+#     [COST <n>])                   relative run time: ctest starts costly cases first, so a
+#                                   fresh tree (no timing history) does not end on them
+#
+# Every discovered GoogleTest case gets the labels, a 120 s timeout, the environment and the
+# locks. Example:
+#
+#   quenlor_add_test(test_board_scripted_long SOURCES scripted_play_test.cpp LABELS board LONG
+#                    LIBRARIES quenlor_board_support DEFINITIONS QUENLOR_PLAY_FIRST_SEED=5)
+#
+# quenlor_test_executable and quenlor_add_gtest below are the two halves of it, kept for the
+# folders that still call them.
+#
 # The properties go through a test include file: gtest_discover_tests(... PROPERTIES)
 # keeps only the first element of a list.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
 set(QUENLOR_LSAN_SUPP ${CMAKE_SOURCE_DIR}/tests/lsan.supp CACHE INTERNAL "")
+# intercept_tls_get_addr=0: GCC 12's runtime takes a dynamic TLS block that malloc happened to place
+# 16 bytes into a page for an old glibc's mmapped block, reads a "header" in front of it and hands
+# the leak check a garbage range; its tracer then dies at exit ("Tracer caught signal 11"). Mesa's
+# TLS meets it depending on heap layout (even on the length of argv). The blocks are still scanned
+# as heap reached from each thread's static TLS.
+set(QUENLOR_LSAN_OPTIONS "suppressions=${QUENLOR_LSAN_SUPP}:intercept_tls_get_addr=0" CACHE INTERNAL "")
 
 function(quenlor_add_gtest target)
-  cmake_parse_arguments(Q "" "" "LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(Q "" "COST" "LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   if(NOT Q_LABELS)
     message(FATAL_ERROR "quenlor_add_gtest(${target}): every test needs its area label")
   endif()
   gtest_discover_tests(${target} TEST_LIST ${target}_TESTS DISCOVERY_TIMEOUT 60)
 
-  set(env "LSAN_OPTIONS=suppressions=${QUENLOR_LSAN_SUPP}" ${Q_ENVIRONMENT})
+  set(env "LSAN_OPTIONS=${QUENLOR_LSAN_OPTIONS}" ${Q_ENVIRONMENT})
   # Inside the quotes of the written file a ";" separates list elements again.
   set(props "LABELS \"${Q_LABELS}\" TIMEOUT 120 ENVIRONMENT \"${env}\"")
   if(Q_RESOURCE_LOCK)
     string(APPEND props " RESOURCE_LOCK \"${Q_RESOURCE_LOCK}\"")
+  endif()
+  if(Q_COST)
+    string(APPEND props " COST ${Q_COST}")
   endif()
 
   set(inc ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
@@ -38,4 +68,52 @@ endfunction()
 function(quenlor_test_executable target)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE quenlor_test_support GTest::gtest GTest::gmock)
+endfunction()
+
+function(quenlor_add_test target)
+  cmake_parse_arguments(Q "GL;LONG" "COST" "SOURCES;LABELS;LIBRARIES;DEFINITIONS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  if(Q_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "quenlor_add_test(${target}): unknown arguments ${Q_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT Q_SOURCES)
+    message(FATAL_ERROR "quenlor_add_test(${target}): no SOURCES")
+  endif()
+  if(Q_GL AND NOT QUENLOR_GL)
+    return()
+  endif()
+  if(Q_LONG AND NOT QUENLOR_LONG_TESTS)
+    return()
+  endif()
+
+  set(labels ${Q_LABELS})
+  set(env ${Q_ENVIRONMENT})
+  set(locks ${Q_RESOURCE_LOCK})
+  quenlor_test_executable(${target} ${Q_SOURCES})
+  if(Q_LIBRARIES)
+    target_link_libraries(${target} PRIVATE ${Q_LIBRARIES})
+  endif()
+  if(Q_DEFINITIONS)
+    target_compile_definitions(${target} PRIVATE ${Q_DEFINITIONS})
+  endif()
+  if(Q_GL)
+    target_link_libraries(${target} PRIVATE SDL2::SDL2 OpenGL::GL)
+    target_compile_definitions(${target} PRIVATE GL_GLEXT_PROTOTYPES)
+    list(APPEND labels gl)
+    list(APPEND env SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2)
+    list(APPEND locks gl)
+  endif()
+  if(Q_LONG)
+    list(APPEND labels long)
+  endif()
+  set(extra)
+  if(env)
+    list(APPEND extra ENVIRONMENT ${env})
+  endif()
+  if(locks)
+    list(APPEND extra RESOURCE_LOCK ${locks})
+  endif()
+  if(Q_COST)
+    list(APPEND extra COST ${Q_COST})
+  endif()
+  quenlor_add_gtest(${target} LABELS ${labels} ${extra})
 endfunction()

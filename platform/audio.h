@@ -1,6 +1,7 @@
 // Sound output: a backend opens the device, decodes a sound once from its file bytes and makes
 // any number of playable instances of it. The real backend is OpenAL with Ogg Vorbis decoding;
-// the silent one stands in when no device opens; a recording fake (audio_fake.h) serves tests.
+// the silent one stands in when no device opens; a recording fake serves tests. The backends
+// live in audio/ (audio_openal, audio_silent, audio_fake).
 #pragma once
 #include <cstddef>
 #include <memory>

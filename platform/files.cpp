@@ -32,6 +32,15 @@ bool GetFileSize(FileHandle file, uint64_t& size, int& error) {
   return true;
 }
 
+long ReadFile(FileHandle file, void* buffer, size_t size, int& error) {
+  ssize_t got;
+  do {
+    got = ::read(file, buffer, size);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) error = errno;
+  return static_cast<long>(got);
+}
+
 void CloseFile(FileHandle file) {
   if (file != kInvalidFile) ::close(file);
 }
@@ -55,8 +64,8 @@ void* MapFileWrite(FileHandle file, uint64_t length, int& error) {
     error = EINVAL;
     return nullptr;
   }
-  void* view = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ | PROT_WRITE, MAP_SHARED,
-                      file, 0);
+  void* view = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_POPULATE, file, 0);
   if (view == MAP_FAILED) {
     error = errno;
     return nullptr;
@@ -66,6 +75,42 @@ void* MapFileWrite(FileHandle file, uint64_t length, int& error) {
 
 void UnmapFile(const void* view, uint64_t length) {
   if (view) ::munmap(const_cast<void*>(view), static_cast<size_t>(length));
+}
+
+const void* MapFilePartRead(FileHandle file, uint64_t offset, uint64_t length, int& error) {
+  if (length == 0 || length > SIZE_MAX || offset % PageSize() != 0 || offset > static_cast<uint64_t>(INT64_MAX)) {
+    error = EINVAL;
+    return nullptr;
+  }
+  void* view = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file,
+                      static_cast<off_t>(offset));
+  if (view == MAP_FAILED) {
+    error = errno;
+    return nullptr;
+  }
+  return view;
+}
+
+bool ProtectReadOnly(void* view, uint64_t length, int& error) {
+  if (::mprotect(view, static_cast<size_t>(length), PROT_READ) != 0) {
+    error = errno;
+    return false;
+  }
+  return true;
+}
+
+uint64_t PageSize() {
+  static const uint64_t size = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+FileHandle CreateMemoryFile(const std::string& name, int& error) {
+  int fd = ::memfd_create(name.c_str(), MFD_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return kInvalidFile;
+  }
+  return fd;
 }
 
 std::string TemporaryFolder() {

@@ -14,14 +14,23 @@ constexpr FileHandle kInvalidFile = -1;
 // Opens an existing file for reading. kInvalidFile and the errno on failure.
 FileHandle OpenFileRead(const std::string& path, int& error);
 bool GetFileSize(FileHandle file, uint64_t& size, int& error);
+// Reads up to `size` bytes at the file's position: the count read (0 at the end) or -1.
+long ReadFile(FileHandle file, void* buffer, size_t size, int& error);
 void CloseFile(FileHandle file);
 
 // Maps the whole file read-only; `size` receives its length. A file of zero bytes cannot be
 // mapped (EINVAL), as the system refuses zero-length maps.
 const void* MapFileRead(FileHandle file, uint64_t& size, int& error);
-// Maps the first `length` bytes of a file for reading and writing, shared with the file.
+// Maps the first `length` bytes of a file for reading and writing, shared with the file, every
+// page mapped at once.
 void* MapFileWrite(FileHandle file, uint64_t length, int& error);
 void UnmapFile(const void* view, uint64_t length);
+// Maps `length` bytes from `offset` (a multiple of PageSize()) read-only, every page read in
+// at once: for files that are about to be read whole.
+const void* MapFilePartRead(FileHandle file, uint64_t offset, uint64_t length, int& error);
+// Makes a map of MapFileWrite read-only.
+bool ProtectReadOnly(void* view, uint64_t length, int& error);
+uint64_t PageSize();
 
 // $TMPDIR when set and not empty, else "/tmp"; never with a trailing "/".
 std::string TemporaryFolder();
@@ -30,6 +39,9 @@ std::string TemporaryFolder();
 FileHandle CreateTemporaryFile(std::string& path, int& error);
 // Sets the file's length, reserving its blocks so that writing through a map cannot hit a full disk.
 bool ResizeFile(FileHandle file, uint64_t size, int& error);
+// Creates an anonymous file in memory, open for reading and writing; `name` only labels it
+// (it shows as "/memfd:<name>" in the process's open files). Nothing of it is on disk.
+FileHandle CreateMemoryFile(const std::string& name, int& error);
 bool RemoveFile(const std::string& path, int& error);
 
 struct FolderEntry {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -319,11 +320,13 @@ class Parser {
     value = std::strtod(begin, &end);
     if (end == begin) return false;
     if (*end == 'f' || *end == 'F') ++end;
-    return *end == '\0' && errno != ERANGE;
+    // strtod also takes "nan" and "inf"; neither is a number any state or parameter can hold.
+    return *end == '\0' && errno != ERANGE && std::isfinite(value);
   }
 
   uint32_t NumberToDword(const Token& token, double value) {
-    if (value < -2147483648.0 || value > 4294967295.0 || value != static_cast<double>(static_cast<int64_t>(value)))
+    if (!std::isfinite(value) || value < -2147483648.0 || value > 4294967295.0 ||
+        value != static_cast<double>(static_cast<int64_t>(value)))
       Fail(token, "integer value expected");
     return static_cast<uint32_t>(static_cast<int64_t>(value));
   }

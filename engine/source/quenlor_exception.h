@@ -48,3 +48,8 @@ class Exception : public std::exception {
 // Throws Quenlor::Exception with the throw site's file and line.
 #define QUENLOR_EXCEPT(code, details, function) \
   throw ::Quenlor::Exception((code), (details), (function), __FILE__, __LINE__)
+
+// Throws Quenlor::Exception with a fixed file and line: for messages whose source location is
+// part of what logs and tools expect, whatever the file's layout today.
+#define QUENLOR_EXCEPT_AT(code, details, function, file, line) \
+  throw ::Quenlor::Exception((code), (details), (function), (file), (line))

@@ -16,6 +16,8 @@ class CResourceManager {
   // Maps the resource's file into it, searching from `searchIndex`; a miss throws code 4
   // "Failed to get file [name] from VFS".
   void GetFile(CResource& resource, int searchIndex);
+  // The tables, for listing names.
+  const CVFS& GetVFS() const { return m_VFS; }
 
  private:
   CResourceManager();

@@ -41,7 +41,7 @@ enum : uint32_t {
 // The window's input record: one type word, then the fields of that kind sharing one place.
 struct CInputEvent {
   struct CMouse {
-    uint32_t x;  // client pixels, each taken as an unsigned 16-bit value
+    uint32_t x;  // back-buffer pixels (as WindowEvent gives them), each an unsigned 16-bit value
     uint32_t y;
     uint32_t action;  // MOUSE_*
   };
@@ -113,6 +113,7 @@ class CRoot {
 
   // The loop ends before the next frame; a frame in progress finishes.
   void QueueEndRendering() { m_bStopRendering = true; }
+  bool IsEndRenderingQueued() const { return m_bStopRendering; }
   void StartRendering();
   bool RenderOneFrame();
 

@@ -1,8 +1,10 @@
 #include "quenlor_string.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace Quenlor {
 
@@ -51,7 +53,21 @@ unsigned HexStringToUInt(unsigned* out, const char* text) {
 }
 
 int StringToInt(int* out, const char* text) {
-  int value = text ? std::atoi(text) : 0;
+  // As atoi, whose overflow is undefined: strtol saturates at the long limits, then the int
+  // limits apply, so an out-of-range number stays out of range for the caller's checks.
+  int value = 0;
+  if (text) {
+    const int savedErrno = errno;
+    const long wide = std::strtol(text, nullptr, 10);
+    errno = savedErrno;
+    if (wide > std::numeric_limits<int>::max()) {
+      value = std::numeric_limits<int>::max();
+    } else if (wide < std::numeric_limits<int>::min()) {
+      value = std::numeric_limits<int>::min();
+    } else {
+      value = static_cast<int>(wide);
+    }
+  }
   if (out) *out = value;
   return value;
 }

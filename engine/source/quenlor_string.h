@@ -16,7 +16,7 @@ void GetFileExt(std::string& out, const char* path);
 // Hexadecimal digits as sscanf "%x" reads them; *out is left alone when none parse.
 unsigned HexStringToUInt(unsigned* out, const char* text);
 
-// atoi: leading digits, 0 when there are none.
+// atoi: leading digits, 0 when there are none; a number past the int limits gives that limit.
 int StringToInt(int* out, const char* text);
 
 // Appends the byte as two lowercase hexadecimal digits.

@@ -1,6 +1,6 @@
 #include "sceneloader.h"
 
-#include "Game/sprite.h"
+#include "Game/Sprites/sprite.h"
 #include "singleton.h"
 
 extern const CSingletonCreator g_sceneLoaderCreator;

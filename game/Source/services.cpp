@@ -9,7 +9,6 @@
 #include "soundmanager.h"
 
 extern const CSingletonCreator g_gameServicesCreator;
-extern const CSingletonCreator g_shutdownListsCreator;
 
 const char* const GAME_MUSIC_TRACKS[7] = {"muz.ogg",          "muz intro.ogg",  "muz var 1.ogg",
                                           "muz var 2.ogg",    "muz_minigame.ogg", "Muz Losser.ogg",
@@ -24,9 +23,9 @@ CGameServices& CGameServices::getSingleton() {
 CGameServices::CGameServices() = default;
 
 CGameServices::~CGameServices() {
-  // Score records (code 11) belong to the consumer; whatever it never took dies with the queue.
+  // Score records belong to the consumer; whatever it never took dies with the queue.
   for (const GAME_EVENT& record : eventQueue) {
-    if (record.code == 11) delete reinterpret_cast<EFFECT_DATA*>(record.argument);
+    if (record.code == GE_ITEM_DESTROYED) delete reinterpret_cast<EFFECT_DATA*>(record.argument);
   }
 }
 
@@ -61,7 +60,7 @@ void CGameServices::fadeOutAllMusic(float speed) {
   for (const char* track : GAME_MUSIC_TRACKS) sounds.fadeOutMusic(track, speed);
 }
 
-void CGameServices::postEvent(int32_t code) { eventQueue.push_back(GAME_EVENT(code)); }
+void CGameServices::postEvent(GameEventCode code) { eventQueue.push_back(GAME_EVENT(code)); }
 
 void CGameServices::postEventRecord(const GAME_EVENT& record) { eventQueue.push_back(record); }
 
@@ -91,19 +90,4 @@ float CGameServices::getAngle(const Quenlor::CVector3& a, const Quenlor::CVector
   float angle = static_cast<float>(std::asin(std::clamp(dy / length, -1.0, 1.0)));
   if (dx < 0.0) angle = dy > 0.0 ? 3.1415f - angle : -3.1415f - angle;
   return angle;
-}
-
-CShutdownLists& CShutdownLists::getSingleton() {
-  static CShutdownLists lists;
-  g_shutdownListsCreator.touch();
-  return lists;
-}
-
-CShutdownLists::~CShutdownLists() { clear(); }
-
-void CShutdownLists::clear() {
-  for (IOwned* object : first) delete object;
-  for (IOwned* object : second) delete object;
-  first.clear();
-  second.clear();
 }

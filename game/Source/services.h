@@ -2,32 +2,12 @@
 // the music fade-out, the shared state of the current move, and the first-in first-out queue
 // of game events through which the board, panels, dialogs and mini-game reach the controller.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <iterator>
-#include <list>
 #include <string>
 
+#include "game_event.h"
 #include "quenlor_math.h"
-#include "quenlor_random.h"
-
-// One record of the game-event queue. The argument carries a value or a pointer (code 11: an
-// EFFECT_DATA owned by the consumer; code 23: a deferred callback), so it is pointer-sized.
-struct GAME_EVENT {
-  GAME_EVENT() = default;
-  explicit GAME_EVENT(int32_t code, std::intptr_t argument = 0) : code(code), argument(argument) {}
-
-  int32_t code = 0;
-  std::intptr_t argument = 0;
-};
-
-// The argument of game event 11: a scored group, created on the heap and owned by the consumer.
-struct EFFECT_DATA {
-  Quenlor::CVector3 position;
-  int32_t count = 0;
-  bool combo = false;
-};
 
 class CGameServices {
  public:
@@ -55,7 +35,7 @@ class CGameServices {
   // Ramps every playing track of the game to silence at the given speed per second; it then stops.
   void fadeOutAllMusic(float speed);
 
-  void postEvent(int32_t code);
+  void postEvent(GameEventCode code);
   void postEventRecord(const GAME_EVENT& record);
   // False on an empty queue (record untouched); else copies the front record, which stays.
   bool peekEvent(GAME_EVENT& record) const;
@@ -70,17 +50,26 @@ class CGameServices {
   // when d.x < 0 (straight left is -3.1415, with that constant). A == B gives 0.
   static float getAngle(const Quenlor::CVector3& a, const Quenlor::CVector3& b);
 
+  // The armed power-up: the index 0 to 4 of the one the next click uses, or -1 when none is
+  // armed. The panel arms one, the controller disarms it once it was used.
+  int getArmedPowerup() const { return powerupArmed ? selectedPowerup : -1; }
+  void armPowerup(int index) {
+    selectedPowerup = index;
+    powerupArmed = true;
+  }
+  void disarmPowerup() { powerupArmed = false; }
+
   Quenlor::CVector3 cursorPosition;
   Quenlor::CVector3 attractionPoint;
   bool attractionActive = false;
   bool cursorOutsideField = false;
   Quenlor::CVector3 fieldOrigin;
   int cellSize = 0;
-  bool powerupArmed = false;
+  bool powerupArmed = false;  // read through getArmedPowerup
   int selectedPowerup = 0;
   bool smoothFalling = false;
-  std::list<GAME_EVENT> unusedEvents;
-  std::list<GAME_EVENT> eventQueue;
+  GameEventQueue unusedEvents;
+  GameEventQueue eventQueue;
   float effectsVolume = 0.0f;
   float musicVolume = 0.0f;
 
@@ -90,57 +79,3 @@ class CGameServices {
 
 // The seven tracks that fadeOutAllMusic looks at, in its order.
 extern const char* const GAME_MUSIC_TRACKS[7];
-
-// Receives the name of an animation event that has finished ("falling", "delete", ...).
-class IAnimationCallback {
- public:
-  virtual ~IAnimationCallback() = default;
-  virtual void onAnimationEvent(const std::string& name) = 0;
-};
-
-// Objects deleted at shutdown; no operation of the game adds to it.
-class CShutdownLists {
- public:
-  // Something the lists can own and delete.
-  class IOwned {
-   public:
-    virtual ~IOwned() = default;
-  };
-
-  static CShutdownLists& getSingleton();
-
-  CShutdownLists() = default;
-  ~CShutdownLists();
-  CShutdownLists(const CShutdownLists&) = delete;
-  CShutdownLists& operator=(const CShutdownLists&) = delete;
-
-  // Deletes every object of both lists, then empties them.
-  void clear();
-
-  std::list<IOwned*> first;
-  std::list<IOwned*> second;
-};
-
-template <typename T>
-struct ClampArgument {
-  using type = T;
-};
-
-// Below the minimum becomes the minimum, then above the maximum becomes the maximum.
-template <typename T>
-void clampValue(T& value, const typename ClampArgument<T>::type& minimum,
-                const typename ClampArgument<T>::type& maximum) {
-  if (value < minimum) value = minimum;
-  if (value > maximum) value = maximum;
-}
-
-// One entry drawn with the engine's random source: the only entry of a one-entry list, a
-// value-initialised entry (no draw) of an empty one.
-template <typename List>
-typename List::value_type pickRandomEntry(const List& list) {
-  if (list.empty()) return typename List::value_type{};
-  if (list.size() == 1) return *list.begin();
-  auto it = list.begin();
-  std::advance(it, static_cast<std::ptrdiff_t>(static_cast<size_t>(Quenlor::Random()) % list.size()));
-  return *it;
-}

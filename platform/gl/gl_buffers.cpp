@@ -4,6 +4,8 @@
 #include <GL/glext.h>
 
 #include "platform/gl/gl_device.h"
+// Last: it turns the GL entry points into counted calls.
+#include "platform/gl/gl_counted.h"
 
 namespace plat::gl {
 

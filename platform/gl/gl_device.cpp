@@ -12,6 +12,8 @@
 #include "platform/gl/gl_texture.h"
 #include "platform/gl/gl_values.h"
 #include "platform/gl/letterbox.h"
+// Last: it turns the GL entry points into counted calls.
+#include "platform/gl/gl_counted.h"
 
 namespace plat::gl {
 
@@ -160,7 +162,13 @@ bool GlCore::BuildBackBuffer(const PresentParameters& params) {
 
 // ---- GlDevice ----
 
-GlDevice::GlDevice(std::shared_ptr<GlCore> core) : m_pCore(std::move(core)), m_Stages(m_pCore) { ApplyDefaults(); }
+GlDevice::GlDevice(std::shared_ptr<GlCore> core) : m_pCore(std::move(core)), m_Stages(m_pCore) {
+  m_pCore->MakeCurrent();
+  GLint units = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_COORDS, &units);
+  m_nTexCoordUnits = std::clamp<GLint>(units, 0, static_cast<GLint>(MAX_TEXTURE_STAGES));
+  ApplyDefaults();
+}
 
 GlDevice::~GlDevice() {
   if (!m_nTargetFramebuffer) return;
@@ -305,9 +313,13 @@ DeviceResult GlDevice::GetTransform(uint32_t state, float* matrix) {
 }
 
 DeviceResult GlDevice::SetRenderState(uint32_t state, uint32_t value) {
+  const bool tracked = state < m_AppliedStates.size();
+  // GL holds it already.
+  if (tracked && m_AppliedStates[state] && m_RenderStates.Get(state) == value) return DEV_OK;
   m_RenderStates.Set(state, value);
   m_pCore->MakeCurrent();
   ApplyRenderState(state, value);
+  if (tracked) m_AppliedStates[state] = true;
   return DEV_OK;
 }
 
@@ -392,14 +404,27 @@ void GlDevice::ApplyDefaults() {
   m_Draw.Reset();
   m_bInScene = false;
 
+  // GL may hold anything now (a reset, a new back buffer): everything is sent again.
+  m_AppliedStates.reset();
+  m_bGlMatricesKnown = false;
   m_pCore->MakeCurrent();
   ResetTargets();
   glDisable(GL_SCISSOR_TEST);
   glCullFace(GL_BACK);
+  glMatrixMode(GL_MODELVIEW);
+  glClientActiveTexture(GL_TEXTURE0);
+  for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_SECONDARY_COLOR_ARRAY})
+    glDisableClientState(array);
+  for (int unit = m_nTexCoordUnits; unit-- > 0;) {
+    glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  m_nClientArrays = 0;
   m_Stages.Reset();
   for (size_t i = 0; i < RenderStateStore::kDefaultedStateCount; ++i) {
     uint32_t state = RenderStateStore::kDefaultedStates[i];
     ApplyRenderState(state, m_RenderStates.Get(state));
+    if (state < m_AppliedStates.size()) m_AppliedStates[state] = true;
   }
   ApplyTransforms();
   ApplyViewport();
@@ -483,11 +508,21 @@ void GlDevice::ApplyFog() {
 
 void GlDevice::ApplyTransforms() {
   // Row-vector matrices read column by column are the column-vector matrices GL wants.
-  Matrix16 modelView = Multiply(m_Transforms.Get(TS_WORLD), m_Transforms.Get(TS_VIEW));
-  glMatrixMode(GL_PROJECTION);
-  glLoadMatrixf(m_Transforms.Get(TS_PROJECTION).data());
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(modelView.data());
+  LoadMatrices(m_Transforms.Get(TS_PROJECTION), Multiply(m_Transforms.Get(TS_WORLD), m_Transforms.Get(TS_VIEW)));
+}
+
+void GlDevice::LoadMatrices(const Matrix16& projection, const Matrix16& modelView) {
+  if (!m_bGlMatricesKnown || projection != m_GlProjection) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection.data());
+    glMatrixMode(GL_MODELVIEW);
+    m_GlProjection = projection;
+  }
+  if (!m_bGlMatricesKnown || modelView != m_GlModelView) {
+    glLoadMatrixf(modelView.data());
+    m_GlModelView = modelView;
+  }
+  m_bGlMatricesKnown = true;
 }
 
 void GlDevice::ApplyViewport() {

@@ -7,6 +7,7 @@
 // rows unchanged; row-vector matrices load unchanged. Present blits the back buffer into the
 // window flipped and scaled to fit, with black bars, then swaps.
 #pragma once
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -138,6 +139,10 @@ class GlDevice : public IDevice {
   void ApplyRenderState(uint32_t state, uint32_t value);
   void ApplyFog();
   void ApplyTransforms();
+  // Loads what differs from the matrices GL holds.
+  void LoadMatrices(const Matrix16& projection, const Matrix16& modelView);
+  // Enables and disables client arrays until exactly `arrays` (bits as m_nClientArrays) are on.
+  void SetClientArrays(uint32_t arrays);
   void ApplyViewport();
   // Drawing and targets.
   DeviceResult DrawChecked(const CheckedDraw& draw, unsigned vertexBuffer, size_t vertexOffset, unsigned indexBuffer);
@@ -154,6 +159,16 @@ class GlDevice : public IDevice {
   bool ValidRenderState(const fx::StateAssignment& state) const;
 
   std::shared_ptr<GlCore> m_pCore;
+  // Limits read once, when the device is made.
+  int m_nTexCoordUnits = 0;
+  // What GL holds, so that only changes are sent: render states applied since the defaults,
+  // the matrices last loaded (the matrix mode is left at model-view), the client arrays enabled
+  // (bit 0 vertex, 1 normal, 2 colour, 3 secondary colour, 8 + u texture unit u's coordinates).
+  std::bitset<256> m_AppliedStates;
+  Matrix16 m_GlProjection;
+  Matrix16 m_GlModelView;
+  bool m_bGlMatricesKnown = false;
+  uint32_t m_nClientArrays = 0;
   RenderStateStore m_RenderStates;
   TransformStore m_Transforms;
   GlTextureStages m_Stages;

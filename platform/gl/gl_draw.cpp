@@ -15,6 +15,8 @@
 #include "platform/gl/gl_buffers.h"
 #include "platform/gl/gl_device.h"
 #include "platform/vertex_format.h"
+// Last: it turns the GL entry points into counted calls.
+#include "platform/gl/gl_counted.h"
 
 namespace plat::gl {
 
@@ -119,6 +121,32 @@ DeviceResult GlDevice::DrawIndexedPrimitiveFromMemory(PrimitiveType type, uint32
   return result;
 }
 
+void GlDevice::SetClientArrays(uint32_t arrays) {
+  const uint32_t changed = arrays ^ m_nClientArrays;
+  if (!changed) return;
+  static const GLenum kArrays[4] = {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_SECONDARY_COLOR_ARRAY};
+  for (int i = 0; i < 4; ++i) {
+    if (!(changed & (1u << i))) continue;
+    if (arrays & (1u << i))
+      glEnableClientState(kArrays[i]);
+    else
+      glDisableClientState(kArrays[i]);
+  }
+  bool away = false;  // a client unit other than 0 is selected
+  for (int unit = 0; unit < m_nTexCoordUnits; ++unit) {
+    const uint32_t bit = 1u << (8 + unit);
+    if (!(changed & bit)) continue;
+    glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    away = unit != 0;
+    if (arrays & bit)
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    else
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  if (away) glClientActiveTexture(GL_TEXTURE0);
+  m_nClientArrays = arrays;
+}
+
 DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffer, size_t vertexOffset,
                                    unsigned indexBuffer) {
   m_pCore->MakeCurrent();
@@ -127,45 +155,40 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
   // With a buffer bound, array pointers are offsets into it.
   const char* base = vertexBuffer ? reinterpret_cast<const char*>(vertexOffset)
                                   : reinterpret_cast<const char*>(draw.vertices);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  // No buffer is bound between draws: buffers may go at any time, and their names come back.
+  if (vertexBuffer) glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
 
-  glEnableClientState(GL_VERTEX_ARRAY);
+  // The arrays stay on from draw to draw; only those that change are switched.
+  uint32_t arrays = 1u;
+  if (layout.normal >= 0) arrays |= 2u;
+  if (layout.diffuse >= 0) arrays |= 4u;
+  if (layout.specular >= 0) arrays |= 8u;
+  uint32_t sets[MAX_TEXTURE_STAGES] = {};
+  for (int unit = 0; unit < m_nTexCoordUnits; ++unit) {
+    sets[unit] = m_Stages.TexCoordSet(static_cast<uint32_t>(unit));
+    if (sets[unit] < layout.texCoordSets) arrays |= 1u << (8 + unit);
+  }
+  SetClientArrays(arrays);
+
   glVertexPointer(3, GL_FLOAT, stride, base + layout.position);
-  if (layout.normal >= 0) {
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, stride, base + layout.normal);
-  }
-  if (layout.diffuse >= 0) {
-    glEnableClientState(GL_COLOR_ARRAY);
+  if (layout.normal >= 0) glNormalPointer(GL_FLOAT, stride, base + layout.normal);
+  if (layout.diffuse >= 0)
     glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.diffuse);
-  } else {
+  else
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // vertices without colour are white
+  if (layout.specular >= 0) glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.specular);
+  bool away = false;
+  for (int unit = 0; unit < m_nTexCoordUnits; ++unit) {
+    if (!(arrays & (1u << (8 + unit)))) continue;
+    if (unit != 0 || away) glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    away = unit != 0;
+    const uint32_t set = sets[unit];
+    glTexCoordPointer(static_cast<GLint>(layout.texCoordFloats[set]), GL_FLOAT, stride, base + layout.texCoord[set]);
   }
-  if (layout.specular >= 0) {
-    glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
-    glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.specular);
-  }
-  GLint units = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_COORDS, &units);
-  for (GLint unit = 0; unit < units && unit < static_cast<GLint>(MAX_TEXTURE_STAGES); ++unit) {
-    uint32_t set = 0;
-    GetTextureStageState(static_cast<uint32_t>(unit), fx::TSS_TEXCOORDINDEX, set);
-    set &= 0xFFFF;
-    glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    if (set < layout.texCoordSets) {
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      glTexCoordPointer(static_cast<GLint>(layout.texCoordFloats[set]), GL_FLOAT, stride, base + layout.texCoord[set]);
-    } else {
-      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-  }
-  glClientActiveTexture(GL_TEXTURE0);
+  if (away) glClientActiveTexture(GL_TEXTURE0);
 
   if (layout.pretransformed) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(PixelProjection(m_Viewport).data());
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    LoadMatrices(PixelProjection(m_Viewport), IdentityMatrix());
     glDisable(GL_LIGHTING);
   }
 
@@ -175,11 +198,11 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
   if (!draw.indices) {
     glDrawArrays(mode, static_cast<GLint>(draw.firstVertex), count);
   } else {
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    if (indexBuffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     const void* indices = indexBuffer ? reinterpret_cast<const void*>(static_cast<size_t>(draw.startIndex) * 2)
                                       : static_cast<const void*>(draw.indices);
     glDrawRangeElements(mode, draw.minIndex, draw.minIndex + draw.vertexCount - 1, count, GL_UNSIGNED_SHORT, indices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (indexBuffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   }
 
   if (skinning) EndSkinning();
@@ -187,16 +210,7 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
     ApplyTransforms();
     if (m_RenderStates.Get(fx::RS_LIGHTING)) glEnable(GL_LIGHTING);
   }
-  for (GLint unit = 0; unit < units && unit < static_cast<GLint>(MAX_TEXTURE_STAGES); ++unit) {
-    glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  }
-  glClientActiveTexture(GL_TEXTURE0);
-  glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  if (vertexBuffer) glBindBuffer(GL_ARRAY_BUFFER, 0);
   return DEV_OK;
 }
 

@@ -2,14 +2,18 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/device_state.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/gl_texture.h"
 #include "platform/gl/gl_values.h"
+// Last: it turns the GL entry points into counted calls.
+#include "platform/gl/gl_counted.h"
 
 namespace plat::gl {
 
@@ -122,16 +126,44 @@ bool ValidFilter(uint32_t value) {
 
 }  // namespace
 
+// The direct-state-access entry points, looked up through the context (the GL library a build
+// links may not export them); all or none.
+struct DirectCalls {
+  PFNGLBINDMULTITEXTUREEXTPROC bind = nullptr;
+  PFNGLENABLEINDEXEDEXTPROC enable = nullptr;
+  PFNGLDISABLEINDEXEDEXTPROC disable = nullptr;
+  PFNGLMULTITEXENVIEXTPROC envi = nullptr;
+  PFNGLMULTITEXENVFEXTPROC envf = nullptr;
+  PFNGLMULTITEXENVFVEXTPROC envfv = nullptr;
+
+  bool Load() {
+    if (!HasGlExtension("GL_EXT_direct_state_access")) return false;
+    auto get = [](auto& entry, const char* name) {
+      entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(SDL_GL_GetProcAddress(name));
+      return entry != nullptr;
+    };
+    return get(bind, "glBindMultiTextureEXT") && get(enable, "glEnableIndexedEXT") &&
+           get(disable, "glDisableIndexedEXT") && get(envi, "glMultiTexEnviEXT") && get(envf, "glMultiTexEnvfEXT") &&
+           get(envfv, "glMultiTexEnvfvEXT");
+  }
+};
+
 GlTextureStages::GlTextureStages(std::shared_ptr<GlCore> core) : m_pCore(std::move(core)) {
   m_pCore->MakeCurrent();
   GLint units = 0;
   glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
   m_nUnits = static_cast<unsigned>(std::clamp<GLint>(units, 1, static_cast<GLint>(MAX_TEXTURE_STAGES)));
   glGenSamplers(static_cast<GLsizei>(m_nUnits), m_Samplers);
+  auto direct = std::make_unique<DirectCalls>();
+  if (direct->Load()) m_pDirect = std::move(direct);
   if (HasGlExtension("GL_EXT_texture_filter_anisotropic") || HasGlExtension("GL_ARB_texture_filter_anisotropic"))
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_fMaxAnisotropy);
 
   const uint32_t white = 0xFFFFFFFFu;
+  for (uint32_t stage = 0; stage < MAX_TEXTURE_STAGES; ++stage)
+    for (uint32_t state = 0; state < kStateCount; ++state) m_States[stage][state] = DefaultTextureStageState(stage, state);
+  Forget();
+
   glGenTextures(1, &m_nWhite);
   ScopedTextureBinding bind(m_nWhite);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -152,14 +184,99 @@ GlTextureStages::~GlTextureStages() {
   glDeleteTextures(1, &m_nWhite);
 }
 
+namespace {
+
+// What one unit is sent. With direct state access each call names its unit; without it the unit
+// is selected only when something is to be sent to it, and unit 0 again afterwards.
+class UnitCalls {
+ public:
+  // `direct` null: through the selected unit.
+  UnitCalls(uint32_t unit, const DirectCalls* direct) : m_nUnit(unit), m_pDirect(direct) {}
+  ~UnitCalls() {
+    if (m_bSelected) glActiveTexture(GL_TEXTURE0);
+  }
+  UnitCalls(const UnitCalls&) = delete;
+  UnitCalls& operator=(const UnitCalls&) = delete;
+
+  void Bind(GLuint name) {
+    if (m_pDirect) return QUENLOR_COUNTED(m_pDirect->bind(GL_TEXTURE0 + m_nUnit, GL_TEXTURE_2D, name));
+    Select();
+    glBindTexture(GL_TEXTURE_2D, name);
+  }
+  void Enable(bool on) {
+    if (m_pDirect) {
+      if (on)
+        QUENLOR_COUNTED(m_pDirect->enable(GL_TEXTURE_2D, m_nUnit));
+      else
+        QUENLOR_COUNTED(m_pDirect->disable(GL_TEXTURE_2D, m_nUnit));
+      return;
+    }
+    Select();
+    if (on)
+      glEnable(GL_TEXTURE_2D);
+    else
+      glDisable(GL_TEXTURE_2D);
+  }
+  void Env(GLenum name, GLint value) {
+    if (m_pDirect) return QUENLOR_COUNTED(m_pDirect->envi(GL_TEXTURE0 + m_nUnit, GL_TEXTURE_ENV, name, value));
+    Select();
+    glTexEnvi(GL_TEXTURE_ENV, name, value);
+  }
+  void Env(GLenum name, GLfloat value) {
+    if (m_pDirect) return QUENLOR_COUNTED(m_pDirect->envf(GL_TEXTURE0 + m_nUnit, GL_TEXTURE_ENV, name, value));
+    Select();
+    glTexEnvf(GL_TEXTURE_ENV, name, value);
+  }
+  void Env(GLenum name, const GLfloat* values) {
+    if (m_pDirect) return QUENLOR_COUNTED(m_pDirect->envfv(GL_TEXTURE0 + m_nUnit, GL_TEXTURE_ENV, name, values));
+    Select();
+    glTexEnvfv(GL_TEXTURE_ENV, name, values);
+  }
+
+ private:
+  void Select() {
+    if (m_bSelected || m_nUnit == 0) return;
+    glActiveTexture(GL_TEXTURE0 + m_nUnit);
+    m_bSelected = true;
+  }
+
+  uint32_t m_nUnit;
+  const DirectCalls* m_pDirect;
+  bool m_bSelected = false;
+};
+
+bool SameFloats(const float* a, const float* b, int count) {
+  for (int i = 0; i < count; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 uint32_t GlTextureStages::State(uint32_t stage, uint32_t state) const {
-  auto found = m_States.find({stage, state});
-  return found != m_States.end() ? found->second : DefaultTextureStageState(stage, state);
+  if (state < kStateCount) return m_States[stage][state];
+  auto found = m_OtherStates.find({stage, state});
+  return found != m_OtherStates.end() ? found->second : DefaultTextureStageState(stage, state);
+}
+
+void GlTextureStages::Forget() {
+  for (UnitShadow& unit : m_Units) {
+    for (int& value : unit.env) value = -1;
+    for (float& value : unit.scale) value = -1.0f;
+    for (float& value : unit.colour) value = -1.0f;
+    unit.texture = ~0u;
+    unit.enabled = -1;
+  }
+  for (SamplerShadow& sampler : m_SamplerShadow) {
+    for (int& value : sampler.integer) value = -1;
+    for (float& value : sampler.border) value = -1.0f;
+    sampler.lodBias = sampler.minLod = sampler.anisotropy = -1.0e30f;
+  }
 }
 
 unsigned GlTextureStages::RunningStages() const {
   unsigned running = 0;
-  while (running < m_nUnits && State(running, fx::TSS_COLOROP) != fx::TOP_DISABLE) ++running;
+  while (running < m_nUnits && m_States[running][fx::TSS_COLOROP] != fx::TOP_DISABLE) ++running;
   return running;
 }
 
@@ -185,13 +302,25 @@ DeviceResult GlTextureStages::GetTexture(uint32_t stage, std::shared_ptr<ITextur
 
 DeviceResult GlTextureStages::SetState(uint32_t stage, uint32_t state, uint32_t value) {
   if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
-  m_States[{stage, state}] = value;
+  if (state < kStateCount) {
+    if (m_States[stage][state] == value) return DEV_OK;  // GL holds it already
+    m_States[stage][state] = value;
+  } else {
+    m_OtherStates[{stage, state}] = value;
+  }
   if (stage >= m_nUnits) return DEV_OK;
   m_pCore->MakeCurrent();
   switch (state) {
-    case fx::TSS_COLOROP:
-      ApplyUnits();  // may start or end the chain of running stages
+    case fx::TSS_COLOROP: {
+      // May start or end the chain of running stages: the units that join or leave it, and
+      // this one.
+      const unsigned running = RunningStages();
+      for (unsigned unit = 0; unit < m_nUnits; ++unit) {
+        const bool on = unit < running;
+        if (unit == stage || m_Units[unit].enabled != (on ? 1 : 0)) ApplyUnit(unit, running);
+      }
       break;
+    }
     case fx::TSS_COLORARG0:
     case fx::TSS_COLORARG1:
     case fx::TSS_COLORARG2:
@@ -226,20 +355,34 @@ DeviceResult GlTextureStages::GetState(uint32_t stage, uint32_t state, uint32_t&
 }
 
 void GlTextureStages::SetTextureFactor(uint32_t argb) {
-  float rgba[4];
-  ArgbToFloats(argb, rgba);
+  ArgbToFloats(argb, m_Factor);
   m_pCore->MakeCurrent();
-  for (unsigned unit = 0; unit < m_nUnits; ++unit) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, rgba);
+  // Every unit holds it, as a unit may join the chain without a word to the factor. Unit 0
+  // comes last, so it is the one left selected.
+  bool away = false;
+  for (unsigned unit = m_nUnits; unit-- > 0;) {
+    if (SameFloats(m_Units[unit].colour, m_Factor, 4)) continue;
+    if (m_pDirect) {
+      QUENLOR_COUNTED(m_pDirect->envfv(GL_TEXTURE0 + unit, GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, m_Factor));
+    } else {
+      if (unit != 0 || away) glActiveTexture(GL_TEXTURE0 + unit);
+      away = unit != 0;
+      glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, m_Factor);
+    }
+    std::copy(m_Factor, m_Factor + 4, m_Units[unit].colour);
   }
-  glActiveTexture(GL_TEXTURE0);
+  if (away) glActiveTexture(GL_TEXTURE0);
 }
 
 void GlTextureStages::Reset() {
-  m_States.clear();
+  for (uint32_t stage = 0; stage < MAX_TEXTURE_STAGES; ++stage)
+    for (uint32_t state = 0; state < kStateCount; ++state) m_States[stage][state] = DefaultTextureStageState(stage, state);
+  m_OtherStates.clear();
   for (std::shared_ptr<ITexture>& texture : m_Textures) texture.reset();
+  // GL may hold anything now.
+  Forget();
   m_pCore->MakeCurrent();
+  glActiveTexture(GL_TEXTURE0);
   for (unsigned unit = 0; unit < m_nUnits; ++unit) {
     glBindSampler(unit, m_Samplers[unit]);
     ApplySampler(unit);
@@ -253,21 +396,26 @@ void GlTextureStages::ApplyUnits() {
 }
 
 void GlTextureStages::ApplyUnit(uint32_t stage, unsigned running) {
-  glActiveTexture(GL_TEXTURE0 + stage);
+  UnitShadow& shadow = m_Units[stage];
+  UnitCalls unit(stage, m_pDirect.get());
   auto texture = static_cast<const GlTexture*>(m_Textures[stage].get());
-  glBindTexture(GL_TEXTURE_2D, texture ? texture->GetName() : m_nWhite);
-  if (stage >= running) {
-    glDisable(GL_TEXTURE_2D);
-    glActiveTexture(GL_TEXTURE0);
-    return;
+  const unsigned name = texture ? texture->GetName() : m_nWhite;
+  if (shadow.texture != name) {
+    unit.Bind(name);
+    shadow.texture = name;
   }
-  glEnable(GL_TEXTURE_2D);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  if (!SameFloats(shadow.colour, m_Factor, 4)) {
+    unit.Env(GL_TEXTURE_ENV_COLOR, m_Factor);
+    std::copy(m_Factor, m_Factor + 4, shadow.colour);
+  }
+  const int enabled = stage < running ? 1 : 0;
+  if (shadow.enabled != enabled) {
+    unit.Enable(enabled != 0);
+    shadow.enabled = enabled;
+  }
+  // A unit out of the chain is read by nothing: its environment waits until it joins.
+  if (!enabled) return;
 
-  static const GLenum kRgbSource[3] = {GL_SRC0_RGB, GL_SRC1_RGB, GL_SRC2_RGB};
-  static const GLenum kRgbOperand[3] = {GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB};
-  static const GLenum kAlphaSource[3] = {GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_SRC2_ALPHA};
-  static const GLenum kAlphaOperand[3] = {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA};
   const uint32_t colourArgs[3] = {State(stage, fx::TSS_COLORARG0), State(stage, fx::TSS_COLORARG1),
                                   State(stage, fx::TSS_COLORARG2)};
   const uint32_t alphaArgs[3] = {State(stage, fx::TSS_ALPHAARG0), State(stage, fx::TSS_ALPHAARG1),
@@ -279,21 +427,44 @@ void GlTextureStages::ApplyUnit(uint32_t stage, unsigned running) {
     alpha = Combine();
     for (GLenum& operand : alpha.operand) operand = GL_SRC_ALPHA;
   }
-  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, static_cast<GLint>(colour.mode));
-  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, static_cast<GLint>(alpha.mode));
-  for (int i = 0; i < 3; ++i) {
-    glTexEnvi(GL_TEXTURE_ENV, kRgbSource[i], static_cast<GLint>(colour.source[i]));
-    glTexEnvi(GL_TEXTURE_ENV, kRgbOperand[i], static_cast<GLint>(colour.operand[i]));
-    glTexEnvi(GL_TEXTURE_ENV, kAlphaSource[i], static_cast<GLint>(alpha.source[i]));
-    glTexEnvi(GL_TEXTURE_ENV, kAlphaOperand[i], static_cast<GLint>(alpha.operand[i]));
+  static const GLenum kNames[kEnvValues] = {
+      GL_TEXTURE_ENV_MODE, GL_COMBINE_RGB,    GL_COMBINE_ALPHA,  GL_SRC0_RGB,       GL_OPERAND0_RGB,
+      GL_SRC0_ALPHA,       GL_OPERAND0_ALPHA, GL_SRC1_RGB,       GL_OPERAND1_RGB,   GL_SRC1_ALPHA,
+      GL_OPERAND1_ALPHA,   GL_SRC2_RGB,       GL_OPERAND2_RGB,   GL_SRC2_ALPHA,     GL_OPERAND2_ALPHA};
+  const GLint values[kEnvValues] = {
+      GL_COMBINE,
+      static_cast<GLint>(colour.mode),
+      static_cast<GLint>(alpha.mode),
+      static_cast<GLint>(colour.source[0]),
+      static_cast<GLint>(colour.operand[0]),
+      static_cast<GLint>(alpha.source[0]),
+      static_cast<GLint>(alpha.operand[0]),
+      static_cast<GLint>(colour.source[1]),
+      static_cast<GLint>(colour.operand[1]),
+      static_cast<GLint>(alpha.source[1]),
+      static_cast<GLint>(alpha.operand[1]),
+      static_cast<GLint>(colour.source[2]),
+      static_cast<GLint>(colour.operand[2]),
+      static_cast<GLint>(alpha.source[2]),
+      static_cast<GLint>(alpha.operand[2])};
+  for (int i = 0; i < kEnvValues; ++i) {
+    if (shadow.env[i] == values[i]) continue;
+    unit.Env(kNames[i], values[i]);
+    shadow.env[i] = values[i];
   }
-  glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, colour.scale);
-  glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, alpha.scale);
-  glActiveTexture(GL_TEXTURE0);
+  if (shadow.scale[0] != colour.scale) {
+    unit.Env(GL_RGB_SCALE, colour.scale);
+    shadow.scale[0] = colour.scale;
+  }
+  if (shadow.scale[1] != alpha.scale) {
+    unit.Env(GL_ALPHA_SCALE, alpha.scale);
+    shadow.scale[1] = alpha.scale;
+  }
 }
 
 void GlTextureStages::ApplySampler(uint32_t stage) {
   const GLuint sampler = m_Samplers[stage];
+  SamplerShadow& shadow = m_SamplerShadow[stage];
   const uint32_t minFilter = State(stage, fx::TSS_MINFILTER);
   const uint32_t magFilter = State(stage, fx::TSS_MAGFILTER);
   const uint32_t mipFilter = State(stage, fx::TSS_MIPFILTER);
@@ -302,23 +473,43 @@ void GlTextureStages::ApplySampler(uint32_t stage) {
   if (mipFilter == fx::TEXF_POINT) min = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
   if (mipFilter == fx::TEXF_LINEAR || mipFilter == fx::TEXF_ANISOTROPIC)
     min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, min);
-  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magFilter == fx::TEXF_POINT ? GL_NEAREST : GL_LINEAR);
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, Address(State(stage, fx::TSS_ADDRESSU)));
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, Address(State(stage, fx::TSS_ADDRESSV)));
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, Address(State(stage, fx::TSS_ADDRESSW)));
+  static const GLenum kIntegerNames[5] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
+                                          GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R};
+  const GLint integers[5] = {min, magFilter == fx::TEXF_POINT ? GL_NEAREST : GL_LINEAR,
+                             Address(State(stage, fx::TSS_ADDRESSU)), Address(State(stage, fx::TSS_ADDRESSV)),
+                             Address(State(stage, fx::TSS_ADDRESSW))};
+  for (int i = 0; i < 5; ++i) {
+    if (shadow.integer[i] == integers[i]) continue;
+    glSamplerParameteri(sampler, kIntegerNames[i], integers[i]);
+    shadow.integer[i] = integers[i];
+  }
   float border[4];
   ArgbToFloats(State(stage, fx::TSS_BORDERCOLOR), border);
-  glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-  glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, FloatFromBits(State(stage, fx::TSS_MIPMAPLODBIAS)));
+  if (!SameFloats(shadow.border, border, 4)) {
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    std::copy(border, border + 4, shadow.border);
+  }
+  const float lodBias = FloatFromBits(State(stage, fx::TSS_MIPMAPLODBIAS));
+  if (!(shadow.lodBias == lodBias)) {  // a NaN bias is sent every time, as GL decides what it means
+    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, lodBias);
+    shadow.lodBias = lodBias;
+  }
   // The most detailed level the stage may use; 0 leaves GL's own bound.
   const uint32_t maxMipLevel = State(stage, fx::TSS_MAXMIPLEVEL);
-  glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, maxMipLevel ? static_cast<float>(maxMipLevel) : -1000.0f);
+  const float minLod = maxMipLevel ? static_cast<float>(maxMipLevel) : -1000.0f;
+  if (shadow.minLod != minLod) {
+    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, minLod);
+    shadow.minLod = minLod;
+  }
   if (m_fMaxAnisotropy >= 1.0f) {
     const bool anisotropic = minFilter == fx::TEXF_ANISOTROPIC || magFilter == fx::TEXF_ANISOTROPIC;
     const float amount = anisotropic ? static_cast<float>(std::max<uint32_t>(State(stage, fx::TSS_MAXANISOTROPY), 1))
                                      : 1.0f;
-    glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(amount, m_fMaxAnisotropy));
+    const float anisotropy = std::min(amount, m_fMaxAnisotropy);
+    if (shadow.anisotropy != anisotropy) {
+      glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
+      shadow.anisotropy = anisotropy;
+    }
   }
 }
 

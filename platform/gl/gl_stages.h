@@ -6,6 +6,11 @@
 // As on the device the engine was written for, the stages run up to the first whose colour
 // operation is Disable. A running stage without a texture samples opaque white, so texture x
 // diffuse gives the diffuse colour alone.
+//
+// GL is sent only what differs from what it holds: every unit's enable, texture, environment
+// and constant colour and every sampler's parameters are shadowed here. Forget() drops the
+// shadow when GL may have changed behind it; the active unit is unit 0 between calls. Where GL
+// has direct state access a unit's calls name the unit, so no glActiveTexture goes between them.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -18,6 +23,7 @@
 namespace plat::gl {
 
 class GlCore;
+struct DirectCalls;
 
 class GlTextureStages {
  public:
@@ -38,15 +44,36 @@ class GlTextureStages {
   DeviceResult GetState(uint32_t stage, uint32_t state, uint32_t& value) const;
   // The texture factor becomes every unit's constant colour.
   void SetTextureFactor(uint32_t argb);
-  // Every stage state back to its default and no texture bound, applied.
+  // Every stage state back to its default and no texture bound, applied (all of it sent again).
   void Reset();
+  // The texture coordinate set unit `stage` reads (TexCoordIndex's low word).
+  uint32_t TexCoordSet(uint32_t stage) const { return m_States[stage][kTexCoordIndex] & 0xFFFF; }
 
   // Whether GL can apply the assignment (texture-stage states and texture bindings): the stage
   // has a unit and the value maps onto GL_COMBINE or a sampler.
   bool Validate(const fx::StateAssignment& state) const;
 
  private:
+  static const uint32_t kStateCount = 29;  // the numbers GL has a use for, and a few more
+  static const uint32_t kTexCoordIndex = 11;
+  static const int kEnvValues = 15;  // mode, two combine modes, three sources and operands each
+
+  // What GL holds for one unit; a value no GL call can set means not known.
+  struct UnitShadow {
+    int env[kEnvValues];
+    float scale[2];
+    float colour[4];
+    unsigned texture;
+    int enabled;
+  };
+  struct SamplerShadow {
+    int integer[5];  // min and mag filters, wrap s, t, r
+    float border[4];
+    float lodBias, minLod, anisotropy;
+  };
+
   uint32_t State(uint32_t stage, uint32_t state) const;
+  void Forget();
   // Stages before the first disabled one.
   unsigned RunningStages() const;
   // The unit's enable, texture and environment; the active unit is left at unit 0.
@@ -56,11 +83,17 @@ class GlTextureStages {
 
   std::shared_ptr<GlCore> m_pCore;
   unsigned m_nUnits = 0;
-  std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_States;  // (stage, state), set ones only
+  uint32_t m_States[MAX_TEXTURE_STAGES][kStateCount];
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_OtherStates;  // (stage, state) beyond those, set ones
+  float m_Factor[4] = {0, 0, 0, 0};
+  UnitShadow m_Units[MAX_TEXTURE_STAGES];
+  SamplerShadow m_SamplerShadow[MAX_TEXTURE_STAGES];
   std::shared_ptr<ITexture> m_Textures[MAX_TEXTURE_STAGES];
   unsigned m_Samplers[MAX_TEXTURE_STAGES] = {};
   unsigned m_nWhite = 0;  // the 1x1 texture of stages without one
   float m_fMaxAnisotropy = 0.0f;  // 0 without anisotropic filtering
+  // The direct-state-access calls when GL has them: units named in each call, no glActiveTexture.
+  std::unique_ptr<DirectCalls> m_pDirect;
 };
 
 }  // namespace plat::gl

@@ -7,8 +7,11 @@
 
 #include "platform/clock.h"
 #include "platform/cp1251.h"
+#include "platform/debug_output.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/sdl_events.h"
+// Last: it turns the GL entry points into counted calls.
+#include "platform/gl/gl_counted.h"
 
 namespace plat::gl {
 
@@ -65,38 +68,15 @@ unsigned GlGraphicsSystem::GetAdapterCount() {
   return count > 0 ? static_cast<unsigned>(count) : 0u;
 }
 
-const std::string& GlGraphicsSystem::Renderer() {
-  if (!m_strRenderer.empty()) return m_strRenderer;
-  // A throwaway context: the renderer is known only to a context.
-  m_strRenderer = "no GL context";
-  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (probe) {
-    SDL_GLContext previous = SDL_GL_GetCurrentContext();
-    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
-    SDL_GLContext context = SDL_GL_CreateContext(probe);
-    if (context) {
-      const GLubyte* renderer = glGetString(GL_RENDERER);
-      const GLubyte* version = glGetString(GL_VERSION);
-      if (renderer)
-        m_strRenderer = std::string(reinterpret_cast<const char*>(renderer)) +
-                        (version ? ", GL " + std::string(reinterpret_cast<const char*>(version)) : "");
-      SDL_GL_MakeCurrent(probe, nullptr);
-      SDL_GL_DeleteContext(context);
-    }
-    SDL_DestroyWindow(probe);
-    if (previous) SDL_GL_MakeCurrent(previousWindow, previous);
-  }
-  return m_strRenderer;
-}
-
 DeviceResult GlGraphicsSystem::GetAdapterIdentifier(unsigned adapter, uint32_t, AdapterIdentifier& identifier) {
   if (adapter >= GetAdapterCount()) return DEVERR_INVALIDCALL;
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* display = SDL_GetDisplayName(static_cast<int>(adapter));
   identifier = AdapterIdentifier();
   identifier.driver = std::string("SDL2 ") + (driver ? driver : "?");
-  identifier.description = "OpenGL over " + identifier.driver + " (display " + (display ? display : "?") +
-                           "): " + Renderer();
+  // The renderer is known once a device's context exists; no context is made only to ask.
+  identifier.description = "OpenGL over " + identifier.driver + " (display " + (display ? display : "?") + ")" +
+                           (m_strRenderer.empty() ? std::string() : ": " + m_strRenderer);
   return DEV_OK;
 }
 
@@ -184,6 +164,15 @@ DeviceResult GlGraphicsSystem::CreateDevice(unsigned adapter, DeviceType, IWindo
   std::shared_ptr<GlCore> core = GlCore::Create(glWindow->GetHandle());
   if (!core) return DEVERR_NOTAVAILABLE;
   if (!core->BuildBackBuffer(params)) return DEV_E_OUTOFMEMORY;
+  if (m_strRenderer.empty()) {
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    const GLubyte* version = glGetString(GL_VERSION);
+    if (renderer) {
+      m_strRenderer = std::string(reinterpret_cast<const char*>(renderer)) +
+                      (version ? ", GL " + std::string(reinterpret_cast<const char*>(version)) : "");
+      DebugOutput(("GL renderer: " + m_strRenderer + "\n").c_str());
+    }
+  }
   device = std::make_shared<GlDevice>(std::move(core));
   return DEV_OK;
 }

@@ -35,11 +35,10 @@ class GlGraphicsSystem : public IGraphicsSystem {
 
  private:
   std::vector<DisplayMode> Modes(unsigned adapter);
-  const std::string& Renderer();
 
   std::shared_ptr<SdlVideo> m_pVideo;
   std::shared_ptr<GlWindowRegistry> m_pRegistry;
-  std::string m_strRenderer;
+  std::string m_strRenderer;  // GL's renderer and version, from the first device's context
 };
 
 // SDL's pixel formats in our numbering; FMT_UNKNOWN for those without one.

@@ -7,6 +7,8 @@
 
 #include "platform/gl/gl_device.h"
 #include "platform/gl/gl_texture.h"
+// Last: it turns the GL entry points into counted calls.
+#include "platform/gl/gl_counted.h"
 
 namespace plat::gl {
 

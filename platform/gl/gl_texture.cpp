@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "platform/gl/gl_device.h"
+// Last: it turns the GL entry points into counted calls.
+#include "platform/gl/gl_counted.h"
 
 namespace plat::gl {
 

@@ -15,6 +15,7 @@
 #include "food.h"
 #include "quenlor_random.h"
 #include "quenlor_timer.h"
+#include "services.h"
 #include "spritevb.h"
 
 namespace {
@@ -100,8 +101,8 @@ void BM_CascadeFrames(benchmark::State& state) {
     CFoodManager::getSingleton().reset();
     CGameField& field = g_board->Field();
     for (CGameCell* cell : field.getCells()) cell->setNewItem(9, true);
-    // The first frame resolves, as the controller does on event 1.
-    CGameServices::getSingleton().postEvent(1);
+    // The first frame resolves, as the controller does on GE_BOARD_SETTLED.
+    CGameServices::getSingleton().postEvent(GE_BOARD_SETTLED);
     bool combo = false;
     double elapsed = 0.0;
     for (int frame = 0; frame < 3000; ++frame) {
@@ -112,8 +113,8 @@ void BM_CascadeFrames(benchmark::State& state) {
       const auto start = std::chrono::steady_clock::now();
       while (services.peekEvent(record)) {
         services.popEvent();
-        if (record.code == 1) field.resolveSwap(combo);
-        if (record.code == 11) delete reinterpret_cast<EFFECT_DATA*>(record.argument);
+        if (record.code == GE_BOARD_SETTLED) field.resolveSwap(combo);
+        if (record.code == GE_ITEM_DESTROYED) delete reinterpret_cast<EFFECT_DATA*>(record.argument);
       }
       field.update();
       field.render();

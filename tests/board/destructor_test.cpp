@@ -133,9 +133,9 @@ TEST_F(DestructorTest, CellsHandedOutWithTheFlagClearGoAtOnceWithoutScore) {
   // Gone at once, so gravity (started in the same frame) already fills the cells.
   EXPECT_GT(field->getFallingCount(), 0);
   Step();
-  EXPECT_EQ(EventCount(11), 0);
+  EXPECT_EQ(EventCount(GE_ITEM_DESTROYED), 0);
   ASSERT_TRUE(RunUntilSettled(1000));
-  EXPECT_EQ(EventCount(11), 0);
+  EXPECT_EQ(EventCount(GE_ITEM_DESTROYED), 0);
 }
 
 TEST_F(DestructorTest, GravityWaitsForTheLastActiveDestroyerButNotForOnesThatLinger) {
@@ -168,14 +168,14 @@ TEST_F(DestructorTest, GravityWaitsForTheLastActiveDestroyerButNotForOnesThatLin
 TEST_F(DestructorTest, RequestsAndPressesWaitWhileADestroyerIsActive) {
   LoadLevel(Layout(), playtest::kForeignTypes);
   field->addDestructor(new ScriptedDestructor({}, true, 30));
-  field->setState(GAME_EVENT(1, 0));
+  field->setState(GAME_EVENT(GE_BOARD_SETTLED));
   Steps(5);
   Click(3, 3);
   EXPECT_EQ(field->getSelected(), nullptr);
   Steps(20);
-  EXPECT_EQ(EventCount(1), 0);
+  EXPECT_EQ(EventCount(GE_BOARD_SETTLED), 0);
   Steps(10);
-  EXPECT_EQ(EventCount(1), 1);
+  EXPECT_EQ(EventCount(GE_BOARD_SETTLED), 1);
 }
 
 TEST_F(DestructorTest, RecordsQueuedWhileDestroyersRanGoOutEvenWhenNothingFalls) {
@@ -184,10 +184,10 @@ TEST_F(DestructorTest, RecordsQueuedWhileDestroyersRanGoOutEvenWhenNothingFalls)
   Cell(4, 4)->setMarked(true);
   field->addDestructor(new ScriptedDestructor({Cell(4, 4)}, true, 3));
   Step();
-  field->setState(GAME_EVENT(1, 0));
+  field->setState(GAME_EVENT(GE_BOARD_SETTLED));
   ASSERT_TRUE(RunUntilSettled(200));
   EXPECT_EQ(Cell(4, 4)->getItem()->getLayers(), 1);
-  EXPECT_EQ(EventCount(1), 1);
+  EXPECT_EQ(EventCount(GE_BOARD_SETTLED), 1);
 }
 
 TEST_F(DestructorTest, ADestroyerCrossingAFallingColumnLeavesTheFallCounterAtZero) {
@@ -203,7 +203,7 @@ TEST_F(DestructorTest, ADestroyerCrossingAFallingColumnLeavesTheFallCounterAtZer
   field->addDestructor(Crab(0, 6, 7, 6, {{1, 6}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}, {7, 6}}, 600.0f));
   ASSERT_TRUE(RunUntilSettled(2000));
   EXPECT_EQ(field->getFallingCount(), 0);
-  EXPECT_GE(EventCount(1), 1);
+  EXPECT_GE(EventCount(GE_BOARD_SETTLED), 1);
   EXPECT_TRUE(field->isSettled());
   EXPECT_FALSE(boardtest::HasRuns(*field));
   for (const CGameCell* cell : field->getCells()) EXPECT_NE(cell->getItem(), nullptr);

@@ -67,8 +67,8 @@ TEST_F(FieldTest, BuildMakesSixtyFourEnabledCellsWithItemsOfTypesOneToTen) {
   // The lines come with the first level.
   EXPECT_TRUE(field->getRowLines().empty());
   EXPECT_TRUE(field->getColumnLines().empty());
-  EXPECT_EQ(field->m_fValue, 33.0f);
-  EXPECT_EQ(field->m_nCount, 5);
+  EXPECT_EQ(field->state.value, 33.0f);
+  EXPECT_EQ(field->state.count, 5);
 }
 
 TEST_F(FieldTest, EachCellShowsItsSquareOfTheBoardPicture) {
@@ -262,12 +262,12 @@ TEST_F(FieldTest, BonusAndDoubleCellsAreFoundOnlyOnAnIdleBoard) {
     const char* what;
     std::function<void()> make, undo;
   } busy[] = {
-      {"a pending record", [&] { field->m_Pending.push_back(GAME_EVENT(1)); }, [&] { field->m_Pending.clear(); }},
-      {"a fall", [&] { field->m_nFalling = 1; }, [&] { field->m_nFalling = 0; }},
-      {"a destructor", [&] { field->m_ActiveDestructors.push_back(new boardtest::FakeDestructor()); },
+      {"a pending record", [&] { field->state.pending.push_back(GAME_EVENT(GE_BOARD_SETTLED)); }, [&] { field->state.pending.clear(); }},
+      {"a fall", [&] { field->state.falling = 1; }, [&] { field->state.falling = 0; }},
+      {"a destructor", [&] { field->state.activeDestructors.push_back(new boardtest::FakeDestructor()); },
        [&] {
-         delete field->m_ActiveDestructors.back();
-         field->m_ActiveDestructors.clear();
+         delete field->state.activeDestructors.back();
+         field->state.activeDestructors.clear();
        }},
       {"a busy item",
        [&] { field->getCell(5, 5)->setItemState(eMoving, CVector3(0, 55, 0), CVector3(), 0.0f, 100.0f); },
@@ -304,13 +304,13 @@ TEST_F(FieldTest, AnEmptyCellIsIdleUnlessItsAnimationPlays) {
 
 TEST_F(FieldTest, ClearCellsLeavesNothingPointingAtADeletedCell) {
   Load(boardtest::OpenGrid(), "0102030405");
-  field->m_pSelected = field->getCell(1, 1);
-  field->m_pSwapFirst = field->getCell(1, 1);
-  field->m_pSwapSecond = field->getCell(2, 1);
-  field->m_pLastSwapTarget = field->getCell(2, 1);
+  field->state.selected = field->getCell(1, 1);
+  field->state.swapFirst = field->getCell(1, 1);
+  field->state.swapSecond = field->getCell(2, 1);
+  field->state.lastSwapTarget = field->getCell(2, 1);
   int deaths = 0;
-  field->m_ActiveDestructors.push_back(new boardtest::FakeDestructor(&deaths));
-  field->m_FinishedDestructors.push_back(new boardtest::FakeDestructor(&deaths));
+  field->state.activeDestructors.push_back(new boardtest::FakeDestructor(&deaths));
+  field->state.finishedDestructors.push_back(new boardtest::FakeDestructor(&deaths));
 
   field->clearCells();
   EXPECT_TRUE(field->getCells().empty());
@@ -318,13 +318,13 @@ TEST_F(FieldTest, ClearCellsLeavesNothingPointingAtADeletedCell) {
     for (int column = 0; column < 8; ++column) EXPECT_EQ(field->getCell(column, row), nullptr);
   EXPECT_TRUE(field->getRowLines().empty());
   EXPECT_TRUE(field->getColumnLines().empty());
-  EXPECT_EQ(field->m_pSelected, nullptr);
-  EXPECT_EQ(field->m_pSwapFirst, nullptr);
-  EXPECT_EQ(field->m_pSwapSecond, nullptr);
-  EXPECT_EQ(field->m_pLastSwapTarget, nullptr);
+  EXPECT_EQ(field->getSelected(), nullptr);
+  EXPECT_EQ(field->getSwapFirst(), nullptr);
+  EXPECT_EQ(field->getSwapSecond(), nullptr);
+  EXPECT_EQ(field->getLastSwapTarget(), nullptr);
   // Destructors work on cells too.
   EXPECT_EQ(deaths, 2);
-  EXPECT_TRUE(field->m_ActiveDestructors.empty());
+  EXPECT_TRUE(field->getActiveDestructors().empty());
 
   // Everything that walks the board still works (AddressSanitizer watches).
   EXPECT_TRUE(field->isIdle());
@@ -346,33 +346,33 @@ TEST_F(FieldTest, ClearCellsLeavesNothingPointingAtADeletedCell) {
 
 TEST_F(FieldTest, ResetForgetsTheTransientState) {
   int deaths = 0;
-  field->m_bChanged = true;
-  field->m_pSelected = field->getCell(0, 0);
-  field->m_pSwapFirst = field->getCell(0, 0);
-  field->m_pSwapSecond = field->getCell(1, 0);
-  field->m_pLastSwapTarget = field->getCell(1, 0);
-  field->m_bButtonHeld = true;
-  field->m_nFalling = 3;
-  field->m_bComboMark = true;
-  field->m_Pending.push_back(GAME_EVENT(1));
-  field->m_ActiveDestructors.push_back(new boardtest::FakeDestructor(&deaths));
-  field->m_FinishedDestructors.push_back(new boardtest::FakeDestructor(&deaths));
-  field->m_Effects.push_back(new CSimpleAnimation("cell_disintigrate.ifl"));
+  field->state.changed = true;
+  field->state.selected = field->getCell(0, 0);
+  field->state.swapFirst = field->getCell(0, 0);
+  field->state.swapSecond = field->getCell(1, 0);
+  field->state.lastSwapTarget = field->getCell(1, 0);
+  field->state.buttonHeld = true;
+  field->state.falling = 3;
+  field->setComboMark(true);
+  field->state.pending.push_back(GAME_EVENT(GE_BOARD_SETTLED));
+  field->state.activeDestructors.push_back(new boardtest::FakeDestructor(&deaths));
+  field->state.finishedDestructors.push_back(new boardtest::FakeDestructor(&deaths));
+  field->state.effects.push_back(new CSimpleAnimation("cell_disintigrate.ifl"));
 
   field->reset();
-  EXPECT_FALSE(field->m_bChanged);
-  EXPECT_EQ(field->m_pSelected, nullptr);
-  EXPECT_EQ(field->m_pSwapFirst, nullptr);
-  EXPECT_EQ(field->m_pSwapSecond, nullptr);
-  EXPECT_EQ(field->m_pLastSwapTarget, field->getCell(1, 0));  // not part of the transient state
-  EXPECT_FALSE(field->m_bButtonHeld);
-  EXPECT_EQ(field->m_nFalling, 0);
-  EXPECT_FALSE(field->m_bComboMark);
-  EXPECT_TRUE(field->m_Pending.empty());
+  EXPECT_FALSE(field->isChanged());
+  EXPECT_EQ(field->getSelected(), nullptr);
+  EXPECT_EQ(field->getSwapFirst(), nullptr);
+  EXPECT_EQ(field->getSwapSecond(), nullptr);
+  EXPECT_EQ(field->getLastSwapTarget(), field->getCell(1, 0));  // not part of the transient state
+  EXPECT_FALSE(field->state.buttonHeld);
+  EXPECT_EQ(field->getFallingCount(), 0);
+  EXPECT_FALSE(field->getComboMark());
+  EXPECT_TRUE(field->getPending().empty());
   EXPECT_EQ(deaths, 2);
-  EXPECT_TRUE(field->m_ActiveDestructors.empty());
-  EXPECT_TRUE(field->m_FinishedDestructors.empty());
-  EXPECT_TRUE(field->m_Effects.empty());
+  EXPECT_TRUE(field->getActiveDestructors().empty());
+  EXPECT_TRUE(field->getFinishedDestructors().empty());
+  EXPECT_TRUE(field->state.effects.empty());
   EXPECT_FALSE(field->getTrunkEffect().isPlaying());
 }
 
@@ -380,23 +380,23 @@ TEST_F(FieldTest, ALevelLoadedAgainStartsFromACleanBoard) {
   const std::string grid = boardtest::OpenGrid();
   Load(grid, "0102030405");
   int deaths = 0;
-  field->m_Pending.push_back(GAME_EVENT(1));
-  field->m_Pending.push_back(GAME_EVENT(26));
-  field->m_bChanged = true;
-  field->m_pSelected = field->getCell(3, 3);
-  field->m_pSwapFirst = field->getCell(3, 3);
-  field->m_pSwapSecond = field->getCell(3, 4);
-  field->m_nFalling = 2;
-  field->m_ActiveDestructors.push_back(new boardtest::FakeDestructor(&deaths));
+  field->state.pending.push_back(GAME_EVENT(GE_BOARD_SETTLED));
+  field->state.pending.push_back(GAME_EVENT(GE_CHEST_AT_BOTTOM));
+  field->state.changed = true;
+  field->state.selected = field->getCell(3, 3);
+  field->state.swapFirst = field->getCell(3, 3);
+  field->state.swapSecond = field->getCell(3, 4);
+  field->state.falling = 2;
+  field->state.activeDestructors.push_back(new boardtest::FakeDestructor(&deaths));
   field->getCell(4, 4)->setMarked(true);
 
   field->Load("level.xml");
-  EXPECT_TRUE(field->m_Pending.empty());
-  EXPECT_FALSE(field->m_bChanged);
-  EXPECT_EQ(field->m_pSelected, nullptr);
-  EXPECT_EQ(field->m_pSwapFirst, nullptr);
-  EXPECT_EQ(field->m_pSwapSecond, nullptr);
-  EXPECT_EQ(field->m_nFalling, 0);
+  EXPECT_TRUE(field->getPending().empty());
+  EXPECT_FALSE(field->isChanged());
+  EXPECT_EQ(field->getSelected(), nullptr);
+  EXPECT_EQ(field->getSwapFirst(), nullptr);
+  EXPECT_EQ(field->getSwapSecond(), nullptr);
+  EXPECT_EQ(field->getFallingCount(), 0);
   EXPECT_EQ(deaths, 1);
   EXPECT_FALSE(field->getCell(4, 4)->isMarked());
   EXPECT_TRUE(field->isIdle());
@@ -442,8 +442,8 @@ TEST_F(FieldTest, DumpOfASeededBoardMatchesItsGoldenText) {
   picked->setItemState(ePickUp, CVector3(), CVector3(), 0.0f, 100.0f);
   picked->getItemToDelete()->render(picked->getPosition() + CVector3(0.0f, 10.0f, 0.0f));
   field->getCell(2, 3)->setNewItem(10, true);  // created, never drawn
-  field->m_ActiveDestructors.push_back(new boardtest::FakeDestructor(nullptr, "FakeActive"));
-  field->m_FinishedDestructors.push_back(new boardtest::FakeDestructor(nullptr, "FakeFinished"));
+  field->state.activeDestructors.push_back(new boardtest::FakeDestructor(nullptr, "FakeActive"));
+  field->state.finishedDestructors.push_back(new boardtest::FakeDestructor(nullptr, "FakeFinished"));
 
   log.Mark();
   field->dump();

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "board_fixture.h"
 #include "level.h"
+#include "level_notation.h"
 
 TEST(BoardFixture, NotationBecomesCellCodes) {
   const std::string grid =

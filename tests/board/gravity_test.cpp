@@ -4,6 +4,7 @@
 #include "food.h"
 #include "play_util.h"
 #include "quenlor_random.h"
+#include "services.h"
 #include "soundmanager.h"
 
 using playtest::CountType;
@@ -89,11 +90,11 @@ TEST_P(DeleteCellTable, DropsFoodMarksAndReportsAsTheCellAndItemSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Board, DeleteCellTable,
-    ::testing::Values(DeleteCase{"FreshCell", false, false, 0, 1, true, 1, true, {11}},
-                      DeleteCase{"MarkedCellSwappedItem", true, true, 0, 1, true, 0, false, {11}},
-                      DeleteCase{"MarkedCellPlainItem", true, false, 0, 1, true, 1, false, {11}},
-                      DeleteCase{"TypeFour", true, false, 4, 1, true, 1, false, {21, 11}},
-                      DeleteCase{"DoubleItem", true, false, 3, 2, false, 1, false, {11}},
+    ::testing::Values(DeleteCase{"FreshCell", false, false, 0, 1, true, 1, true, {GE_ITEM_DESTROYED}},
+                      DeleteCase{"MarkedCellSwappedItem", true, true, 0, 1, true, 0, false, {GE_ITEM_DESTROYED}},
+                      DeleteCase{"MarkedCellPlainItem", true, false, 0, 1, true, 1, false, {GE_ITEM_DESTROYED}},
+                      DeleteCase{"TypeFour", true, false, 4, 1, true, 1, false, {GE_POWER_ITEM_DESTROYED, GE_ITEM_DESTROYED}},
+                      DeleteCase{"DoubleItem", true, false, 3, 2, false, 1, false, {GE_ITEM_DESTROYED}},
                       DeleteCase{"Chest", false, false, eTrunk, 1, true, 1, true, {}}),
     [](const ::testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.what); });
 
@@ -111,7 +112,7 @@ TEST_F(GravityTest, ScoreRecordsCarryOneItemAtTheOrigin) {
   field->postScore(0, false);
   EXPECT_TRUE(QueuedCodes().empty());
   field->postScore(1, false);
-  ASSERT_EQ(QueuedCodes(), (std::vector<int32_t>{11}));
+  ASSERT_EQ(QueuedCodes(), (std::vector<int32_t>{GE_ITEM_DESTROYED}));
   const EFFECT_DATA* data = reinterpret_cast<const EFFECT_DATA*>(CGameServices::getSingleton().eventQueue.front().argument);
   EXPECT_EQ(data->position, CVector3());
   EXPECT_EQ(data->count, 1);
@@ -148,11 +149,11 @@ TEST_F(GravityTest, AColumnLosingItsBottomThreeFallsThreeCellsAndTakesThreeNewIt
   ASSERT_TRUE(RunUntilSettled(1000));
   EXPECT_EQ(field->getFallingCount(), 0);
   EXPECT_EQ(SoundCount("column_down.ogg"), 8);
-  ASSERT_EQ(EventCount(1), 1);
+  ASSERT_EQ(EventCount(GE_BOARD_SETTLED), 1);
   int lastLanding = 0;
   for (const testsupport::HarnessSound& sound : sounds)
     if (sound.name == "column_down.ogg") lastLanding = sound.frame;
-  EXPECT_EQ(EventsOf(1).front().frame, lastLanding + 1);
+  EXPECT_EQ(EventsOf(GE_BOARD_SETTLED).front().frame, lastLanding + 1);
 }
 
 TEST_F(GravityTest, ANewFallOfAFallingItemIsCountedOnce) {
@@ -214,12 +215,12 @@ TEST_F(GravityTest, AChestAboveADisabledCellMovesThroughAndRaisesItsEventOnLandi
 
   // Shorter falls above end first: the chest still on its way does not count as arrived.
   int landed = 0;
-  for (int i = 0; i < 300 && EventCount(26) == 0; ++i) {
+  for (int i = 0; i < 300 && EventCount(GE_CHEST_AT_BOTTOM) == 0; ++i) {
     Step();
     if (!landed && !chest->isFalling()) landed = frame;
   }
-  ASSERT_EQ(EventCount(26), 1);
-  EXPECT_EQ(EventsOf(26).front().frame, landed + 1);
+  ASSERT_EQ(EventCount(GE_CHEST_AT_BOTTOM), 1);
+  EXPECT_EQ(EventsOf(GE_CHEST_AT_BOTTOM).front().frame, landed + 1);
   int earlierLandings = 0;
   for (const testsupport::HarnessSound& sound : sounds)
     earlierLandings += sound.name == "column_down.ogg" && sound.frame < landed;
@@ -234,7 +235,7 @@ TEST_F(GravityTest, AChestAboveADisabledCellMovesThroughAndRaisesItsEventOnLandi
   // The chest effect takes the chest out of its cell and plays until the next reset: later
   // landings find no chest at the bottom, so the event stays single.
   Steps(400);
-  EXPECT_EQ(EventCount(26), 1);
+  EXPECT_EQ(EventCount(GE_CHEST_AT_BOTTOM), 1);
   EXPECT_EQ(field->getTrunkEffect().getStartCount(), 1);
   EXPECT_EQ(field->getTrunkEffect().getChest(), chest);
   EXPECT_EQ(Cell(4, 7)->getItem(), nullptr);

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "board_test_util.h"
-#include "quenlor_random.h"
 #include "paths.h"
+#include "quenlor_random.h"
+#include "services.h"
 #include "simpleanim.h"
 #include "sprite.h"
 #include "spritevb.h"
@@ -141,7 +142,7 @@ TEST_F(ItemTest, AnimationEndsSetTheItemsNextState) {
     int state;  // after the event
     std::vector<int> events;
   } cases[] = {
-      {"gameover", eNormal, {6}},  {"move", eNormal, {}},     {"appear", eNormal, {}},
+      {"gameover", eNormal, {GE_ITEM_GAMEOVER_ENDED}},  {"move", eNormal, {}},     {"appear", eNormal, {}},
       {"normal", eNormal, {}},     {"falling", eNormal, {}},  {"trunk_open", eTrunkOpen, {}},
       {"delete", eMoving, {}},     {"trunk_fall", eMoving, {}}, {"something", eMoving, {}},
   };
@@ -172,7 +173,7 @@ TEST_F(ItemTest, TheGameOverFlightEndsInEventSixAndRest) {
   item.setState(eGameOver, CVector3(0.0f, -300.0f, 0.0f), CVector3(), 0.0f);
   for (int i = 0; i < 400 && listener.names.empty(); ++i) Step(item, CVector3());
   EXPECT_EQ(listener.names, std::vector<std::string>{"gameover"});
-  EXPECT_EQ(DrainEvents(), std::vector<int>{6});
+  EXPECT_EQ(DrainEvents(), std::vector<int>{GE_ITEM_GAMEOVER_ENDED});
   EXPECT_EQ(item.getAnimator().getState(), eNormal);
 }
 

@@ -107,10 +107,10 @@ TEST_F(MovesTest, AShuffleKeepsTheItemsAndSlidesEachToItsNewCellAt300) {
   }
   EXPECT_GT(moved, 50);
   ASSERT_EQ(field->getPending().size(), 1u);
-  EXPECT_EQ(field->getPending().front().code, 1);
+  EXPECT_EQ(field->getPending().front().code, GE_BOARD_SETTLED);
   EXPECT_TRUE(field->isChanged());
   ASSERT_TRUE(RunUntilSettled(1000));
-  EXPECT_GE(EventCount(1), 1);
+  EXPECT_GE(EventCount(GE_BOARD_SETTLED), 1);
   EXPECT_FALSE(resolves.front().matched);
 }
 

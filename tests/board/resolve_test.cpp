@@ -45,13 +45,13 @@ TEST_P(ResolveTable, DestroysTheGroupsAndLeavesTheirBonus) {
   if (c.swap) {
     PlayerSwap(c.c1, c.r1, c.c2, c.r2);
   } else {
-    Post(1);
+    Post(GE_BOARD_SETTLED);
   }
   ASSERT_TRUE(StepToFirstResolve());
   const testsupport::HarnessResolve first = resolves.front();
   EXPECT_TRUE(first.matched);
   EXPECT_EQ(first.combo, c.combo);
-  EXPECT_EQ(EventsInFrame(11, first.frame), static_cast<int>(c.destroyed.size()));
+  EXPECT_EQ(EventsInFrame(GE_ITEM_DESTROYED, first.frame), static_cast<int>(c.destroyed.size()));
   for (const CGameCell* cell : field->getCells()) {
     const GRID_POS pos = cell->getGridPos();
     const bool inGroup = std::find(c.destroyed.begin(), c.destroyed.end(), std::make_pair(pos.x, pos.y)) !=
@@ -192,10 +192,10 @@ TEST_F(ResolveTest, ASwapThatMakesNoRunIsSwappedBackAndAnswersFalse) {
   EXPECT_EQ(field->getSwapFirst(), nullptr);
   EXPECT_EQ(SoundCount("change.ogg"), 2);
   ASSERT_TRUE(RunUntilSettled(500));
-  EXPECT_EQ(EventCount(1), 2);
+  EXPECT_EQ(EventCount(GE_BOARD_SETTLED), 2);
   ASSERT_EQ(resolves.size(), 2u);
   EXPECT_FALSE(resolves.back().matched);
-  EXPECT_EQ(EventCount(11), 0);
+  EXPECT_EQ(EventCount(GE_ITEM_DESTROYED), 0);
 }
 
 TEST_F(ResolveTest, ADoubleItemInARunLosesALayerAndStaysOutOfTheGroup) {
@@ -212,7 +212,7 @@ TEST_F(ResolveTest, ADoubleItemInARunLosesALayerAndStaysOutOfTheGroup) {
 
   // Four in a row over the double item: only three go, so no crab.
   for (int column : {1, 2, 4}) Put(column, 4, 9);
-  Post(1);
+  Post(GE_BOARD_SETTLED);
   Step();
   ASSERT_EQ(resolves.size(), 1u);
   EXPECT_TRUE(resolves.front().matched);
@@ -220,7 +220,7 @@ TEST_F(ResolveTest, ADoubleItemInARunLosesALayerAndStaysOutOfTheGroup) {
   EXPECT_EQ(twice->getLayers(), 1);
   ASSERT_NE(twice->getAttachedAnimation(), nullptr);
   EXPECT_EQ(twice->getAttachedAnimation()->getSprite()->getFileName(), "double_delete.ifl");
-  EXPECT_EQ(EventsInFrame(11, resolves.front().frame), 4);
+  EXPECT_EQ(EventsInFrame(GE_ITEM_DESTROYED, resolves.front().frame), 4);
   EXPECT_EQ(CountType(*field, eHorz), 0);
   EXPECT_TRUE(Cell(3, 4)->isMarked());
   Step();
@@ -232,12 +232,12 @@ TEST_F(ResolveTest, ADoubleItemInARunLosesALayerAndStaysOutOfTheGroup) {
   Put(3, 3, 9);
   Put(3, 2, 9);
   ClearLogs();
-  Post(1);
+  Post(GE_BOARD_SETTLED);
   Step();
   ASSERT_EQ(resolves.size(), 1u);
   EXPECT_TRUE(resolves.front().matched);
   EXPECT_EQ(Cell(3, 4)->getItemToDelete(), twice);
-  EXPECT_EQ(EventsInFrame(11, resolves.front().frame), 3);
+  EXPECT_EQ(EventsInFrame(GE_ITEM_DESTROYED, resolves.front().frame), 3);
   ASSERT_TRUE(RunUntilSettled(1000));
 }
 

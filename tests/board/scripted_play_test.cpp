@@ -1,7 +1,7 @@
 // Scripted play: whole games of up to 40 moves on three levels over many seeds. Each move is a
 // random possible move clicked as the player would (or a reshuffle when there is none), then
 // frames run until the board has settled. After every move the board must be consistent. A game
-// ends early when the chest reaches the bottom (event 26): the level is over there.
+// ends early when the chest reaches the bottom (GE_CHEST_AT_BOTTOM): the level is over there.
 //
 // The cases split the seeds into blocks so that ctest runs them side by side, each well inside
 // the per-test timeout of the sanitizer build.
@@ -18,11 +18,17 @@ namespace {
 constexpr int kMoves = 40;
 constexpr int kFrameLimit = 3000;
 constexpr int kRenderEvery = 16;
-#ifndef QUENLOR_PLAY_SEEDS
-#define QUENLOR_PLAY_SEEDS 20
+// ./test plays the first seeds, the long tree the rest.
+#ifndef QUENLOR_PLAY_FIRST_SEED
+#define QUENLOR_PLAY_FIRST_SEED 1
 #endif
+#ifndef QUENLOR_PLAY_LAST_SEED
+#define QUENLOR_PLAY_LAST_SEED 4
+#endif
+// One seed per case in ./test, so that a loaded machine stays inside the timeout; the long tree
+// plays blocks.
 #ifndef QUENLOR_PLAY_BLOCK
-#define QUENLOR_PLAY_BLOCK 4
+#define QUENLOR_PLAY_BLOCK 1
 #endif
 
 using testsupport::PlayCase;
@@ -46,7 +52,8 @@ TEST_P(ScriptedPlay, EveryMoveSettlesWithTheBoardConsistent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, ScriptedPlay,
-                         ::testing::ValuesIn(testsupport::PlayCases(QUENLOR_PLAY_SEEDS, QUENLOR_PLAY_BLOCK)),
+                         ::testing::ValuesIn(testsupport::PlayCases(QUENLOR_PLAY_FIRST_SEED, QUENLOR_PLAY_LAST_SEED,
+                                                                    QUENLOR_PLAY_BLOCK)),
                          testsupport::PlayCaseName);
 
 }  // namespace

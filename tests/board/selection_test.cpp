@@ -98,7 +98,7 @@ TEST_F(SelectionTest, NothingHappensWhileASwapIsBeingResolved) {
   // Settled but still pending (no resolve yet): a press selects, a second press does not swap.
   ASSERT_TRUE(RunUntilSettled(500));
   EXPECT_EQ(field->getSwapFirst(), nullptr);
-  field->setState(GAME_EVENT(7, 0));
+  field->setState(GAME_EVENT(GE_NO_ACTION_7));
   Click(1, 5);
   EXPECT_EQ(field->getSelected(), nullptr);
 }
@@ -134,20 +134,20 @@ TEST_F(SelectionTest, DoubleItemsTheChestEmptyAndDisabledCellsAreNeverPickedNorS
 
 TEST_F(SelectionTest, TheSwapsRequestGoesOutInTheFirstFrameBothItemsRestAndOnlyOnce) {
   PlayerSwap(3, 3, 4, 3);
-  field->setState(GAME_EVENT(1, 0));  // equal to the one waiting: not queued again
+  field->setState(GAME_EVENT(GE_BOARD_SETTLED));  // equal to the one waiting: not queued again
   ASSERT_EQ(field->getPending().size(), 1u);
   CGameItem* a = Cell(3, 3)->getItem();
   CGameItem* b = Cell(4, 3)->getItem();
   int rested = 0;
-  for (int i = 0; i < 100 && EventCount(1) == 0; ++i) {
+  for (int i = 0; i < 100 && EventCount(GE_BOARD_SETTLED) == 0; ++i) {
     Step();
     if (!rested && a->isIdle() && b->isIdle()) rested = frame;
   }
   ASSERT_GT(rested, 0);
   // 55 units at 175 per second: the slide ends in about 0.314 s.
   EXPECT_NEAR(rested, 32, 1);
-  ASSERT_EQ(EventCount(1), 1);
-  EXPECT_EQ(EventsOf(1).front().frame, rested + 1);
+  ASSERT_EQ(EventCount(GE_BOARD_SETTLED), 1);
+  EXPECT_EQ(EventsOf(GE_BOARD_SETTLED).front().frame, rested + 1);
 }
 
 TEST_F(SelectionTest, AnItemThatStopsBeingMovableLosesTheSelection) {

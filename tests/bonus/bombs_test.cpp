@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <ostream>
 
 #include "bombs.h"
 #include "bonus_fixture.h"
@@ -273,6 +274,10 @@ struct FlashCase {
   float dx, dy;
   float a, b;  // extents in cells
 };
+// gtest would print the raw bytes of the case.
+void PrintTo(const FlashCase& c, std::ostream* out) {
+  *out << "cell (" << c.column << ", " << c.row << ")" << (c.flipX ? " flipX" : "") << (c.flipY ? " flipY" : "");
+}
 
 class LightningFlashTest : public BombTest, public ::testing::WithParamInterface<FlashCase> {};
 

@@ -1,10 +1,10 @@
 // Scripted play with bonus items and power-ups: the levels and seeds of the plain scripted play,
 // with the bonus items firing as they are destroyed, and every fifth move a random power-up used
 // on a random movable cell instead of a swap. After every move the board must settle consistent.
-// A game ends when the chest reaches the bottom (event 26): the level is over there, and that
+// A game ends when the chest reaches the bottom (GE_CHEST_AT_BOTTOM): the level is over there, and that
 // move need not settle. Games run up to 70 moves, so that some of them reach the chest.
 //
-// The blocks hold two seeds: a game here runs longer than a plain one.
+// The long tree's blocks hold two seeds: a game here runs longer than a plain one.
 #include <cstdio>
 #include <set>
 
@@ -20,11 +20,17 @@ constexpr int kMoves = 70;
 constexpr int kPowerupEvery = 5;
 constexpr int kFrameLimit = 3000;
 constexpr int kRenderEvery = 16;
-#ifndef QUENLOR_PLAY_SEEDS
-#define QUENLOR_PLAY_SEEDS 20
+// ./test plays the first seeds, the long tree the rest.
+#ifndef QUENLOR_PLAY_FIRST_SEED
+#define QUENLOR_PLAY_FIRST_SEED 1
 #endif
+#ifndef QUENLOR_PLAY_LAST_SEED
+#define QUENLOR_PLAY_LAST_SEED 4
+#endif
+// One seed per case in ./test, so that a loaded machine stays inside the timeout; the long tree
+// plays blocks.
 #ifndef QUENLOR_PLAY_BLOCK
-#define QUENLOR_PLAY_BLOCK 2
+#define QUENLOR_PLAY_BLOCK 1
 #endif
 
 using testsupport::PlayCase;
@@ -39,8 +45,7 @@ class BonusPlay : public bonustest::WithBonusData<playtest::PlayTest>,
       if (field->isMovable(cell)) movable.push_back(cell);
     if (movable.empty()) return false;
     CGameServices& services = CGameServices::getSingleton();
-    services.selectedPowerup = Quenlor::Random() % 5;
-    services.powerupArmed = true;
+    services.armPowerup(Quenlor::Random() % 5);
     const GRID_POS at = movable[static_cast<size_t>(Quenlor::Random()) % movable.size()]->getGridPos();
     const int before = static_cast<int>(field->getActiveDestructors().size());
     Click(at.x, at.y);
@@ -62,7 +67,7 @@ TEST_P(BonusPlay, EveryMoveSettlesWithTheBoardConsistent) {
   PlayGames(
       level, param, kMoves, kFrameLimit, tally,
       [&](int move) { return move % kPowerupEvery == kPowerupEvery - 1 && UseRandomPowerup(powerups); },
-      [] { EXPECT_FALSE(CGameServices::getSingleton().powerupArmed); });
+      [] { EXPECT_EQ(CGameServices::getSingleton().getArmedPowerup(), -1); });
   std::printf("[ bonus play ] %s seeds %d-%d: %d moves (%d power-ups, %d reshuffles), %d resolves, %d frames, "
               "%d chests landed\n",
               level.name, param.firstSeed, param.firstSeed + param.seedCount - 1, tally.moves, powerups,
@@ -70,7 +75,8 @@ TEST_P(BonusPlay, EveryMoveSettlesWithTheBoardConsistent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, BonusPlay,
-                         ::testing::ValuesIn(testsupport::PlayCases(QUENLOR_PLAY_SEEDS, QUENLOR_PLAY_BLOCK)),
+                         ::testing::ValuesIn(testsupport::PlayCases(QUENLOR_PLAY_FIRST_SEED, QUENLOR_PLAY_LAST_SEED,
+                                                                    QUENLOR_PLAY_BLOCK)),
                          testsupport::PlayCaseName);
 
 }  // namespace

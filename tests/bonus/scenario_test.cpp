@@ -2,6 +2,7 @@
 // power-up on a full board, a turtle crossing a falling column, and a retry while bombs run.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 
 #include "bonus_fixture.h"
@@ -21,8 +22,7 @@ class ScenarioTest : public bonustest::WithBonusData<playtest::PlayTest> {
  protected:
   void Arm(int index) {
     CGameServices& services = CGameServices::getSingleton();
-    services.selectedPowerup = index;
-    services.powerupArmed = true;
+    services.armPowerup(index);
   }
 };
 
@@ -35,44 +35,44 @@ TEST_F(ScenarioTest, ChestEndsTheLevelWithEvents26Then27Then4) {
   CSoundManager::getSingleton().playMusic(testsupport::kHarnessMusic, 1.0f, 1.0f, false);
   for (int column : {1, 4, 6}) {
     SCOPED_TRACE("cara at " + std::to_string(column));
-    if (EventCount(26) > 0) break;
+    if (EventCount(GE_CHEST_AT_BOTTOM) > 0) break;
     Arm(4);
     Click(column, 7);
-    ASSERT_EQ(EventCount(26) + static_cast<int>(field->getActiveDestructors().size()), 1);
-    for (int i = 0; i < 2000 && !IsQuiet() && EventCount(26) == 0; ++i) Step();
+    ASSERT_EQ(EventCount(GE_CHEST_AT_BOTTOM) + static_cast<int>(field->getActiveDestructors().size()), 1);
+    for (int i = 0; i < 2000 && !IsQuiet() && EventCount(GE_CHEST_AT_BOTTOM) == 0; ++i) Step();
   }
   for (int column = 0; column < 8; ++column) EXPECT_TRUE(Cell(column, 7)->isMarked()) << column;
-  for (int i = 0; i < 1000 && EventCount(26) == 0; ++i) Step();
-  ASSERT_EQ(EventCount(26), 1);
-  const int landed = EventsOf(26).front().frame;
+  for (int i = 0; i < 1000 && EventCount(GE_CHEST_AT_BOTTOM) == 0; ++i) Step();
+  ASSERT_EQ(EventCount(GE_CHEST_AT_BOTTOM), 1);
+  const int landed = EventsOf(GE_CHEST_AT_BOTTOM).front().frame;
   const CSoundManager::MusicRecord* music = CSoundManager::getSingleton().findMusic(testsupport::kHarnessMusic);
   ASSERT_NE(music, nullptr);
   EXPECT_EQ(music->targetVolume, 0.0f);
   EXPECT_EQ(music->rampSpeed, 0.2f);
 
-  for (int i = 0; i < 1000 && EventCount(4) == 0; ++i) {
+  for (int i = 0; i < 1000 && EventCount(GE_CHEST_OPENED) == 0; ++i) {
     // The controller would not resolve any more; the board must refuse if asked.
-    if (i % 50 == 0) Post(1);
+    if (i % 50 == 0) Post(GE_BOARD_SETTLED);
     Step();
   }
-  ASSERT_EQ(EventCount(27), 1);
-  ASSERT_EQ(EventCount(4), 1);
-  EXPECT_EQ(EventCount(26), 1);
-  const int glowEnd = EventsOf(27).front().frame;
-  const int opened = EventsOf(4).front().frame;
+  ASSERT_EQ(EventCount(GE_LEVEL_WON), 1);
+  ASSERT_EQ(EventCount(GE_CHEST_OPENED), 1);
+  EXPECT_EQ(EventCount(GE_CHEST_AT_BOTTOM), 1);
+  const int glowEnd = EventsOf(GE_LEVEL_WON).front().frame;
+  const int opened = EventsOf(GE_CHEST_OPENED).front().frame;
   EXPECT_NEAR((glowEnd - landed) * 10, 1700, 20);
   EXPECT_GT(opened, glowEnd);
   EXPECT_EQ(field->getTrunkEffect().getChest()->getListener(), nullptr);
 
-  // Afterwards: the board posts nothing but event 1, and no resolve does anything.
+  // Afterwards: the board posts nothing but GE_BOARD_SETTLED, and no resolve does anything.
   for (int i = 0; i < 300; ++i) {
-    if (i % 50 == 0) Post(1);
+    if (i % 50 == 0) Post(GE_BOARD_SETTLED);
     Step();
   }
-  EXPECT_EQ(EventCount(26), 1);
+  EXPECT_EQ(EventCount(GE_CHEST_AT_BOTTOM), 1);
   for (const testsupport::HarnessEvent& event : events)
     if (event.frame > opened) {
-      EXPECT_EQ(event.code, 1) << "frame " << event.frame;
+      EXPECT_EQ(event.code, GE_BOARD_SETTLED) << "frame " << event.frame;
     }
   int after = 0;
   for (const testsupport::HarnessResolve& resolve : resolves) {
@@ -87,6 +87,9 @@ struct PowerupCase {
   int index;
   int column, row;
 };
+void PrintTo(const PowerupCase& c, std::ostream* out) {
+  *out << "power-up " << c.index << " at (" << c.column << ", " << c.row << ")";
+}
 
 class PowerupOnFullBoard : public ScenarioTest, public ::testing::WithParamInterface<PowerupCase> {};
 
@@ -104,7 +107,7 @@ TEST_P(PowerupOnFullBoard, BoardSettlesConsistent) {
     ASSERT_EQ(end, MoveEnd::kSettled);
     testsupport::CheckSettledBoard(*field, marked);
     EXPECT_TRUE(Cell(c.column, c.row)->isMarked());
-    EXPECT_EQ(EventCount(22), 1);
+    EXPECT_EQ(EventCount(GE_POWERUP_USED), 1);
     ClearLogs();
   }
 }
@@ -138,7 +141,7 @@ TEST_F(ScenarioTest, TurtleCrossingAFallingColumnLeavesTheFallCounterAtZero) {
   EXPECT_TRUE(fallingWhenTaken);
   ASSERT_TRUE(RunUntilSettled(2000));
   EXPECT_EQ(field->getFallingCount(), 0);
-  EXPECT_GE(EventCount(1), 1);
+  EXPECT_GE(EventCount(GE_BOARD_SETTLED), 1);
   EXPECT_TRUE(field->isSettled());
 }
 
@@ -171,7 +174,7 @@ TEST_F(ScenarioTest, RetryWhileBombsRunLeavesNothingBehind) {
   // The reloaded level rests: nothing of the old one asks it for a resolve.
   Steps(100);
   EXPECT_TRUE(IsQuiet());
-  EXPECT_EQ(EventCount(1), 0);
+  EXPECT_EQ(EventCount(GE_BOARD_SETTLED), 0);
 }
 
 }  // namespace

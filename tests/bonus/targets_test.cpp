@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <set>
 
 #include "bombs.h"
@@ -33,8 +34,7 @@ class TargetTest : public bonustest::WithBonusData<playtest::PlayTest> {
 
   void Arm(int index) {
     CGameServices& services = CGameServices::getSingleton();
-    services.selectedPowerup = index;
-    services.powerupArmed = true;
+    services.armPowerup(index);
   }
 
   // Arms the power-up and applies it at the cell; answers its destroyer.
@@ -164,6 +164,7 @@ struct RayCase {
   int column, row;
   std::vector<std::pair<float, Cells>> rays;  // angle, cells, in the order of the bomb
 };
+void PrintTo(const RayCase& c, std::ostream* out) { *out << "cell (" << c.column << ", " << c.row << ")"; }
 
 class TurtleTargetTest : public TargetTest, public ::testing::WithParamInterface<RayCase> {};
 
@@ -218,6 +219,7 @@ struct BoltCase {
   bool left, lower;
   Cells cells;
 };
+void PrintTo(const BoltCase& c, std::ostream* out) { *out << "cell (" << c.column << ", " << c.row << ")"; }
 
 class BoltTest : public TargetTest, public ::testing::WithParamInterface<BoltCase> {};
 
@@ -281,7 +283,7 @@ TEST_F(TargetTest, CaraTakesTheSquareAroundTheCellClippedByTheBoardAndTheCellLas
 }
 
 // ---------------------------------------------------------------------------------------------
-// Every power-up: sound and event 22; nothing while none is armed
+// Every power-up: sound and GE_POWERUP_USED; nothing while none is armed
 
 TEST_F(TargetTest, EachPowerupPlaysItsSoundPostsEvent22AndIsDisarmedByTheController) {
   const char* names[5] = {"use_seaurchin.ogg", "use_mussel.ogg", "use_turtle.ogg", "use_scat.ogg", "use_cara.ogg"};
@@ -296,27 +298,27 @@ TEST_F(TargetTest, EachPowerupPlaysItsSoundPostsEvent22AndIsDisarmedByTheControl
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0].name, names[index]);
     EXPECT_FLOAT_EQ(sounds[0].volume, 1.0f);
-    // Armed until the controller takes event 22.
-    EXPECT_TRUE(CGameServices::getSingleton().powerupArmed);
+    // Armed until the controller takes GE_POWERUP_USED.
+    EXPECT_EQ(CGameServices::getSingleton().getArmedPowerup(), index);
     Step();
-    EXPECT_EQ(EventCount(22), 1);
-    EXPECT_FALSE(CGameServices::getSingleton().powerupArmed);
+    EXPECT_EQ(EventCount(GE_POWERUP_USED), 1);
+    EXPECT_EQ(CGameServices::getSingleton().getArmedPowerup(), -1);
     ASSERT_TRUE(RunUntilSettled(2000));
-    EXPECT_EQ(EventCount(22), 1);
+    EXPECT_EQ(EventCount(GE_POWERUP_USED), 1);
   }
 }
 
 TEST_F(TargetTest, NothingHappensWhileNoPowerupIsArmed) {
   LoadLevel(Layout(), playtest::kForeignTypes);
   for (int index = 0; index < 5; ++index) {
-    CGameServices::getSingleton().selectedPowerup = index;
-    CGameServices::getSingleton().powerupArmed = false;
+    CGameServices::getSingleton().armPowerup(index);
+    CGameServices::getSingleton().disarmPowerup();
     EXPECT_FALSE(field->usePowerup(Cell(3, 4)));
   }
   Click(3, 4);
   Steps(5);
   EXPECT_TRUE(field->getActiveDestructors().empty());
-  EXPECT_EQ(EventCount(22), 0);
+  EXPECT_EQ(EventCount(GE_POWERUP_USED), 0);
   for (const testsupport::HarnessSound& sound : sounds) EXPECT_EQ(sound.name, "select.ogg");
   // The click selected the cell as any click does.
   EXPECT_EQ(field->getSelected(), Cell(3, 4));
@@ -330,6 +332,9 @@ struct CrabCase {
   int column, row;
   std::vector<Cells> halves;  // the destroyers' cells, before then after
 };
+void PrintTo(const CrabCase& c, std::ostream* out) {
+  *out << (c.type == eHorz ? "horizontal" : "vertical") << " crab at (" << c.column << ", " << c.row << ")";
+}
 
 class CrabTest : public TargetTest, public ::testing::WithParamInterface<CrabCase> {};
 
@@ -352,7 +357,7 @@ TEST_P(CrabTest, CrabSendsADestroyerToEachEndOfItsSegmentThatHoldsMoreThanItself
   Step();
   EXPECT_EQ(SoundCount("use_crab.ogg"), 1);
   ASSERT_TRUE(RunUntilSettled(2000));
-  EXPECT_GE(EventCount(1), 1);
+  EXPECT_GE(EventCount(GE_BOARD_SETTLED), 1);
   for (const Cells& half : c.halves)
     for (const auto& cr : half) EXPECT_TRUE(Cell(cr.first, cr.second)->isMarked());
 }
@@ -398,9 +403,9 @@ TEST_F(TargetTest, StarInACornerSendsTrailsAlongItsRowAndColumn) {
 TEST_F(TargetTest, HeartAndSnowflakeRaiseTheirEventsDestroyNothingElseAndGravityFollows) {
   const struct {
     int type;
-    int32_t event;
+    GameEventCode event;
     const char* sound;
-  } cases[] = {{eHeart, 12, "use_heart.ogg"}, {eTimeFreeze, 25, "use_snowflake.ogg"}};
+  } cases[] = {{eHeart, GE_HEART_FIRED, "use_heart.ogg"}, {eTimeFreeze, GE_CLOCK_FROZEN, "use_snowflake.ogg"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sound);
     LoadLevel(Layout(), playtest::kForeignTypes);

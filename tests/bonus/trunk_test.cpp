@@ -1,11 +1,12 @@
-// The chest effect: glow, fall, opening, events 27 and 4, the fish's attraction point, and the
-// chest's ownership.
+// The chest effect: glow, fall, opening, GE_LEVEL_WON and GE_CHEST_OPENED, the fish's attraction
+// point, and the chest's ownership.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "bonus_fixture.h"
 #include "field.h"
+#include "services.h"
 #include "sprite.h"
 #include "trunkeffect.h"
 #include "type.h"
@@ -87,11 +88,11 @@ TEST_F(TrunkTest, GlowFadesInForOneSecondThenTheChestFallsOpensAndRaisesEvents27
     if (r.chestState == eTrunkFall && !fallFrame) fallFrame = frame;
     if (r.chestState == eTrunkOpen && !openFrame) openFrame = frame;
     for (int code : r.events) {
-      if (code == 27) {
-        EXPECT_EQ(event27Frame, 0) << "event 27 twice";
+      if (code == GE_LEVEL_WON) {
+        EXPECT_EQ(event27Frame, 0) << "GE_LEVEL_WON twice";
         event27Frame = frame;
-      } else if (code == 4) {
-        EXPECT_EQ(event4Frame, 0) << "event 4 twice";
+      } else if (code == GE_CHEST_OPENED) {
+        EXPECT_EQ(event4Frame, 0) << "GE_CHEST_OPENED twice";
         event4Frame = frame;
       } else {
         ADD_FAILURE() << "event " << code;
@@ -160,7 +161,7 @@ TEST_F(TrunkTest, PrepareThroughTheBoardsResetDeletesTheHeldChestAndStartsAfresh
     const FrameRecord r = RenderFrame();
     if (r.chestState == eTrunkFall && !fallFrame) fallFrame = frame;
     for (int code : r.events)
-      if (code == 27) event27Frame = frame;
+      if (code == GE_LEVEL_WON) event27Frame = frame;
   }
   EXPECT_NEAR(fallFrame * 10.0f, 1000.0f, 10.0f);
   EXPECT_NEAR(event27Frame * 10.0f, 1700.0f, 20.0f);

@@ -62,6 +62,19 @@ TEST(String, Numbers) {
   EXPECT_EQ(value, 12);
   EXPECT_EQ(StringToInt(&value, "abc"), 0);
 
+  // Saturated at the int limits; "4294967336" once wrapped to 40.
+  const struct {
+    const char* text;
+    int expected;
+  } limits[] = {{"2147483647", 2147483647},        {"2147483648", 2147483647},
+                {"-2147483648", -2147483647 - 1},  {"-2147483649", -2147483647 - 1},
+                {"4294967336", 2147483647},        {"99999999999999999999999", 2147483647},
+                {"-99999999999999999999999x", -2147483647 - 1}, {"  +17 apples", 17}};
+  for (const auto& c : limits) {
+    EXPECT_EQ(StringToInt(&value, c.text), c.expected) << c.text;
+    EXPECT_EQ(value, c.expected) << c.text;
+  }
+
   std::string hex = "x";
   unsigned char ten = 10, big = 0xF0;
   ByteToHex(hex, &ten);

@@ -110,6 +110,13 @@ TEST(FxFormat, ErrorsNameLineAndColumn) {
       {"float A; float A;", "1:16: parameter 'A' declared twice"},
       {"technique T { pass { AlphaRef = 1.5; } }", "1:33: integer value expected"},
       {"dword D = 0x1FFFFFFFF;", "1:11: number expected"},
+      // Not a number in each place one is converted.
+      {"dword D = +nan;", "1:11: number expected"},
+      {"float F = -nan;", "1:11: number expected"},
+      {"technique T { pass { AlphaRef = -nan; } }", "1:33: bad number '-nan'"},
+      {"technique T { pass { AlphaRef = nan; } }", "1:33: value 'nan' does not fit this state"},
+      {"technique T { pass { ColorOp[+nan] = Modulate; } }", "1:30: stage index 0 to 7 expected"},
+      {"technique T { pass { AlphaRef = +inf; } }", "1:33: bad number '+inf'"},
       {"technique T { pass { } ", "1:24: 'pass' expected"},
       {"technique T { pass { Lighting = true; } } @", "1:43: unexpected character '@'"},
   };

@@ -38,16 +38,16 @@ TEST_F(SplashTest, LogoCountsDownThreeSecondsOfFrameTime) {
   EXPECT_EQ(splash.getLogo()->getWidth(), 64.0f);
 }
 
-TEST_F(SplashTest, EventTwentyFourOnceOnTheFrameThatEndsTheCountdown) {
+TEST_F(SplashTest, StartMenuEventOnceOnTheFrameThatEndsTheCountdown) {
   // 62.5 ms is exact in binary and in the clock's microseconds: 48 frames make 3.0 s exactly.
   SetStep(62.5);
   CPreSplash splash;
-  std::vector<int> posted;  // frames that posted event 24
+  std::vector<int> posted;  // frames that posted the start-menu event
   for (int frame = 1; frame <= 100; ++frame) {
     Frame();
     splash.update();
     for (int code : DrainEvents()) {
-      EXPECT_EQ(code, 24);
+      EXPECT_EQ(code, GE_START_MENU);
       posted.push_back(frame);
     }
     EXPECT_EQ(splash.isDone(), frame >= 48) << frame;

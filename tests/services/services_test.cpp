@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_fake.h"
+#include "helpers.h"
+#include "platform/audio/audio_fake.h"
 #include "scoped_env.h"
 #include "services.h"
 #include "soundmanager.h"
@@ -18,10 +19,10 @@ using Quenlor::CVector3;
 
 TEST(EventQueue, FirstInFirstOutAcrossBothPostOperations) {
   CGameServices services;
-  services.postEvent(1);
-  services.postEventRecord(GAME_EVENT(23, 77));
-  services.postEvent(6);
-  const std::pair<int32_t, std::intptr_t> expected[] = {{1, 0}, {23, 77}, {6, 0}};
+  services.postEvent(GE_BOARD_SETTLED);
+  services.postEventRecord(GAME_EVENT(GE_DEFERRED_CALL, 77));
+  services.postEvent(GE_ITEM_GAMEOVER_ENDED);
+  const std::pair<int32_t, std::intptr_t> expected[] = {{GE_BOARD_SETTLED, 0}, {GE_DEFERRED_CALL, 77}, {GE_ITEM_GAMEOVER_ENDED, 0}};
   for (const auto& e : expected) {
     GAME_EVENT record;
     ASSERT_TRUE(services.peekEvent(record));
@@ -32,7 +33,9 @@ TEST(EventQueue, FirstInFirstOutAcrossBothPostOperations) {
     EXPECT_EQ(again.code, e.first);
     services.popEvent();
   }
-  GAME_EVENT untouched(42, 4242);
+  GAME_EVENT untouched;
+  untouched.code = 42;
+  untouched.argument = 4242;
   EXPECT_FALSE(services.peekEvent(untouched));
   EXPECT_EQ(untouched.code, 42);
   EXPECT_EQ(untouched.argument, 4242);
@@ -42,7 +45,7 @@ TEST(EventQueue, PointerArgumentsSurviveWhole) {
   static_assert(sizeof(GAME_EVENT::argument) == sizeof(void*), "the argument carries pointers");
   CGameServices services;
   const std::intptr_t wide = static_cast<std::intptr_t>(0x7654321012345678LL);
-  services.postEventRecord(GAME_EVENT(23, wide));
+  services.postEventRecord(GAME_EVENT(GE_DEFERRED_CALL, wide));
   GAME_EVENT record;
   ASSERT_TRUE(services.peekEvent(record));
   EXPECT_EQ(record.argument, wide);
@@ -53,9 +56,9 @@ TEST(EventQueue, ScoreRecordsLeftInTheQueueAreFreed) {
   CGameServices services;
   EFFECT_DATA* data = new EFFECT_DATA;
   data->count = 5;
-  services.postEventRecord(GAME_EVENT(11, reinterpret_cast<std::intptr_t>(data)));
-  services.postEventRecord(GAME_EVENT(11, 0));
-  services.postEvent(1);
+  services.postEventRecord(GAME_EVENT(GE_ITEM_DESTROYED, reinterpret_cast<std::intptr_t>(data)));
+  services.postEventRecord(GAME_EVENT(GE_ITEM_DESTROYED));
+  services.postEvent(GE_BOARD_SETTLED);
 }
 
 TEST(Geometry, PointInRect) {

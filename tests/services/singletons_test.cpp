@@ -9,6 +9,7 @@
 #include "quenlor_renderqueue.h"
 #include "guistrings.h"
 #include "services.h"
+#include "shutdownlists.h"
 #include "spritevb.h"
 #include "singleton.h"
 

@@ -25,10 +25,10 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
 }
 
 std::string Tone(double seconds, int channels = 1) {
-  soundgen::ToneSpec spec;
-  spec.seconds = seconds;
-  spec.channels = channels;
-  return soundgen::EncodeOggTone(spec);
+  soundgen::ToneSpec tone;
+  tone.seconds = seconds;
+  tone.channels = channels;
+  return soundgen::EncodeOggTone(tone);
 }
 
 class OpenALTest : public ::testing::Test {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ogg_tone.h"
-#include "platform/audio_fake.h"
+#include "platform/audio/audio_fake.h"
 #include "services.h"
 #include "soundmanager.h"
 

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
 
 #include "log_capture.h"
 #include "store_fixture.h"
@@ -131,6 +136,78 @@ TEST_F(StoreTest, AStoreThatIsAFolderIsNeitherReadNorReplaced) {
   EXPECT_TRUE(store->isSaveBlocked());
   EXPECT_TRUE(std::filesystem::is_directory(path() + "/inner"));
   EXPECT_EQ(store->getSettings().volume, 50);
+}
+
+// What stands at the store's path when it is no regular file: made by the case, checked to be
+// still there afterwards.
+struct SpecialCase {
+  const char* label;
+  const char* kind;  // as the log names it
+  std::function<void(const std::string& path)> make;
+  std::function<bool(const std::string& path)> intact;
+};
+
+void PrintTo(const SpecialCase& c, std::ostream* out) { *out << c.label; }
+
+class StoreSpecialFile : public StoreTest, public ::testing::WithParamInterface<SpecialCase> {};
+
+// A pipe must not block the start, an endless device must not be read or copied without end.
+TEST_P(StoreSpecialFile, IsNeitherReadNorCopiedNorReplacedAndTheGameStartsWithDefaults) {
+  const SpecialCase& c = GetParam();
+  c.make(path());
+  auto store = load();
+  EXPECT_TRUE(store->isSaveBlocked());
+  EXPECT_EQ(store->getSettings().volume, 50);
+  EXPECT_TRUE(testsupport::LogHas(std::string("is ") + c.kind + ", not a player store"));
+  store->saveSettings();
+  store->resetSettings();
+  EXPECT_TRUE(c.intact(path()));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(backup())));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(backup() + ".tmp")));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path() + ".tmp")));
+}
+
+bool isLinkTo(const std::string& path, const std::string& target) {
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(path)) &&
+         std::filesystem::read_symlink(path) == target;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StoreSpecialFile,
+    ::testing::Values(
+        SpecialCase{"NamedPipe", "a named pipe",
+                    [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+                    [](const std::string& path) {
+                      return std::filesystem::is_fifo(std::filesystem::symlink_status(path));
+                    }},
+        SpecialCase{"LinkToDevZero", "a character device",
+                    [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+                    [](const std::string& path) { return isLinkTo(path, "/dev/zero"); }},
+        SpecialCase{"LinkToFolder", "a folder",
+                    [](const std::string& path) {
+                      std::filesystem::create_directories(path + ".folder/inner");
+                      std::filesystem::create_symlink(path + ".folder", path);
+                    },
+                    [](const std::string& path) {
+                      return isLinkTo(path, path + ".folder") && std::filesystem::is_directory(path + "/inner");
+                    }}),
+    [](const ::testing::TestParamInfo<SpecialCase>& info) { return std::string(info.param.label); });
+
+TEST_F(StoreTest, ADanglingLinkCountsAsAMissingFile) {
+  std::filesystem::create_symlink(user + "/nowhere.xml", path());
+  auto store = load();
+  EXPECT_FALSE(store->isSaveBlocked());
+  EXPECT_FALSE(exists(backup()));
+  EXPECT_EQ(store->getSettings().volume, 50);
+}
+
+TEST_F(StoreTest, AFileBeyondTheSizeLimitIsNotCopied) {
+  // Damaged and larger than any store: kept, not copied, not replaced.
+  writeStore(std::string(16 * 1024 * 1024 + 1, 'x'));
+  auto store = load();
+  EXPECT_TRUE(store->isSaveBlocked());
+  EXPECT_FALSE(exists(backup()));
+  EXPECT_EQ(std::filesystem::file_size(path()), 16u * 1024 * 1024 + 1);
 }
 
 TEST_F(StoreTest, EveryPrefixOfAValidFileLoadsAndDamageIsBackedUp) {

@@ -102,6 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ResetCase{"Volume51", storeWith(kAnna, kScores, "<settings volume=\"51\" music=\"10\" fullscreen=\"0\" />"),
                   50, 25, true, true, false},
+        // Past the int range: once wrapped to 40, now out of range like any other.
+        ResetCase{"VolumePastTheIntRange",
+                  storeWith(kAnna, kScores, "<settings volume=\"4294967336\" music=\"10\" fullscreen=\"0\" />"),
+                  50, 25, true, true, false},
         ResetCase{"MusicMinus1", storeWith(kAnna, kScores, "<settings volume=\"5\" music=\"-1\" fullscreen=\"0\" />"),
                   50, 25, true, true, false},
         ResetCase{"FiftyAndZeroKept", storeWith(kAnna, kScores, "<settings volume=\"50\" music=\"0\" fullscreen=\"0\" />"),

@@ -1,9 +1,14 @@
 // The virtual file system over loose files and a sound archive.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "quenlor_exception.h"
 #include "vfs_fixture.h"
@@ -135,8 +140,8 @@ TEST_F(Vfs, DeflatedEntryGivesExactlyItsBytesAndLeavesNoTemporaryFile) {
   ASSERT_EQ(file.GetData(data), content.size());
   EXPECT_EQ(std::string(static_cast<const char*>(data), content.size()), content);
   EXPECT_TRUE(file.IsTemporary());
-  EXPECT_EQ(file.GetPath().rfind(dir.file("tmp") + "/vas", 0), 0u) << file.GetPath();
-  // Unlinked at once: nothing on disk even while the view lives.
+  // A file in memory: nothing on disk even while the view lives.
+  EXPECT_EQ(file.GetPath(), "/memfd:vasbig.xml");
   EXPECT_TRUE(vasFiles().empty());
   file.Release();
   EXPECT_EQ(file.GetData(data), 0u);
@@ -202,23 +207,70 @@ TEST_F(Vfs, LooseFileRemovedAfterOpenIsLoggedAndNotFound) {
   EXPECT_TRUE(logged(LOG_INFO, {"Code: 2", "Failed to open file", "CVFS::GetFile"})) << logText();
 }
 
-TEST_F(Vfs, TemporaryFileThatCannotBeCreatedReachesTheCaller) {
+TEST_F(Vfs, DeflatedEntriesNeedNoTemporaryFolderAndLeaveNothingInIt) {
   ArchiveBuilder packed;
-  packed.Add("d.txt", Compressible(5000), Packing::Deflate);
+  for (const char* name : {"a.xml", "b.xml", "c.xml"}) packed.Add(name, Compressible(20000), Packing::Deflate);
   archive(packed.Image());
-  ASSERT_EQ(vfs.Open(root(), true, true), 1);
-  setenv("TMPDIR", dir.file("no/such/folder").c_str(), 1);
-  CVFSFile file;
+  ASSERT_EQ(vfs.Open(root(), true, true), 3);
+  CVFSFile open[3];
   int index = 0;
-  try {
-    vfs.GetFile(index, "d.txt", &file);
-    FAIL() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.GetCode(), uint32_t(ENOENT));
-    EXPECT_EQ(e.GetDetails(), "Failed to create temporary file");
-    EXPECT_EQ(e.GetFunction(), "CVFS::DecodeToTemporaryFile");
+  ASSERT_NE(vfs.GetFile(index, "a.xml", &open[0]), -1);
+  ASSERT_NE(vfs.GetFile(index, "b.xml", &open[1]), -1);
+  // A temporary folder that does not exist changes nothing.
+  setenv("TMPDIR", dir.file("no/such/folder").c_str(), 1);
+  ASSERT_NE(vfs.GetFile(index, "c.xml", &open[2]), -1);
+  for (CVFSFile& file : open) {
+    const void* data = nullptr;
+    ASSERT_EQ(file.GetData(data), 20000u);
+    EXPECT_EQ(std::string(static_cast<const char*>(data), 20000), Compressible(20000));
   }
-  EXPECT_FALSE(file.IsMapped());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
+}
+
+TEST_F(Vfs, EntryWhoseSizeCannotBeAllocatedIsLoggedAndNotFound) {
+  ArchiveBuilder packed;
+  packed.Add("big.xml", Compressible(200000), Packing::Deflate);
+  packed.Add("small.xml", Compressible(1000), Packing::Deflate);
+  archive(packed.Image());
+  ASSERT_EQ(vfs.Open(root(), true, true), 2);
+  // Files may grow to 64 KB only: the memory for 200,000 bytes cannot be had.
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = 64 << 10;
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+  const std::optional<std::string> big = lookup(vfs, "big.xml");
+  const std::optional<std::string> small = lookup(vfs, "small.xml");
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(big, std::nullopt);
+  EXPECT_EQ(small, Compressible(1000));
+  EXPECT_TRUE(logged(LOG_ERROR, {"cannot allocate 200000 bytes for archive entry [big.xml]"})) << logText();
+}
+
+TEST_F(Vfs, NamesakesInTheArchiveAreFoundInTableOrderFromEachPosition) {
+  loose("other.txt", "loose");
+  ArchiveBuilder packed;
+  packed.Add("Dup.txt", "first", Packing::Store);
+  packed.Add("x.txt", "x", Packing::Store);
+  packed.Add("dup.TXT", "second", Packing::Deflate);
+  packed.Add("DUP.txt", "third", Packing::Store);
+  archive(packed.Image());
+  ASSERT_EQ(vfs.Open(root(), true, true), 5);
+  // Positions: the loose file 0, then the entries 1 .. 4.
+  int next = 0;
+  EXPECT_EQ(lookup(vfs, "dup.txt", 0, &next), "first");
+  EXPECT_EQ(next, 2);
+  EXPECT_EQ(lookup(vfs, "dup.txt", next, &next), "second");
+  EXPECT_EQ(next, 4);
+  EXPECT_EQ(lookup(vfs, "dup.txt", next, &next), "third");
+  EXPECT_EQ(next, 5);
+  EXPECT_EQ(lookup(vfs, "dup.txt", next), std::nullopt);
+  EXPECT_EQ(lookup(vfs, "dup.txt", 3), "second");
+  EXPECT_EQ(lookup(vfs, "x.txt", 3), std::nullopt);
+  EXPECT_EQ(lookup(vfs, "dup.tx"), std::nullopt);
+  EXPECT_EQ(lookup(vfs, std::string("dup.txt\0", 8)), std::nullopt);
 }
 
 TEST_F(Vfs, ViewStaysValidAfterTheVfsIsGone) {

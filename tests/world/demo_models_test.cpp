@@ -1,4 +1,4 @@
-// The demo models the build makes from data/models, read through the resource manager from
+// The demo models the demo data build makes from data/models, read through the resource manager from
 // the folder the game reads, with what the game looks for in each.
 #include <gtest/gtest.h>
 
@@ -96,6 +96,8 @@ TEST_F(DemoModelTest, TurtleSkinIsBoundAndItsPackAddsASet) {
   ASSERT_GT(skin->GetBoneCount(), 0u);
   for (uint32_t i = 0; i < skin->GetBoneCount(); ++i) EXPECT_NE(skin->GetBone(i), nullptr) << i;
 
+  // The pack and its second set lie in a folder of their own: the game reads no pack.
+  CResourceManager::Instance().Init(QUENLOR_WORLD_PACK_DIR, true);
   CObjectPtr pack = CObjectManager::Instance().GetObject("turtle.ani");
   ASSERT_NE(pack->GetRoot(), nullptr);
   ASSERT_EQ(pack->GetAnimationSets().size(), 2u);

@@ -35,14 +35,6 @@ std::string Fold(const std::string& text) {
   return folded;
 }
 
-bool EqualNoCase(const std::string& a, const char* b) {
-  size_t length = std::strlen(b);
-  if (a.size() != length) return false;
-  for (size_t i = 0; i < length; ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
-
 void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogError(const char* format, ...) {
   va_list args;
@@ -79,7 +71,7 @@ int CVFS::Open(std::string rootPath, bool withLooseFiles, bool recursive) {
   CloseArchive();
   m_Entries.clear();
   m_LooseFiles.clear();
-  m_LooseNames.clear();
+  m_Index.clear();
 
   if (!rootPath.empty() && (rootPath.back() == '/' || rootPath.back() == '\\')) rootPath.pop_back();
   m_strRootPath = rootPath;
@@ -88,8 +80,8 @@ int CVFS::Open(std::string rootPath, bool withLooseFiles, bool recursive) {
   if (withLooseFiles) {
     ProcessDirectory(m_strRootPath, recursive);
     ReadFSFAT();
-    for (const CVFSLooseFile& loose : m_LooseFiles) m_LooseNames.insert(Fold(loose.name));
   }
+  BuildIndex();
   return static_cast<int>(m_Entries.size() + m_LooseFiles.size());
 }
 
@@ -225,13 +217,26 @@ void CVFS::ReadFSFAT() {
   }
 }
 
+void CVFS::BuildIndex() {
+  m_Index.reserve(m_LooseFiles.size() + m_Entries.size());
+  uint32_t position = 0;
+  for (const CVFSLooseFile& loose : m_LooseFiles) m_Index[Fold(loose.name)].push_back(position++);
+  for (const CVFSEntry& entry : m_Entries) m_Index[Fold(entry.name)].push_back(position++);
+}
+
 int CVFS::GetFile(int& index, const std::string& name, CVFSFile* file) {
   if (!file || index < 0) return -1;
   const size_t looseCount = m_LooseFiles.size();
   const size_t start = static_cast<size_t>(index);
 
-  for (size_t i = start; i < looseCount; ++i) {
-    if (!EqualNoCase(name, m_LooseFiles[i].name.c_str())) continue;
+  auto found = m_Index.find(Fold(name));
+  if (found == m_Index.end()) return -1;
+  const std::vector<uint32_t>& positions = found->second;
+  auto next = std::lower_bound(positions.begin(), positions.end(), start);
+  if (next == positions.end()) return -1;
+  const size_t i = *next;
+
+  if (i < looseCount) {
     int error = 0;
     plat::FileHandle handle = plat::OpenFileRead(m_LooseFiles[i].path, error);
     if (handle == plat::kInvalidFile) {
@@ -240,7 +245,7 @@ int CVFS::GetFile(int& index, const std::string& name, CVFSFile* file) {
     }
     bool mapped = false;
     try {
-      mapped = file->Map(handle, 0, 0);
+      mapped = file->Load(handle);
     } catch (const Exception&) {
       // Already logged by the exception itself.
     }
@@ -250,11 +255,10 @@ int CVFS::GetFile(int& index, const std::string& name, CVFSFile* file) {
   }
 
   // Loose files shadow archive entries of the same name from every search position.
-  if (m_LooseNames.count(Fold(name))) return -1;
+  if (positions.front() < looseCount) return -1;
 
-  for (size_t i = std::max(start, looseCount); i < looseCount + m_Entries.size(); ++i) {
+  {
     const CVFSEntry& entry = m_Entries[i - looseCount];
-    if (!EqualNoCase(name, entry.name)) continue;
     bool mapped = false;
     try {
       if (entry.filter == 0) {
@@ -267,7 +271,8 @@ int CVFS::GetFile(int& index, const std::string& name, CVFSFile* file) {
       } else {
         CVFSFile temporary;
         if (!DecodeToTemporaryFile(entry, temporary)) return -1;
-        mapped = file->MapTemporary(temporary, 0, 0);
+        file->TakeTemporary(temporary);
+        mapped = true;
       }
     } catch (const Exception& e) {
       // Only the temporary file's creation reaches the caller.
@@ -275,7 +280,6 @@ int CVFS::GetFile(int& index, const std::string& name, CVFSFile* file) {
     }
     return mapped ? static_cast<int>(i + 1) : -1;
   }
-  return -1;
 }
 
 bool CVFS::DecodeToTemporaryFile(const CVFSEntry& entry, CVFSFile& temporary) {
@@ -283,6 +287,7 @@ bool CVFS::DecodeToTemporaryFile(const CVFSEntry& entry, CVFSFile& temporary) {
   IFilter* iFilter = filter.get();
   QUENLOR_ASSERT(iFilter != 0);
 
+  // Only the entry's own pages, checked against the archive's size now.
   CVFSFile stored;
   try {
     if (!stored.Map(m_hArchive, entry.offset, entry.storedSize)) return false;
@@ -303,34 +308,41 @@ bool CVFS::DecodeToTemporaryFile(const CVFSEntry& entry, CVFSFile& temporary) {
     return false;
   }
 
+  // In memory: nothing reaches the disk, and the file goes with the view's map.
   int error = 0;
-  std::string path;
-  plat::FileHandle handle = plat::CreateTemporaryFile(path, error);
+  const std::string label = std::string("vas") + entry.name;
+  plat::FileHandle handle = plat::CreateMemoryFile(label, error);
   if (handle == plat::kInvalidFile)
     QUENLOR_EXCEPT(static_cast<uint32_t>(error), "Failed to create temporary file",
                    "CVFS::DecodeToTemporaryFile");
   temporary.m_hTempFile = handle;
-  temporary.m_strPath = path;
-  // With no name on disk the file goes with its last handle, even when the process dies.
-  if (!plat::RemoveFile(path, error))
-    LogError("VFS: cannot unlink temporary file [%s], error %d", path.c_str(), error);
+  temporary.m_strPath = "/memfd:" + label;
+  temporary.m_bTemporary = true;
 
+  // Reserved before writing, so that a lack of memory is an error here and not a fault later.
   if (!plat::ResizeFile(handle, unpacked, error)) {
-    LogError("VFS: cannot make room for archive entry [%s] in [%s], error %d", entry.name,
-             path.c_str(), error);
+    LogError("VFS: cannot allocate %u bytes for archive entry [%s], error %d", unpacked, entry.name, error);
     return false;
   }
   void* view = plat::MapFileWrite(handle, unpacked, error);
   if (!view) {
-    LogError("VFS: cannot map temporary file [%s], error %d", path.c_str(), error);
+    LogError("VFS: cannot map the memory of archive entry [%s], error %d", entry.name, error);
     return false;
   }
+  // The map holds the memory from here on.
+  temporary.m_pvData = view;
+  temporary.m_nMapped = unpacked;
+  plat::CloseFile(handle);
+  temporary.m_hTempFile = plat::kInvalidFile;
+
   bool complete = iFilter->Decode(view, unpacked, bytes + 4, storedSize - 4);
-  plat::UnmapFile(view, unpacked);
   if (!complete) {
     LogError("VFS: archive entry [%s] is damaged: it does not unpack to %u bytes", entry.name,
              unpacked);
     return false;
   }
+  if (!plat::ProtectReadOnly(view, unpacked, error))
+    LogError("VFS: cannot make archive entry [%s] read-only, error %d", entry.name, error);
+  temporary.m_nSize = unpacked;
   return true;
 }

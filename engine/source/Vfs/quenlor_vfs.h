@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/files.h"
@@ -59,13 +59,17 @@ class CVFS {
   void OpenArchive(const std::string& archivePath);
   void ProcessDirectory(const std::string& folder, bool recursive);
   void ReadFSFAT();
-  // Unpacks a deflated entry into a fresh temporary file left in `temporary`, not yet mapped.
-  // Only a failure to create the file throws; a damaged entry is logged and answers false.
+  void BuildIndex();
+  // Unpacks a deflated entry into a fresh temporary file in memory, left mapped in `temporary`.
+  // Only a failure to create the file throws; a damaged entry, or one whose size cannot be
+  // allocated, is logged and answers false.
   bool DecodeToTemporaryFile(const CVFSEntry& entry, CVFSFile& temporary);
 
   std::string m_strRootPath;
   plat::FileHandle m_hArchive;
   std::vector<CVFSEntry> m_Entries;
   std::vector<CVFSLooseFile> m_LooseFiles;
-  std::unordered_set<std::string> m_LooseNames;  // folded to lower case, for shadowing
+  // Every name folded to lower case, with its search positions in ascending order: loose files
+  // (0 .. loose count - 1), then archive entries (loose count + entry index).
+  std::unordered_map<std::string, std::vector<uint32_t>> m_Index;
 };

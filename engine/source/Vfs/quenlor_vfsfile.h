@@ -1,5 +1,5 @@
 // A read-only view of one file's bytes: a loose file, a stored archive entry, or the temporary
-// file a deflated entry was unpacked into. It is the data holder of every resource.
+// file in memory a deflated entry was unpacked into. It is the data holder of every resource.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,13 +15,17 @@ class CVFSFile {
   CVFSFile(const CVFSFile&) = delete;
   CVFSFile& operator=(const CVFSFile&) = delete;
 
-  // Maps the whole file read-only and describes [offset, offset + length); a length of 0 means
-  // the file's whole size. A system failure throws "Failed to create file mapping" (code errno,
-  // operation "CVFS::GetFile"); a part that lies outside the file is logged and answers false.
+  // Maps [offset, offset + length) of the file read-only (from the page it starts in); a
+  // length of 0 means the file's whole size. A system failure, an empty file included, throws
+  // "Failed to create file mapping" (code errno, operation "CVFS::GetFile"); a part that lies
+  // outside the file is logged and answers false.
   bool Map(plat::FileHandle file, unsigned offset, unsigned length);
-  // As Map for a file that DecodeToTemporaryFile filled: takes over its handle and path and
-  // marks the view temporary. On failure `temporary` keeps them.
-  bool MapTemporary(CVFSFile& temporary, unsigned offset, unsigned length);
+  // The whole file: small files are read into memory of the view's own (cheaper than a map
+  // for them), larger ones mapped as Map does. Failures as Map's.
+  bool Load(plat::FileHandle file);
+  // Takes over the view of the temporary file DecodeToTemporaryFile filled; `temporary` is left
+  // empty.
+  void TakeTemporary(CVFSFile& temporary);
 
   // Data pointer (null when nothing is mapped) and size.
   unsigned GetData(const void*& data) const;
@@ -29,7 +33,7 @@ class CVFSFile {
   bool IsTemporary() const { return m_bTemporary; }
   const std::string& GetPath() const { return m_strPath; }
 
-  // Unmaps the view; a temporary view also closes its file, which was unlinked when created.
+  // Unmaps the view; the temporary file of a temporary view goes with its map.
   void Release();
 
  private:
@@ -37,9 +41,10 @@ class CVFSFile {
 
   std::string m_strPath;
   plat::FileHandle m_hTempFile;
-  uint64_t m_nMapped;  // length of the mapping, the whole file
-  const void* m_pvData;
+  uint64_t m_nMapped;  // length of the mapping
+  const void* m_pvData;  // the mapping's start
   unsigned m_nSize;
-  unsigned m_nOffset;
+  unsigned m_nOffset;  // of the data in the mapping
   bool m_bTemporary;
+  bool m_bOwnMemory;  // m_pvData was allocated here, not mapped
 };

@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -23,28 +24,68 @@ constexpr off_t kMaxStoreFileSize = 16 * 1024 * 1024;
 // Deeper nesting than any store has; TinyXML parses recursively.
 constexpr size_t kMaxStoreNesting = 64;
 
-enum class FileState { Missing, Unreadable, Read };
+enum class FileState { Missing, NotRegular, Unreadable, Read };
 
-FileState readStoreFile(const std::string& path, std::string& bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+// What a path that is not a regular file is, for the log.
+const char* fileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Opens a store file for reading only when it is a regular file: O_NONBLOCK keeps a named pipe
+// from blocking the open, fstat on the descriptor checks what was opened. kind names what it
+// is otherwise.
+int openRegularFile(const std::string& path, FileState& state, const char*& kind) {
+  kind = nullptr;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+    return -1;
+  }
   struct stat info;
-  FileState state = FileState::Unreadable;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxStoreFileSize) {
-    bytes.assign(static_cast<size_t>(info.st_size), '\0');
-    size_t done = 0;
-    state = FileState::Read;
-    while (done < bytes.size()) {
-      ssize_t got = ::read(fd, &bytes[done], bytes.size() - done);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        state = FileState::Unreadable;
-        break;
-      }
-      if (got == 0) break;
-      done += static_cast<size_t>(got);
-    }
-    bytes.resize(done);
+  if (fstat(fd, &info) != 0) {
+    ::close(fd);
+    state = FileState::Unreadable;
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    kind = fileKind(info.st_mode);
+    state = FileState::NotRegular;
+    return -1;
+  }
+  state = FileState::Read;
+  return fd;
+}
+
+// Reads at most the size limit plus one byte: more than the limit is not a store. False on a
+// read error or a file past the limit.
+bool readLimited(int fd, std::string& bytes) {
+  const size_t limit = static_cast<size_t>(kMaxStoreFileSize);
+  bytes.clear();
+  char buffer[65536];
+  while (bytes.size() <= limit) {
+    const size_t want = std::min(sizeof(buffer), limit + 1 - bytes.size());
+    ssize_t got = ::read(fd, buffer, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  return bytes.size() <= limit;
+}
+
+FileState readStoreFile(const std::string& path, std::string& bytes, const char*& kind) {
+  FileState state;
+  int fd = openRegularFile(path, state, kind);
+  if (fd < 0) return state;
+  if (!readLimited(fd, bytes)) {
+    state = FileState::Unreadable;
+    bytes.clear();
   }
   ::close(fd);
   return state;
@@ -109,29 +150,23 @@ bool CStoreFileOps::rename(const std::string& from, const std::string& to) {
 }
 
 bool CStoreFileOps::copy(const std::string& from, const std::string& to) {
-  FILE* in = std::fopen(from.c_str(), "rb");
-  if (!in) return false;
+  // Only a regular file within the size limit is copied: a device or a pipe could feed the copy
+  // for ever.
+  FileState state;
+  const char* kind;
+  int in = openRegularFile(from, state, kind);
+  if (in < 0) return false;
+  std::string bytes;
+  const bool read = readLimited(in, bytes);
+  ::close(in);
+  if (!read) return false;
   // Through a temporary file, so a failed copy leaves an older target whole.
   const std::string temporary = to + ".tmp";
   FILE* out = openForWriting(temporary);
-  if (!out) {
-    std::fclose(in);
-    return false;
-  }
-  char buffer[16384];
-  bool ok = true;
-  for (;;) {
-    size_t got = std::fread(buffer, 1, sizeof(buffer), in);
-    if (got > 0 && std::fwrite(buffer, 1, got, out) != got) {
-      ok = false;
-      break;
-    }
-    if (got < sizeof(buffer)) break;
-  }
-  ok = ok && !std::ferror(in);
+  if (!out) return false;
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   ok = ok && std::fflush(out) == 0 && fsync(fileno(out)) == 0;
   ok = (std::fclose(out) == 0) && ok;
-  std::fclose(in);
   ok = ok && std::rename(temporary.c_str(), to.c_str()) == 0;
   if (!ok) ::unlink(temporary.c_str());
   return ok;
@@ -207,7 +242,8 @@ void CSettingsManager::setFileOps(CStoreFileOps* ops) {
 void CSettingsManager::loadSettings() {
   const std::string path = getProfilesFilePath();
   std::string bytes;
-  FileState state = readStoreFile(path, bytes);
+  const char* kind = nullptr;
+  FileState state = readStoreFile(path, bytes, kind);
   TiXmlDocument document;
   bool parsed = state == FileState::Read && parseStoreText(bytes, document);
 
@@ -218,7 +254,14 @@ void CSettingsManager::loadSettings() {
   StoreReadReport report = readStore(document, *profiles, *topScores, settings);
 
   bool structureMissing = !report.hasRoot || !report.hasProfiles || !report.hasSettings;
-  if (state != FileState::Missing &&
+  if (state == FileState::NotRegular) {
+    // Nothing to read or copy; whatever it is stays as it is.
+    m_bSaveBlocked = true;
+    std::string text;
+    Quenlor::FormatString(text, "[%s] is %s, not a player store; it is not read and will not be replaced in this run",
+                          path.c_str(), kind);
+    Quenlor::LogWrite(Quenlor::LOG_ERROR, text);
+  } else if (state != FileState::Missing &&
       (!parsed || structureMissing || !report.profilesIntact || !report.scoresIntact)) {
     // Whatever replaces a damaged file must not destroy what the player may still recover.
     logError("[%s] is damaged; keeping a copy in profiles.xml.bak", path);

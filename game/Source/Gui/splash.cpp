@@ -8,7 +8,6 @@ namespace {
 
 const uint32_t WHITE = 0xFFFFFFFFu;
 const float PRE_SPLASH_SECONDS = 3.0f;
-const int32_t EVENT_SPLASH_DONE = 24;
 
 // The moving picture starts 338 units right of the base and travels 355 units to 100 percent.
 const float PICTURE_START = 338.0f;
@@ -32,7 +31,7 @@ void CPreSplash::update() {
   if (m_done) return;
   m_countdown.subtract(static_cast<float>(Quenlor::CTimer::Instance().GetElapsedSeconds()));
   m_done = !m_countdown.isRunning();
-  if (m_done) CGameServices::getSingleton().postEvent(EVENT_SPLASH_DONE);
+  if (m_done) CGameServices::getSingleton().postEvent(GE_START_MENU);
 }
 
 void CPreSplash::render() { m_logo->updateAndDraw(); }

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "board_fixture.h"
+#include "level_notation.h"
 #include "sprite_kit_fixture.h"
 #include "xmllocale.h"
 

@@ -4,7 +4,7 @@
 
 #include "food.h"
 #include "ogg_tone.h"
-#include "platform/audio_fake.h"
+#include "platform/audio/audio_fake.h"
 #include "quenlor_timer.h"
 #include "sceneloader.h"
 #include "services.h"
@@ -19,17 +19,13 @@ const char* const kBoardSounds[14] = {
 
 namespace {
 
-const std::string& ToneBytes() {
-  static const std::string bytes = soundgen::EncodeOggTone(soundgen::ToneSpec{440.0, 0.05});
-  return bytes;
-}
 
 void DropQueuedEvents() {
   CGameServices& services = CGameServices::getSingleton();
   GAME_EVENT record;
   while (services.peekEvent(record)) {
     services.popEvent();
-    if (record.code == 11) delete reinterpret_cast<EFFECT_DATA*>(record.argument);
+    if (record.code == GE_ITEM_DESTROYED) delete reinterpret_cast<EFFECT_DATA*>(record.argument);
   }
 }
 
@@ -44,20 +40,12 @@ void BoardHarness::SetUp() {
   m_fSavedMusic = services.musicVolume;
   services.effectsVolume = 1.0f;
   services.musicVolume = 1.0f;
-  services.powerupArmed = false;
+  services.disarmPowerup();
 
-  auto backend = std::make_unique<plat::CFakeSoundBackend>();
-  soundBackend = backend.get();
-  CSoundManager& manager = CSoundManager::getSingleton();
-  manager.setBackend(std::move(backend));
-  auto load = [&](const char* name, bool streaming, int instances) {
-    const size_t before = soundBackend->instances.size();
-    manager.loadFromMemory(name, ToneBytes().data(), ToneBytes().size(), streaming, instances);
-    for (size_t id = before; id < soundBackend->instances.size(); ++id) m_InstanceNames[static_cast<int>(id)] = name;
-  };
-  for (const char* name : kBoardSounds) load(name, false, std::string(name) == "select.ogg" ? 2 : 1);
-  load(kHarnessMusic, true, 1);
-  soundBackend->calls.clear();
+  m_pSoundLog = std::make_unique<SoundLog>();
+  soundBackend = m_pSoundLog->backend;
+  for (const char* name : kBoardSounds) m_pSoundLog->Load(name, false, std::string(name) == "select.ogg" ? 2 : 1);
+  m_pSoundLog->Load(kHarnessMusic, true, 1);
 
   CSceneLoader::getSingleton().setDone(true);
   field.reset(new CGameField(Quenlor::CVector3(0.0f, 0.0f, 0.0f), 33.0f, 5));
@@ -68,12 +56,12 @@ void BoardHarness::SetUp() {
 void BoardHarness::TearDown() {
   field.reset();
   DropQueuedEvents();
-  CSoundManager::getSingleton().setBackend(plat::CreateSilentSoundBackend());
+  m_pSoundLog.reset();
   soundBackend = nullptr;
   CGameServices& services = CGameServices::getSingleton();
   services.effectsVolume = m_fSavedEffects;
   services.musicVolume = m_fSavedMusic;
-  services.powerupArmed = false;
+  services.disarmPowerup();
   BoardFixture::TearDown();
 }
 
@@ -126,16 +114,16 @@ void BoardHarness::DrainEvents() {
   GAME_EVENT record;
   while (services.peekEvent(record)) {
     services.popEvent();
-    if (record.code == 1) {
+    if (record.code == GE_BOARD_SETTLED) {
       bool combo = false;
       const bool matched = field->resolveSwap(combo);
       ++resolveCount;
       if (keepEvents) resolves.push_back(HarnessResolve{frame, matched, combo});
-    } else if (record.code == 11) {
+    } else if (record.code == GE_ITEM_DESTROYED) {
       delete reinterpret_cast<EFFECT_DATA*>(record.argument);
-    } else if (record.code == 22) {
+    } else if (record.code == GE_POWERUP_USED) {
       // The controller disarms a power-up once it has been used.
-      services.powerupArmed = false;
+      services.disarmPowerup();
     }
     ++eventCounts[record.code];
     if (keepEvents) events.push_back(HarnessEvent{frame, record.code, record.argument});
@@ -143,20 +131,9 @@ void BoardHarness::DrainEvents() {
 }
 
 void BoardHarness::CollectSounds() {
-  if (!soundBackend) return;
-  for (const std::string& call : soundBackend->calls) {
-    if (call.compare(0, 7, "volume ") == 0) {
-      const char* text = call.c_str() + 7;
-      char* end = nullptr;
-      const long id = std::strtol(text, &end, 10);
-      m_InstanceVolumes[static_cast<int>(id)] = std::strtof(end, nullptr);
-    } else if (call.compare(0, 5, "play ") == 0 && keepSounds) {
-      const int id = std::atoi(call.c_str() + 5);
-      auto name = m_InstanceNames.find(id);
-      sounds.push_back(HarnessSound{frame, name == m_InstanceNames.end() ? "?" : name->second, m_InstanceVolumes[id]});
-    }
-  }
-  soundBackend->calls.clear();
+  if (!m_pSoundLog) return;
+  for (const SoundLog::Played& played : m_pSoundLog->Collect())
+    if (keepSounds) sounds.push_back(HarnessSound{frame, played.name, played.volume});
 }
 
 void BoardHarness::Press(int column, int row) {
@@ -179,16 +156,16 @@ void BoardHarness::Click(int column, int row) {
   Release(column, row);
 }
 
-void BoardHarness::Post(int32_t code, std::intptr_t argument) {
+void BoardHarness::Post(GameEventCode code, std::intptr_t argument) {
   CGameServices::getSingleton().postEventRecord(GAME_EVENT(code, argument));
 }
 
-int BoardHarness::EventCount(int32_t code) const {
+int BoardHarness::EventCount(GameEventCode code) const {
   auto it = eventCounts.find(code);
   return it == eventCounts.end() ? 0 : it->second;
 }
 
-std::vector<HarnessEvent> BoardHarness::EventsOf(int32_t code) const {
+std::vector<HarnessEvent> BoardHarness::EventsOf(GameEventCode code) const {
   std::vector<HarnessEvent> out;
   for (const HarnessEvent& event : events)
     if (event.code == code) out.push_back(event);

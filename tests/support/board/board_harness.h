@@ -1,14 +1,14 @@
 // Plays the board headless, frame by frame, standing in for the game controller in the play
-// state: it drains the game-event queue (code 1 resolves the board, code 11 records are deleted
-// and counted), updates and draws the board, renders the queue on the fake device, and keeps
-// logs of events, resolves and sounds.
+// state: it drains the game-event queue (GE_BOARD_SETTLED resolves the board, GE_ITEM_DESTROYED
+// records are deleted and counted), updates and draws the board, renders the queue on the fake
+// device, and keeps logs of events, resolves and sounds.
 //
 // One frame (Step):
 //   1. the previous frame's device record and render log are dropped; the timer moves on 10 ms;
 //      the sound manager steps;
-//   2. the queue is drained: code 1 -> resolveSwap, (matched, combo) recorded; code 11 -> its
-//      EFFECT_DATA deleted and counted; code 22 -> the power-up disarmed; every record goes to
-//      the event log;
+//   2. the queue is drained: GE_BOARD_SETTLED -> resolveSwap, (matched, combo) recorded;
+//      GE_ITEM_DESTROYED -> its EFFECT_DATA deleted and counted; GE_POWERUP_USED -> the power-up
+//      disarmed; every record goes to the event log;
 //   3. the board's update, then its drawing;
 //   4. the render queue's containers are rendered on the fake device and cleared.
 // So after Step the render log and the device record hold that frame's submissions, and an
@@ -29,6 +29,8 @@
 
 #include "board_data.h"
 #include "field.h"
+#include "game_event.h"
+#include "sound_log.h"
 
 namespace plat {
 class CFakeSoundBackend;
@@ -39,7 +41,7 @@ namespace testsupport {
 struct HarnessEvent {
   int frame;  // the frame that consumed it (0: drained before the first frame)
   int32_t code;
-  std::intptr_t argument;  // code 11: the deleted record's address, for identity only
+  std::intptr_t argument;  // GE_ITEM_DESTROYED: the deleted record's address, for identity only
 };
 
 struct HarnessResolve {
@@ -83,7 +85,7 @@ class BoardHarness : public BoardFixture {
   void Click(int column, int row);
 
   // Posts one record as the board would have posted it, to be drained at the next Step.
-  void Post(int32_t code, std::intptr_t argument = 0);
+  void Post(GameEventCode code, std::intptr_t argument = 0);
 
   // The frames whose queue is rendered on the fake device: every n-th (1: all, 0: none).
   int renderEvery = 1;
@@ -103,9 +105,9 @@ class BoardHarness : public BoardFixture {
   int resolveCount = 0;
   int frame = 0;
 
-  int EventCount(int32_t code) const;
+  int EventCount(GameEventCode code) const;
   // Events of one code, in order.
-  std::vector<HarnessEvent> EventsOf(int32_t code) const;
+  std::vector<HarnessEvent> EventsOf(GameEventCode code) const;
   int SoundCount(const std::string& name) const;
   void ClearLogs();
 
@@ -116,8 +118,7 @@ class BoardHarness : public BoardFixture {
   void DrainEvents();
   void CollectSounds();
 
-  std::map<int, std::string> m_InstanceNames;
-  std::map<int, float> m_InstanceVolumes;
+  std::unique_ptr<SoundLog> m_pSoundLog;
   float m_fSavedEffects = 0.0f;
   float m_fSavedMusic = 0.0f;
 };

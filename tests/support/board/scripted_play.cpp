@@ -34,14 +34,17 @@ void PrintTo(const PlayCase& c, std::ostream* out) {
 }
 
 std::string PlayCaseName(const ::testing::TestParamInfo<PlayCase>& info) {
-  return std::string(ScriptedLevel(info.param.level).name) + "_seeds" + std::to_string(info.param.firstSeed) +
-         "to" + std::to_string(info.param.firstSeed + info.param.seedCount - 1);
+  const std::string level = ScriptedLevel(info.param.level).name;
+  const int last = info.param.firstSeed + info.param.seedCount - 1;
+  if (last == info.param.firstSeed) return level + "_seed" + std::to_string(last);
+  return level + "_seeds" + std::to_string(info.param.firstSeed) + "to" + std::to_string(last);
 }
 
-std::vector<PlayCase> PlayCases(int seeds, int block) {
+std::vector<PlayCase> PlayCases(int firstSeed, int lastSeed, int block) {
   std::vector<PlayCase> cases;
   for (int level = 0; level < kScriptedLevelCount; ++level)
-    for (int first = 1; first <= seeds; first += block) cases.push_back(PlayCase{level, first, block});
+    for (int first = firstSeed; first <= lastSeed; first += block)
+      cases.push_back(PlayCase{level, first, std::min(block, lastSeed - first + 1)});
   return cases;
 }
 

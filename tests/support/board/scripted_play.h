@@ -32,8 +32,8 @@ struct PlayCase {
 // ctest shows the parameter beside the case name.
 void PrintTo(const PlayCase& c, std::ostream* out);
 std::string PlayCaseName(const ::testing::TestParamInfo<PlayCase>& info);
-// Seeds 1..seeds of every level in blocks of `block`.
-std::vector<PlayCase> PlayCases(int seeds, int block);
+// Seeds firstSeed..lastSeed of every level in blocks of `block` (the last one may be shorter).
+std::vector<PlayCase> PlayCases(int firstSeed, int lastSeed, int block);
 
 // True when a line of either set holds a run of three.
 bool BoardHasRuns(CGameField& field);

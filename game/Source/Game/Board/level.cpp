@@ -1,0 +1,127 @@
+#include "level.h"
+
+#include <tinyxml.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "field.h"
+#include "quenlor_exception.h"
+#include "quenlor_log.h"
+#include "type.h"
+
+namespace {
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A number attribute: absent leaves the value as it is. Read as a decimal integer (leading
+// blanks and a sign allowed, what follows the digits ignored); no digits, or a value beyond 32
+// bits, refuse the file rather than guess.
+void readNumber(const TiXmlElement& game, const char* name, int32_t& value) {
+  const char* text = game.Attribute(name);
+  if (!text) return;
+  errno = 0;
+  char* end = nullptr;
+  const long long number = std::strtoll(text, &end, 10);
+  if (end == text || errno == ERANGE || number < std::numeric_limits<int32_t>::min() ||
+      number > std::numeric_limits<int32_t>::max()) {
+    std::string line;
+    Quenlor::LogWrite(Quenlor::LOG_ERROR,
+                      Quenlor::FormatString(line, "Level attribute [%s] is not a 32-bit number: [%s]", name, text));
+    QUENLOR_EXCEPT(0, "Incorrect level file", "CLevel::load()");
+  }
+  value = static_cast<int32_t>(number);
+}
+}  // namespace
+
+void CLevel::load(const TiXmlDocument& document, const std::vector<CGameCell*>& cells) {
+  const TiXmlElement* root = document.FirstChildElement("root");
+  const TiXmlElement* game = root ? root->FirstChildElement("game") : nullptr;
+  if (!game) QUENLOR_EXCEPT_AT(0, "Incorrect level file", "CLevel::load()", "Source/Game/level", 56);
+
+  const char* types = game->Attribute("types");
+  CItemTypeRegistry::getSingleton().setActiveTypes(types ? types : "");
+
+  int32_t period = m_nPeriod, powerups = m_nPowerups, bonusTime = m_nBonusTime;
+  readNumber(*game, "period", period);
+  readNumber(*game, "powerups", powerups);
+  readNumber(*game, "bonustime", bonusTime);
+  // The level clock divides by the period.
+  if (period <= 0) {
+    std::string line;
+    Quenlor::LogWrite(Quenlor::LOG_ERROR, Quenlor::FormatString(line, "Level period [%d] is not above 0", period));
+    QUENLOR_EXCEPT(0, "Incorrect level file", "CLevel::load()");
+  }
+  m_nPeriod = period;
+  m_nPowerups = powerups;
+  m_nBonusTime = bonusTime;
+
+  const TiXmlElement* cellData = root->FirstChildElement("cells");
+  if (!cellData) {
+    Quenlor::LogWrite(Quenlor::LOG_ERROR, "Incorrect level file - failed to load cells data");
+    return;
+  }
+  const char* value = cellData->Attribute("value");
+  const std::string codes = value ? value : "";
+  if (codes.size() != cells.size() * 2) return;
+
+  const Quenlor::CVector3 zero;
+  for (size_t k = 0; k < cells.size(); ++k) {
+    CGameCell* cell = cells[k];
+    if (!cell) continue;
+    bool enabled = false, isDouble = false;
+    const int type = decodeCellCode(codes.c_str() + 2 * k, &enabled, &isDouble);
+    cell->setEnabled(enabled);
+    if (!enabled || type == eNoItem) continue;
+    CGameItem* item = new CGameItem(type);
+    item->setState(eNormal, zero, zero, 0.0f);
+    item->setLayers(isDouble ? 2 : 1);
+    cell->setItem(item, true);
+  }
+}
+
+int decodeCellCode(const char* text, bool* enabled, bool* isDouble) {
+  unsigned value = 0;
+  for (int i = 0; i < 2 && text && text[i]; ++i) {
+    int digit = HexDigit(text[i]);
+    if (digit < 0) break;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  bool dbl = false, on = false;
+  if (value >= 0xC0) {
+    dbl = true;
+    value -= 0x40;
+  }
+  if (value >= 0x80) {
+    on = true;
+    value -= 0x80;
+  }
+  if (enabled) *enabled = on;
+  if (isDouble) *isDouble = dbl;
+  return cellCodeToType(value);
+}
+
+int cellCodeToType(unsigned code) {
+  if (code >= 0x01 && code <= 0x0A) return static_cast<int>(code);
+  if (code >= 0x10 && code <= 0x15) return static_cast<int>(code - 0x10 + 11);
+  return 0;
+}
+
+unsigned typeToCellCode(int type) {
+  if (type >= 0 && type <= 10) return static_cast<unsigned>(type);
+  if (type >= 11 && type <= 16) return static_cast<unsigned>(type - 11 + 0x10);
+  return 0x30;
+}
+
+std::string typeToCodeString(int type) {
+  char digits[8];
+  std::snprintf(digits, sizeof(digits), "%02x", typeToCellCode(type));
+  return digits;
+}

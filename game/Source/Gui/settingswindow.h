@@ -1,0 +1,8 @@
+// The settings dialog of the main menu: for now its background picture, Ok and Cancel.
+#pragma once
+#include "basewindow.h"
+
+class CSettingsWindow : public CBaseDialogWindow {
+ public:
+  void create() override;
+};

@@ -1,0 +1,420 @@
+// The engine's frame against what the same GL context does bare, on SDL's offscreen driver at
+// 800 x 600 (run with SDL_VIDEODRIVER=offscreen):
+//   - N sprites through CSprite, the render queue and "TranspNoLight.fx", one draw each, against
+//     the same N textured, blended quads in one bare glDrawArrays;
+//   - N quads of one sprite sheet (one draw) against the same bare draw;
+//   - an empty engine frame (clear, camera, queue) against a bare clear.
+// Every frame presents through the device and ends with glFinish, so the GPU's work is counted.
+// Each case runs 5 times, interleaved with the others; the ratios engine / bare of the medians
+// and the backend's GL calls per sprite are printed last.
+#include <benchmark/benchmark.h>
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gl/gl_calls.h"
+#include "platform/gl/gl_system.h"
+#include "quenlor_camera.h"
+#include "quenlor_d3d9rendersystem.h"
+#include "quenlor_d3d9renderwindow.h"
+#include "quenlor_renderqueue.h"
+#include "quenlor_resourcemanager.h"
+#include "quenlor_root.h"
+#include "quenlor_rsbasic.h"
+#include "quenlor_texturemanager.h"
+#include "sprite.h"
+#include "spritevb.h"
+
+using namespace Quenlor;
+
+namespace {
+
+const int kWidth = 800;
+const int kHeight = 600;
+const int kSize = 64;  // sprite edge in pixels
+const int kCounts[] = {1, 100, 1000, 4000};
+
+// The engine over GL with its data folder, made once for the whole program.
+struct Scene {
+  std::string folder;
+  std::unique_ptr<CRoot> root;
+  std::unique_ptr<CD3D9RenderSystem> renderSystem;
+  CD3D9RenderWindow* window = nullptr;
+  std::shared_ptr<CRenderQueue> queue;
+  std::unique_ptr<CCamera> camera;
+  std::vector<std::unique_ptr<CSprite>> sprites;
+  CSpriteVB* sheet = nullptr;
+  GLuint bareTexture = 0;
+
+  plat::IDevice* device() { return renderSystem->GetDevice(); }
+};
+
+Scene* g_scene = nullptr;
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A white square whose alpha falls off towards the edges, so blending has work to do.
+std::vector<uint32_t> SpritePixels() {
+  std::vector<uint32_t> pixels(kSize * kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      int edge = std::min(std::min(x, y), std::min(kSize - 1 - x, kSize - 1 - y));
+      uint32_t alpha = static_cast<uint32_t>(std::min(255, 64 + edge * 12));
+      pixels[y * kSize + x] = (alpha << 24) | 0x00FFFFFFu;  // stb wants R, G, B, A bytes: white is white
+    }
+  return pixels;
+}
+
+// Sprite i's centre in world units: origin at the screen's centre, y up, one unit a pixel.
+void Position(int i, float& x, float& y) {
+  const int columns = (kWidth - kSize) / 16, rows = (kHeight - kSize) / 16;
+  x = static_cast<float>((i * 7) % columns * 16 - (kWidth - kSize) / 2);
+  y = static_cast<float>((i * 3 + i / columns) % rows * 16 - (kHeight - kSize) / 2);
+}
+
+bool SetUp() {
+  char pattern[] = "/tmp/render_benchXXXXXX";
+  if (!mkdtemp(pattern)) return false;
+  g_scene = new Scene;
+  Scene& s = *g_scene;
+  s.folder = pattern;
+  const std::string game = s.folder + "/game";
+  std::filesystem::create_directories(game);
+  WriteText(game + "/TranspNoLight.fx", ReadText(std::string(QUENLOR_DATA_EFFECTS) + "/TranspNoLight.fx"));
+  std::vector<uint32_t> pixels = SpritePixels();
+  if (!stbi_write_png((game + "/benchsprite.png").c_str(), kSize, kSize, 4, pixels.data(), kSize * 4)) return false;
+  if (!stbi_write_png((game + "/benchsheet.png").c_str(), kSize, kSize, 4, pixels.data(), kSize * 4)) return false;
+  WriteText(game + "/bench.map", "# 1 # benchsheet.png # 10 # 64 64\n0 0 1 1\n");
+
+  std::shared_ptr<plat::IGraphicsSystem> graphics = plat::gl::CreateGlGraphicsSystem();
+  if (!graphics) return false;
+  s.root = std::make_unique<CRoot>();
+  CRoot::ReplaceInstance(s.root.get());
+  s.renderSystem = std::make_unique<CD3D9RenderSystem>(graphics);
+  CD3D9RenderSystem::ReplaceInstance(s.renderSystem.get());
+  int mode = -1;
+  if (!s.renderSystem->FindVideoMode(mode, kWidth, kHeight, 32)) return false;
+  s.window = s.root->CreateRenderWindow(static_cast<unsigned>(mode), plat::GetModuleInstance(), "", false);
+  if (!s.window) return false;
+  CResourceManager::Instance().Init(game.c_str(), true);
+
+  s.queue = std::make_shared<CRenderQueue>();
+  getCurrentRenderQueue() = s.queue;
+  s.camera = std::make_unique<CCamera>("ortho", CVector3(0, 0, -10), CVector3(0, 0, 0), 45.0f, 1.0f, 2000.0f);
+  s.camera->SetOrthographic(true);
+  s.camera->UpdateProjection();
+  s.camera->ProcessTree(CNode::PROCESS_WORLD_MATRIX);
+  s.queue->AddCamera(s.camera.get());
+
+  for (int i = 0; i < 4000; ++i) {
+    s.sprites.push_back(std::make_unique<CSprite>("benchsprite.png", 0xFFFFFFFFu, false, true));
+    s.sprites.back()->setAlpha(0.75f);
+  }
+  CSpriteVBArray::getSingleton().add("bench.map");
+  s.sheet = CSpriteVBArray::getSingleton().get("bench.map");
+  if (!s.sheet) return false;
+
+  // The bare draw's own copy of the picture, made while the device's state is saved.
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glGenTextures(1, &s.bareTexture);
+  glBindTexture(GL_TEXTURE_2D, s.bareTexture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glPopAttrib();
+  return true;
+}
+
+void TearDown() {
+  Scene& s = *g_scene;
+  glDeleteTextures(1, &s.bareTexture);
+  CSpriteVBArray::getSingleton().clear();
+  s.sprites.clear();
+  CTextureManager::Instance().DeleteTexture("benchsprite.png");
+  getCurrentRenderQueue().reset();
+  s.queue.reset();
+  CD3D9RenderSystem::ReplaceInstance(nullptr);
+  CRoot::ReplaceInstance(nullptr);
+  std::filesystem::remove_all(s.folder);
+  delete g_scene;
+}
+
+void Finish() {
+  g_scene->device()->Present();
+  glFinish();
+}
+
+// The engine's frame: clear, camera, whatever `queue` adds, the queue drawn and emptied.
+template <typename Queue>
+void EngineFrame(Queue&& queue) {
+  plat::IDevice* device = g_scene->device();
+  device->BeginScene();
+  device->Clear(0, nullptr, plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  CRSSetCamera(0).Execute();
+  CRSSetCameraMatrices().Execute();
+  queue();
+  CRSRenderTargets().Execute();
+  CRSClearTargets().Execute();
+  device->EndScene();
+  Finish();
+}
+
+void SpriteFrame(int count) {
+  EngineFrame([count] {
+    for (int i = 0; i < count; ++i) {
+      float x, y;
+      Position(i, x, y);
+      g_scene->sprites[i]->drawAt(CVector3(x, y, 0));
+    }
+  });
+}
+
+void SheetFrame(int count) {
+  EngineFrame([count] {
+    CSpriteVBArray::getSingleton().resetAll();
+    for (int i = 0; i < count; ++i) {
+      float x, y;
+      Position(i, x, y);
+      g_scene->sheet->addQuad(0, CVector3(x, y, 0), 0.0f, 0xBFFFFFFFu);
+    }
+    CSpriteVBArray::getSingleton().queueAll();
+  });
+}
+
+// Interleaved x, y, u, v, colour of `count` quads as two triangles each, in target pixels.
+struct BareVertex {
+  float x, y, u, v;
+  uint32_t colour;
+};
+
+std::vector<BareVertex> BareQuads(int count) {
+  std::vector<BareVertex> vertices;
+  vertices.reserve(static_cast<size_t>(count) * 6);
+  for (int i = 0; i < count; ++i) {
+    float x, y;
+    Position(i, x, y);
+    const float left = x + kWidth / 2 - kSize / 2, top = kHeight / 2 - y - kSize / 2;
+    const float right = left + kSize, bottom = top + kSize;
+    const uint32_t c = 0xBFFFFFFFu;
+    const BareVertex quad[6] = {{left, top, 0, 0, c},     {right, top, 1, 0, c},  {right, bottom, 1, 1, c},
+                                {left, top, 0, 0, c},     {right, bottom, 1, 1, c}, {left, bottom, 0, 1, c}};
+    vertices.insert(vertices.end(), quad, quad + 6);
+  }
+  return vertices;
+}
+
+// A bare run's own GL state, set before its frames and taken back after them, so that the
+// device finds GL as it left it.
+class BareState {
+ public:
+  BareState() {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &m_nArrayBuffer);
+    glGetIntegerv(GL_SAMPLER_BINDING, &m_nSampler);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, kWidth, kHeight, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    glViewport(0, 0, kWidth, kHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_FOG);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendEquation(GL_FUNC_ADD);
+    for (GLenum unit = 7; unit > 0; --unit) {
+      glActiveTexture(GL_TEXTURE0 + unit);
+      glDisable(GL_TEXTURE_2D);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindSampler(0, 0);
+    glBindTexture(GL_TEXTURE_2D, g_scene->bareTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    for (GLenum unit = 7; unit > 0; --unit) {
+      glClientActiveTexture(GL_TEXTURE0 + unit);
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+  }
+  ~BareState() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glBindSampler(0, static_cast<GLuint>(m_nSampler));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(m_nArrayBuffer));
+    glPopClientAttrib();
+    glPopAttrib();
+  }
+
+ private:
+  GLint m_nArrayBuffer = 0;
+  GLint m_nSampler = 0;
+};
+
+// The same picture as one draw of plain GL, in the state BareState set.
+void BareFrame(const std::vector<BareVertex>& vertices) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!vertices.empty()) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, sizeof(BareVertex), &vertices[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(BareVertex), &vertices[0].u);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(BareVertex), &vertices[0].colour);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+  }
+  g_scene->device()->Present();
+  // Present puts the device's viewport back; the bare frame has the same one.
+  glFinish();
+}
+
+// Frames per second as a rate counter; the frame itself is the iteration.
+void Report(benchmark::State& state) {
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_EngineSprites(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) SpriteFrame(count);
+  Report(state);
+}
+
+void BM_EngineSheet(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) SheetFrame(count);
+  Report(state);
+}
+
+void BM_BareQuads(benchmark::State& state) {
+  const std::vector<BareVertex> vertices = BareQuads(static_cast<int>(state.range(0)));
+  BareState bare;
+  for (auto _ : state) BareFrame(vertices);
+  Report(state);
+}
+
+void BM_EngineEmpty(benchmark::State& state) {
+  for (auto _ : state) EngineFrame([] {});
+  Report(state);
+}
+
+void BM_BareEmpty(benchmark::State& state) {
+  const std::vector<BareVertex> none;
+  BareState bare;
+  for (auto _ : state) BareFrame(none);
+  Report(state);
+}
+
+BENCHMARK(BM_EngineSprites)->Arg(1)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineSheet)->Arg(1)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareQuads)->Arg(1)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps the medians while the console shows everything.
+class MedianReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        medians[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // Median time of one frame (in the unit the case reports), 0 when the case did not run.
+  double Time(const std::string& name) const {
+    auto found = medians.find(name);
+    return found != medians.end() ? found->second : 0.0;
+  }
+  std::map<std::string, double> medians;
+};
+
+// Backend GL calls of one engine frame of `count` sprites (the first frame is left out: it
+// may set up what later frames keep).
+uint64_t CallsOfSpriteFrame(int count) {
+  SpriteFrame(count);
+  const uint64_t before = plat::gl::GlCallCount();
+  SpriteFrame(count);
+  return plat::gl::GlCallCount() - before;
+}
+
+void PrintRatios(const MedianReporter& r) {
+  auto ratio = [&](const std::string& engine, const std::string& bare) {
+    const double e = r.Time(engine), b = r.Time(bare);
+    // Engine frames per second over bare frames per second: bare time over engine time.
+    return e > 0 && b > 0 ? b / e : 0.0;
+  };
+  std::printf("\nFrame rate, engine / bare (median of the rounds; 1.0 = as fast as bare GL):\n");
+  std::printf("%8s %10s %10s\n", "N", "sprites", "sheet");
+  for (int n : kCounts) {
+    const std::string arg = std::to_string(n);
+    std::printf("%8d %10.3f %10.3f\n", n, ratio("BM_EngineSprites/" + arg, "BM_BareQuads/" + arg),
+                ratio("BM_EngineSheet/" + arg, "BM_BareQuads/" + arg));
+  }
+  std::printf("%8s %10.3f\n", "empty", ratio("BM_EngineEmpty/", "BM_BareEmpty/"));
+
+  const uint64_t one = CallsOfSpriteFrame(1), many = CallsOfSpriteFrame(1000);
+  std::printf("\nGL calls: empty frame with one sprite %llu, per further sprite %.1f\n",
+              static_cast<unsigned long long>(one), static_cast<double>(many - one) / 999.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Five rounds of every case, interleaved, unless the command line says otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5";
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::string aggregates = "--benchmark_report_aggregates_only=true";
+  std::string minTime = "--benchmark_min_time=0.2";
+  args.insert(args.begin() + 1, {&repetitions[0], &interleave[0], &aggregates[0], &minTime[0]});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (!SetUp()) {
+    std::fprintf(stderr, "render_bench: cannot make the GL scene\n");
+    return 1;
+  }
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintRatios(reporter);
+  TearDown();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,117 @@
+// The demo data set against its manifest: every file where the manifest puts it, nothing else,
+// no two names that the game's case-blind lookup would confuse; and a second build of the set
+// gives the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "demo_layout.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+using demotest::Lower;
+using demotest::ManifestEntry;
+
+namespace {
+
+std::vector<std::string> LooseNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) names.push_back(entry.path().lexically_relative(folder).string());
+  return names;
+}
+
+std::vector<std::string> ArchiveNames(const std::string& path) {
+  const std::string bytes = demotest::ReadWholeFile(path);
+  std::vector<CVFSEntry> entries;
+  EXPECT_TRUE(CVFS::ReadArchiveTable(bytes.data(), bytes.size(), path, entries)) << path;
+  std::vector<std::string> names;
+  for (const CVFSEntry& entry : entries) names.emplace_back(entry.name);
+  return names;
+}
+
+}  // namespace
+
+TEST(DemoLayout, TheManifestNamesEveryFileOnceAndEachNameFitsTheArchive) {
+  std::map<std::string, ManifestEntry> seen;
+  for (const ManifestEntry& entry : demotest::ReadManifest()) {
+    auto inserted = seen.emplace(Lower(entry.name), entry);
+    EXPECT_TRUE(inserted.second) << "manifest lines " << inserted.first->second.line << " and " << entry.line
+                                 << " name the same file: " << entry.name;
+    EXPECT_LE(entry.name.size(), 51u) << entry.name;
+    EXPECT_EQ(entry.name.find_first_of("/\\"), std::string::npos) << entry.name;
+  }
+}
+
+TEST(DemoLayout, EveryFileIsWhereTheManifestSaysAndNothingElseIsThere) {
+  std::map<std::string, ManifestEntry> manifest;
+  for (const ManifestEntry& entry : demotest::ReadManifest())
+    if (demotest::IsBuiltHere(entry)) manifest.emplace(Lower(entry.name), entry);
+
+  std::map<std::string, std::string> found;  // folded name -> "loose" or "packed"
+  for (const std::string& name : LooseNames(demotest::GameDir())) {
+    EXPECT_EQ(name.find('/'), std::string::npos) << "loose files lie flat in bin/game: " << name;
+    EXPECT_TRUE(found.emplace(Lower(name), "loose").second) << "twice (ignoring case): " << name;
+  }
+  for (const std::string& name : ArchiveNames(demotest::ArchivePath())) {
+    EXPECT_LE(name.size(), 51u) << name;
+    EXPECT_TRUE(found.emplace(Lower(name), "packed").second) << "twice (ignoring case): " << name;
+  }
+
+  for (const auto& item : manifest) {
+    auto it = found.find(item.first);
+    if (it == found.end()) {
+      ADD_FAILURE() << "missing: " << item.second.name << " (manifest line " << item.second.line << ")";
+      continue;
+    }
+    EXPECT_EQ(it->second, item.second.place) << item.second.name;
+  }
+  for (const auto& item : found) {
+    EXPECT_TRUE(manifest.count(item.first)) << "not in the manifest: " << item.first << " (" << item.second << ")";
+  }
+}
+
+TEST(DemoLayout, TheDataSourcesAreAsciiTextAndNoToolSourceHoldsANulByte) {
+  for (const std::string& folder : {demotest::SourceDir(), std::string(QUENLOR_TOOLS_SOURCE)}) {
+    const bool ascii = folder == demotest::SourceDir();
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string bytes = demotest::ReadWholeFile(entry.path().string());
+      for (unsigned char c : bytes) {
+        if (c == 0 || (ascii && c > 127)) {
+          ADD_FAILURE() << entry.path() << " holds the byte " << static_cast<int>(c);
+          break;
+        }
+      }
+    }
+  }
+}
+
+TEST(DemoLayout, TheSetBuiltTwiceIsTheSameByteForByte) {
+  testsupport::TempDir dir;
+  const std::string again = dir.file("bin");
+  // As after an earlier build: a text it copied whose source is gone since, and a file of other work.
+  dir.write("copied-texts.txt", "game.gam\ngone.ifl\n");
+  dir.write("bin/game/gone.ifl", "#10\n");
+  dir.write("bin/game/other.txt", "kept");
+  const std::string command = std::string("\"") + QUENLOR_CMAKE + "\" " + QUENLOR_DEMO_ARGS + " -DSTAGE=" + dir.file("stage") +
+                              " -DGAME=" + again + "/game -DARCHIVE=" + again + "/game.dat -P " + QUENLOR_DEMO_SCRIPT +
+                              " > " + dir.file("log.txt") + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << demotest::ReadWholeFile(dir.file("log.txt"));
+
+  EXPECT_TRUE(demotest::ReadWholeFile(again + "/game.dat") == demotest::ReadWholeFile(demotest::ArchivePath()))
+      << "game.dat differs";
+  // The loose texts this script copies; other work may add its own files to bin/game.
+  EXPECT_FALSE(fs::exists(again + "/game/gone.ifl")) << "a text whose source is gone is removed";
+  EXPECT_EQ(demotest::ReadWholeFile(again + "/game/other.txt"), "kept");
+  std::set<std::string> loose;
+  for (const std::string& name : LooseNames(again + "/game"))
+    if (name != "other.txt") loose.insert(name);
+  EXPECT_GT(loose.size(), 100u);
+  for (const std::string& name : loose)
+    EXPECT_TRUE(demotest::ReadWholeFile(again + "/game/" + name) == demotest::ReadWholeFile(demotest::GameDir() + "/" + name))
+        << name;
+}

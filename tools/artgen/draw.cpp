@@ -1,0 +1,277 @@
+#include "draw.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace artgen {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// A fixed-seed generator per recipe name: the same recipe always scatters the same way.
+class Random {
+ public:
+  explicit Random(const std::string& seed) {
+    for (unsigned char c : seed) state = (state ^ c) * 0x100000001B3ull;
+  }
+  float Next() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<float>((state >> 40) & 0xFFFFFF) / static_cast<float>(0x1000000);
+  }
+
+ private:
+  uint64_t state = 0xCBF29CE484222325ull;
+};
+
+// How a frame of a sequence differs from the still picture.
+struct FrameLook {
+  float scale = 1.0f;
+  float alpha = 1.0f;
+  float angle = 0.0f;
+  float dx = 0.0f, dy = 0.0f;  // fractions of the frame size
+  float t = 0.0f;              // 0..1 through the segment
+};
+
+FrameLook Look(const std::string& anim, int frame, int count) {
+  FrameLook look;
+  const float linear = count > 1 ? static_cast<float>(frame) / (count - 1) : 1.0f;
+  const float cyclic = static_cast<float>(frame) / count;
+  look.t = linear;
+  if (anim == "pulse") look.scale = 1.0f - 0.1f * (1.0f - std::cos(2 * kPi * cyclic)) / 2;
+  else if (anim == "bob") look.dy = 0.06f * std::sin(2 * kPi * cyclic);
+  else if (anim == "grow") look.scale = 0.25f + 0.75f * linear;
+  else if (anim == "shrink") look.scale = 1.0f - 0.85f * linear, look.alpha = 1.0f - 0.7f * linear;
+  else if (anim == "fade") look.alpha = 1.0f - 0.9f * linear;
+  else if (anim == "appear") look.alpha = 0.15f + 0.85f * linear, look.scale = 0.6f + 0.4f * linear;
+  else if (anim == "spin") look.angle = 2 * kPi * cyclic;
+  else if (anim == "move") look.dx = (linear - 0.5f) * 0.4f;
+  else if (anim == "blink") look.alpha = frame % 2 ? 0.45f : 1.0f;
+  else if (anim == "burst") look.scale = 0.3f + 0.9f * linear, look.alpha = 1.0f - 0.85f * linear;
+  else if (anim == "wobble") look.scale = 1.0f + 0.06f * std::sin(2 * kPi * cyclic), look.angle = 0.15f * std::sin(2 * kPi * cyclic);
+  return look;
+}
+
+// The animation of frame `frame` from "kind:count,kind:count" (or one kind for every frame).
+FrameLook SegmentLook(const std::string& spec, int frame, int frames) {
+  std::istringstream list(spec);
+  std::string part;
+  int base = 0;
+  while (std::getline(list, part, ',')) {
+    size_t colon = part.find(':');
+    const std::string kind = part.substr(0, colon);
+    const int count = colon == std::string::npos ? frames - base : std::atoi(part.c_str() + colon + 1);
+    if (frame < base + count) return Look(kind, frame - base, count);
+    base += count;
+  }
+  return Look("none", 0, 1);
+}
+
+void DrawBackdrop(raster::Canvas& c, const Recipe& r, const raster::Font& font) {
+  raster::VerticalGradient(c, r.Colour(0, 0xFF103050), r.Colour(1, 0xFF002040));
+  // Bubbles and light rays in the middle only: the corner fields stay flat.
+  const int corner = std::atoi(r.Option("corner", "0").c_str());
+  Random random(r.name);
+  const uint32_t deco = r.Colour(4, 0x60FFFFFF);
+  for (int i = 0; i < 24; ++i) {
+    raster::Place p;
+    p.rx = p.ry = 4.0f + random.Next() * c.height * 0.03f;
+    p.cx = corner + p.rx * 1.6f + random.Next() * (c.width - 2 * corner - p.rx * 3.2f);
+    p.cy = p.rx * 1.6f + random.Next() * (c.height - p.rx * 3.2f);
+    raster::DrawShape(c, raster::Shape::Bubble, p, raster::WithAlpha(deco, 0.5f), deco);
+  }
+  if (corner > 0) {
+    const uint32_t flat = r.Colour(2, 0xFF000000);
+    raster::FillRect(c, 0, 0, corner, corner, flat);
+    raster::FillRect(c, c.width - corner, 0, c.width, corner, flat);
+    raster::FillRect(c, 0, c.height - corner, corner, c.height, flat);
+    raster::FillRect(c, c.width - corner, c.height - corner, c.width, c.height, flat);
+  }
+  const int textRow = std::atoi(r.Option("texty", std::to_string(c.height / 2)).c_str());
+  font.DrawCentred(c, r.caption, c.width / 2.0f + 2, textRow + 2.0f, c.height / 8, c.width - 2 * corner - 20, 0x80000000u);
+  font.DrawCentred(c, r.caption, c.width / 2.0f, static_cast<float>(textRow), c.height / 8, c.width - 2 * corner - 20,
+                   r.Colour(3, 0xFFFFFFFF));
+}
+
+void DrawPlate(raster::Canvas& c, const Recipe& r, const raster::Font& font, bool gradient) {
+  if (gradient) raster::VerticalGradient(c, r.Colour(0, 0xFF305070), r.Colour(1, 0xFF102030));
+  else {
+    raster::FillRect(c, 0, 0, c.width, c.height, r.Colour(0, 0xFF305070));
+    const int t = std::max(1, std::min(c.width, c.height) / 24);
+    raster::Border(c, t, r.Colour(1, 0xFFE0C070));
+  }
+  const int textHeight = std::min(c.height / 3, 48);
+  font.DrawCentred(c, r.caption, c.width / 2.0f, c.height / 2.0f, textHeight, c.width - 8, r.Colour(2, 0xFFFFFFFF));
+}
+
+void DrawDigits(raster::Canvas& c, const Recipe& r, const raster::Font& font) {
+  raster::FillRect(c, 0, 0, c.width, c.height, r.Colour(1, 0x00000000));
+  const float cell = c.height / 10.0f;
+  for (int digit = 0; digit < 10; ++digit) {
+    // 9 at the top, 0 at the bottom
+    const float cy = (9 - digit) * cell + cell / 2;
+    font.DrawCentred(c, std::string(1, static_cast<char>('0' + digit)), c.width / 2.0f, cy,
+                     static_cast<int>(cell * 0.8f), c.width, r.Colour(0, 0xFFFFFFFF));
+  }
+}
+
+void DrawCorners(raster::Canvas& c, const Recipe& r) {
+  raster::FillRect(c, 0, 0, c.width, c.height, r.Colour(1, 0x00000000));
+  const uint32_t mark = r.Colour(0, 0xFFFFFFFF);
+  const int len = std::max(2, std::min(c.width, c.height) / 3);
+  const int t = std::max(1, std::min(c.width, c.height) / 12);
+  raster::FillRect(c, 0, 0, len, t, mark);
+  raster::FillRect(c, 0, 0, t, len, mark);
+  raster::FillRect(c, c.width - len, 0, c.width, t, mark);
+  raster::FillRect(c, c.width - t, 0, c.width, len, mark);
+  raster::FillRect(c, 0, c.height - t, len, c.height, mark);
+  raster::FillRect(c, 0, c.height - len, t, c.height, mark);
+  raster::FillRect(c, c.width - len, c.height - t, c.width, c.height, mark);
+  raster::FillRect(c, c.width - t, c.height - len, c.width, c.height, mark);
+}
+
+void DrawChecker(raster::Canvas& c, const Recipe& r) {
+  const int cell = std::atoi(r.Option("cell", "55").c_str());
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const bool odd = ((x / cell) + (y / cell)) % 2 != 0;
+      const bool line = x % cell == 0 || y % cell == 0;
+      c.pixels[static_cast<size_t>(y) * c.width + x] =
+          line ? r.Colour(2, 0xFF000000) : r.Colour(odd ? 1 : 0, 0xFF204060);
+    }
+}
+
+void DrawTiles(raster::Canvas& c, const Recipe& r) {
+  const int columns = 8, rows = 8;
+  const int tw = c.width / columns, th = c.height / rows;
+  for (int row = 0; row < rows; ++row)
+    for (int col = 0; col < columns; ++col) {
+      raster::Canvas tile(tw, th, raster::Lerp(r.Colour(0, 0xFF305878), r.Colour(1, 0xFF1A3040), (row + col) / 14.0f));
+      raster::Border(tile, std::max(1, tw / 16), r.Colour(2, 0xFFC0A060));
+      raster::Place p{tw / 2.0f, th / 2.0f, tw * 0.22f, th * 0.22f, 0};
+      raster::DrawShape(tile, raster::Shape::Shell, p, r.Colour(2, 0xFFC0A060), r.Colour(1, 0xFF1A3040), 0.8f);
+      c.Paste(tile, col * tw, row * th);
+    }
+}
+
+void DrawWeeds(raster::Canvas& c, const Recipe& r) {
+  Random random(r.name);
+  const uint32_t weed = r.Colour(0, 0xFF207040), rock = r.Colour(1, 0xFF505060);
+  // rocks along the bottom, weeds rising from them; the middle stays clear for the board
+  for (int i = 0; i < 14; ++i) {
+    raster::Place p;
+    p.rx = 20 + random.Next() * 50;
+    p.ry = p.rx * (0.5f + random.Next() * 0.3f);
+    p.cx = random.Next() < 0.5f ? random.Next() * c.width * 0.22f : c.width * (0.78f + random.Next() * 0.22f);
+    p.cy = c.height - random.Next() * 20;
+    raster::DrawShape(c, raster::Shape::Disc, p, rock, raster::Brighter(rock, 0.2f));
+  }
+  for (int i = 0; i < 10; ++i) {
+    const float x = random.Next() < 0.5f ? random.Next() * c.width * 0.2f : c.width * (0.8f + random.Next() * 0.2f);
+    const float height = c.height * (0.2f + random.Next() * 0.35f);
+    for (float y = 0; y < height; y += 3) {
+      raster::Place p;
+      p.cx = x + 10 * std::sin(y / 25.0f + i);
+      p.cy = c.height - y;
+      p.rx = p.ry = 5.0f * (1.0f - y / height) + 1.5f;
+      raster::DrawShape(c, raster::Shape::Disc, p, weed, weed);
+    }
+  }
+}
+
+void DrawGlyphFrame(raster::Canvas& c, const Recipe& r, raster::Shape shape, const FrameLook& look) {
+  if (r.colours.size() > 2) raster::FillRect(c, 0, 0, c.width, c.height, r.colours[2]);
+  const float size = static_cast<float>(std::atof(r.Option("scale", "0.8").c_str()));
+  raster::Place p;
+  p.cx = c.width / 2.0f + look.dx * c.width;
+  p.cy = c.height / 2.0f + look.dy * c.height;
+  p.rx = c.width / 2.0f * size * look.scale;
+  p.ry = c.height / 2.0f * size * look.scale;
+  p.angle = look.angle + static_cast<float>(std::atof(r.Option("turn", "0").c_str()));
+  raster::DrawShape(c, shape, p, r.Colour(0, 0xFFFFFFFF), r.Colour(1, 0xFF000000), look.alpha);
+}
+
+void DrawBar(raster::Canvas& c, const Recipe& r, const FrameLook& look) {
+  raster::FillRect(c, 0, 0, c.width, c.height, r.Colour(1, 0xFF202020));
+  const bool vertical = r.Option("dir", "h") == "v";
+  const float fill = r.frames > 1 ? look.t : 1.0f;
+  if (vertical) {
+    const int top = static_cast<int>(std::lround(c.height * (1.0f - fill)));
+    raster::FillRect(c, 0, top, c.width, c.height, r.Colour(0, 0xFF40C0FF));
+  } else {
+    raster::FillRect(c, 0, 0, static_cast<int>(std::lround(c.width * fill)), c.height, r.Colour(0, 0xFF40C0FF));
+  }
+  raster::Border(c, std::max(1, std::min(c.width, c.height) / 10), r.Colour(2, 0xFFE0E0E0));
+}
+
+}  // namespace
+
+bool DrawFrame(const Recipe& r, int frame, const raster::Font& font, raster::Canvas& out, std::string& error) {
+  int w, h, columns, rows;
+  r.CellSize(w, h, columns, rows);
+  raster::Canvas c(w, h, 0);
+  const FrameLook look = SegmentLook(r.Option("anim", "none"), frame, r.frames);
+  raster::Shape shape;
+  if (r.kind == "backdrop") DrawBackdrop(c, r, font);
+  else if (r.kind == "plate") DrawPlate(c, r, font, false);
+  else if (r.kind == "gradient") DrawPlate(c, r, font, true);
+  else if (r.kind == "digits") DrawDigits(c, r, font);
+  else if (r.kind == "corners") DrawCorners(c, r);
+  else if (r.kind == "checker") DrawChecker(c, r);
+  else if (r.kind == "tiles") DrawTiles(c, r);
+  else if (r.kind == "weeds") DrawWeeds(c, r);
+  else if (r.kind == "glow") {
+    raster::RadialGradient(c, r.Colour(0, 0xFFFFFFFF), r.Colour(1, 0x00FFFFFF));
+  } else if (r.kind == "bar") DrawBar(c, r, look);
+  else if (r.kind == "label") {
+    font.DrawCentred(c, r.caption, w / 2.0f + 1, h / 2.0f + 1, h * 2 / 3, w - 4, r.Colour(1, 0xC0000000));
+    font.DrawCentred(c, r.caption, w / 2.0f, h / 2.0f, h * 2 / 3, w - 4, r.Colour(0, 0xFFFFFFFF));
+  } else if (raster::ShapeFromName(r.kind, shape)) {
+    DrawGlyphFrame(c, r, shape, look);
+    if (!r.caption.empty()) font.DrawCentred(c, r.caption, w / 2.0f, h / 2.0f, h / 4, w - 4, r.Colour(3, 0xFFFFFFFF));
+  } else {
+    error = r.source + ": unknown kind '" + r.kind + "'";
+    return false;
+  }
+  out = c;
+  return true;
+}
+
+bool DrawRecipe(const Recipe& r, const raster::Font& font, const std::string& folder, std::string& error) {
+  const std::vector<std::string> outputs = r.Outputs();
+  auto write = [&](const std::string& name, const raster::Canvas& canvas) {
+    const std::string path = folder + "/" + name;
+    const std::string ext = name.substr(name.find_last_of('.') + 1);
+    bool ok = false;
+    if (ext == "png") ok = raster::WritePng(path, canvas);
+    else if (ext == "jpg") ok = raster::WriteJpeg(path, canvas);
+    else if (ext == "dds") ok = raster::WriteDds(path, canvas, r.Option("alpha", "1") != "0");
+    else {
+      error = r.source + ": no writer for '" + name + "'";
+      return false;
+    }
+    if (!ok) error = r.source + ": cannot write " + path;
+    return ok;
+  };
+  if (r.IsImageList()) {
+    for (int i = 0; i < r.frames; ++i) {
+      raster::Canvas frame(1, 1);
+      if (!DrawFrame(r, i, font, frame, error) || !write(outputs[i], frame)) return false;
+    }
+    return true;
+  }
+  int w, h, columns, rows;
+  r.CellSize(w, h, columns, rows);
+  raster::Canvas sheet(r.width, r.height, 0);
+  for (int i = 0; i < r.frames; ++i) {
+    raster::Canvas frame(1, 1);
+    if (!DrawFrame(r, i, font, frame, error)) return false;
+    const int x = (i % columns) * w, y = (i / columns) * h;
+    for (int row = 0; row < h; ++row)
+      for (int col = 0; col < w; ++col) sheet.pixels[static_cast<size_t>(y + row) * r.width + x + col] = frame.At(col, row);
+  }
+  return write(r.name, sheet);
+}
+
+}  // namespace artgen
