@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "Game/animals.h"
+#include "animals.h"
 #include "fish_support.h"
 #include "math_compare.h"
 #include "quenlor_random.h"

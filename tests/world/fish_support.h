@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "Game/fish.h"
-#include "Game/food.h"
+#include "fish.h"
+#include "food.h"
 #include "model_writer.h"
 #include "quenlor_chainnode.h"
 #include "quenlor_node.h"

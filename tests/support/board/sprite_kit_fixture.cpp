@@ -1,6 +1,6 @@
 #include "sprite_kit_fixture.h"
 
-#include "Game/food.h"
+#include "food.h"
 #include "dds_writer.h"
 #include "quenlor_random.h"
 #include "quenlor_texturemanager.h"

@@ -5,6 +5,7 @@
 
 #include "food.h"
 #include "platform/fx_format.h"
+#include "quenlor_annotation.h"
 #include "quenlor_chainnode.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_log.h"
@@ -31,10 +32,14 @@ const uint32_t FOG_COLOUR = 0xFF0B7FF2u;
 
 float ClampFloat(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// Debug annotations of the steering (heading, flee line, box); drawn only while debug drawing
-// is on, which the annotation handler does not offer yet.
-void DebugLine(const CVector3& /*from*/, const CVector3& /*to*/, uint32_t /*colour*/ = 0xFFFFFFFFu) {}
-void DebugBox(const CVector3& /*min*/, const CVector3& /*max*/, uint32_t /*colour*/) {}
+// Debug annotations of the steering (heading, flee line, box); the handler makes nothing while
+// debug drawing is off.
+void DebugLine(const CVector3& from, const CVector3& to, uint32_t colour = 0xFFFFFFFFu) {
+  Quenlor::CAnnotation::Instance().AddLine(from, to, colour, nullptr);
+}
+void DebugBox(const CVector3& min, const CVector3& max, uint32_t colour) {
+  Quenlor::CAnnotation::Instance().AddBox(min, max, colour, nullptr);
+}
 
 // The x, y and z entries of all four rows: the node shrinks with its offset.
 void ScaleRows(Quenlor::CNode* node, float s) {
