@@ -12,7 +12,9 @@
 #     [GL]                          needs a real GL context: built only with QUENLOR_GL; links SDL2
 #                                   and OpenGL, adds the gl label, the offscreen video driver and
 #                                   the gl lock
-#     [LONG])                       a long run: built only with QUENLOR_LONG_TESTS, label long
+#     [LONG]                        a long run: built only with QUENLOR_LONG_TESTS, label long
+#     [COST <n>])                   relative run time: ctest starts costly cases first, so a
+#                                   fresh tree (no timing history) does not end on them
 #
 # Every discovered GoogleTest case gets the labels, a 120 s timeout, the environment and the
 # locks. Example:
@@ -37,7 +39,7 @@ set(QUENLOR_LSAN_SUPP ${CMAKE_SOURCE_DIR}/tests/lsan.supp CACHE INTERNAL "")
 set(QUENLOR_LSAN_OPTIONS "suppressions=${QUENLOR_LSAN_SUPP}:intercept_tls_get_addr=0" CACHE INTERNAL "")
 
 function(quenlor_add_gtest target)
-  cmake_parse_arguments(Q "" "" "LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(Q "" "COST" "LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   if(NOT Q_LABELS)
     message(FATAL_ERROR "quenlor_add_gtest(${target}): every test needs its area label")
   endif()
@@ -48,6 +50,9 @@ function(quenlor_add_gtest target)
   set(props "LABELS \"${Q_LABELS}\" TIMEOUT 120 ENVIRONMENT \"${env}\"")
   if(Q_RESOURCE_LOCK)
     string(APPEND props " RESOURCE_LOCK \"${Q_RESOURCE_LOCK}\"")
+  endif()
+  if(Q_COST)
+    string(APPEND props " COST ${Q_COST}")
   endif()
 
   set(inc ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
@@ -66,7 +71,7 @@ function(quenlor_test_executable target)
 endfunction()
 
 function(quenlor_add_test target)
-  cmake_parse_arguments(Q "GL;LONG" "" "SOURCES;LABELS;LIBRARIES;DEFINITIONS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(Q "GL;LONG" "COST" "SOURCES;LABELS;LIBRARIES;DEFINITIONS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   if(Q_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "quenlor_add_test(${target}): unknown arguments ${Q_UNPARSED_ARGUMENTS}")
   endif()
@@ -106,6 +111,9 @@ function(quenlor_add_test target)
   endif()
   if(locks)
     list(APPEND extra RESOURCE_LOCK ${locks})
+  endif()
+  if(Q_COST)
+    list(APPEND extra COST ${Q_COST})
   endif()
   quenlor_add_gtest(${target} LABELS ${labels} ${extra})
 endfunction()

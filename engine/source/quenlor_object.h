@@ -12,6 +12,8 @@
 #include "quenlor_geometry.h"
 #include "quenlor_objectfile.h"
 
+class TiXmlElement;
+
 namespace Quenlor {
 
 class CNode;
@@ -109,6 +111,13 @@ class CObjectManager {
   // the effects of the queue they were loaded with, so fixtures clear the cache with the queue.
   void Clear() { m_Objects.clear(); }
   size_t GetCount() const { return m_Objects.size(); }
+
+  // Scene-graph XML: the root of a new tree of nodes, cameras, lights, emitters and model
+  // instances, owned by the caller; null (logged) for a missing, malformed or too deeply
+  // nested file, or one that does not start with its root element.
+  CNode* LoadScene(const std::string& fileName);
+  // One node element and its subtree; never null.
+  CNode* ParseNode(const TiXmlElement* pElement);
 
  private:
   CObjectManager() = default;

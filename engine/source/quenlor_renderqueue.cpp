@@ -173,6 +173,9 @@ void CRenderQueue::RenderContainers() {
 
 void CRenderQueue::ClearContainers() {
   for (auto& entry : m_Containers) entry.second.container->Clear();
+  // Lights are queued each frame like render items; a list kept across frames would grow
+  // without end and keep disabled and deleted lights.
+  m_Lights.clear();
 }
 
 void CRenderQueue::AddStage(IRenderStage* stage, bool owned) {

@@ -119,7 +119,7 @@ class CRenderQueue {
   void Add(const CRenderItem& item);
   // Not owned; null stops recording.
   void SetRecorder(IRenderRecorder* recorder) { m_pRecorder = recorder; }
-  // Every container in ascending priority.
+  // Every container in ascending priority; clearing also empties the light list.
   void RenderContainers();
   void ClearContainers();
 
@@ -136,7 +136,9 @@ class CRenderQueue {
   bool HasCamera() const { return m_pCamera != nullptr; }
   size_t GetCameraCount() const { return m_Cameras.size(); }
 
+  // For this frame: ClearContainers empties the list.
   void AddLight(CNode* light) { m_Lights.push_back(light); }
+  size_t GetLightCount() const { return m_Lights.size(); }
   // The lights nearest to `position` (by their world positions), nearest first; at most
   // maxCount of them are written to `out`. Returns how many were written.
   int GetNearestLights(const CVector3& position, CNode** out, int maxCount) const;

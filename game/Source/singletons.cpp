@@ -91,3 +91,6 @@ const CEGUI::String WINDOW_SLIDER("Glimmerlook/Slider");
 const CEGUI::String WINDOW_DIALOG_BUTTON("Glimmerlook/DialogButton");
 
 static const CSingletonCreator g_guiStringsCreated("CEGUI string constants", [] {});
+
+CHeights g_heights;
+static const CSingletonCreator g_heightsCreated("CHeights", [] {});

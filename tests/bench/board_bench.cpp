@@ -12,6 +12,7 @@
 #include <string>
 
 #include "board_harness.h"
+#include "food.h"
 #include "quenlor_random.h"
 #include "quenlor_timer.h"
 #include "services.h"
@@ -96,6 +97,8 @@ void BM_CascadeFrames(benchmark::State& state) {
   for (auto _ : state) {
     Quenlor::SeedRandom(11);
     LoadAndSettle(OpenGrid(), "0102030405");
+    // Each pass starts without the fish food of the passes before (it would pile up).
+    CFoodManager::getSingleton().reset();
     CGameField& field = g_board->Field();
     for (CGameCell* cell : field.getCells()) cell->setNewItem(9, true);
     // The first frame resolves, as the controller does on GE_BOARD_SETTLED.

@@ -40,6 +40,7 @@ TEST_P(ScriptedPlay, EveryMoveSettlesWithTheBoardConsistent) {
   const testsupport::PlayLevel& level = testsupport::ScriptedLevel(param.level);
   keepEvents = false;
   keepSounds = false;
+  keepFood = false;
   // The board still draws every frame; the fake device's share would otherwise be 40 times
   // the rest.
   renderEvery = kRenderEvery;

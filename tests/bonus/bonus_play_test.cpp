@@ -60,6 +60,7 @@ TEST_P(BonusPlay, EveryMoveSettlesWithTheBoardConsistent) {
   const testsupport::PlayLevel& level = testsupport::ScriptedLevel(param.level);
   keepEvents = false;
   keepSounds = false;
+  keepFood = false;
   renderEvery = kRenderEvery;
   GameTally tally;
   int powerups = 0;

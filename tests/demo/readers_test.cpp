@@ -194,7 +194,10 @@ TEST(DemoReaders, EverySceneParsesAndItsPicturesExist) {
       ASSERT_TRUE(e->Attribute("name"));
       pictures.push_back(e->Attribute("name"));
     }
-    EXPECT_FALSE(root->FirstChildElement("plant")) << "plants wait for their models";
+    for (const TiXmlElement* e = root->FirstChildElement("plant"); e; e = e->NextSiblingElement("plant")) {
+      ASSERT_TRUE(e->Attribute("name"));
+      EXPECT_TRUE(layout.Has(e->Attribute("name"))) << e->Attribute("name");
+    }
     for (const std::string& name : pictures) {
       plat::Image image;
       Decode(layout, name, image);

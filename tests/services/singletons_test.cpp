@@ -25,7 +25,8 @@ TEST(Singletons, CreationOrder) {
       "CItemTooltips",               "CComicsManager", "CFishManager",
       "CAnimalScene",                "CSceneLoader",   "Quenlor::CRenderQueues",
       "CShutdownLists",              "item animation table",
-      "CSpriteVBArray",              "fade midpoint",  "CEGUI string constants"};
+      "CSpriteVBArray",              "fade midpoint",  "CEGUI string constants",
+      "CHeights"};
   EXPECT_EQ(order, expected);
 }
 

@@ -215,8 +215,8 @@ void CGame::enterState(int state) {
       CFishManager& fish = CFishManager::getSingleton();
       fish.removeAll();
       if (level) {
-        fish.createFishes(level->bgFishes, true);
-        fish.createFishes(level->fgFishes, false);
+        fish.createSpecies(true, level->bgFishes);
+        fish.createSpecies(false, level->fgFishes);
       }
       m_panel.setProfile(profile);
       m_miniGameUnderWay = false;
@@ -232,7 +232,7 @@ void CGame::enterState(int state) {
       m_loadingScreen = nullptr;
       CFishManager& fish = CFishManager::getSingleton();
       fish.removeAll();
-      fish.createFishes(std::vector<int>(7, 1), true);
+      fish.createSpecies(true, std::vector<int>(7, 1));
       m_menu->showMainMenu();
       break;
     }

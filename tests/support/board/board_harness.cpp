@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "food.h"
 #include "gameevents.h"
 #include "ogg_tone.h"
 #include "platform/audio/audio_fake.h"
@@ -73,6 +74,7 @@ void BoardHarness::LoadLevel(const std::string& grid, const std::string& types, 
 
 void BoardHarness::Step() {
   ++frame;
+  if (!keepFood) CFoodManager::getSingleton().reset();
   engine.graphics().ClearRecord();
   if (renderLog) renderLog->Clear();
   Quenlor::CTimer& timer = Quenlor::CTimer::Instance();

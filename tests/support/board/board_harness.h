@@ -94,6 +94,10 @@ class BoardHarness : public BoardFixture {
   // with the events).
   bool keepEvents = true;
   bool keepSounds = true;
+  // While clear, the fish food is dropped at the start of each frame: moves played at machine
+  // speed drop pieces far faster than the ten-piece rule lets them fade, and thousands of
+  // pieces would be drawn every frame. The food dropped in a frame is still updated and drawn.
+  bool keepFood = true;
   std::vector<HarnessEvent> events;
   std::vector<HarnessResolve> resolves;
   std::vector<HarnessSound> sounds;

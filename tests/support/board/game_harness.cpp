@@ -8,9 +8,11 @@
 #include "Business/settings.h"
 #include "level_notation.h"
 #include "dialogmanager.h"
+#include "fish.h"
 #include "ogg_tone.h"
 #include "platform/audio/audio_fake.h"
 #include "sceneloader.h"
+#include "sceneman.h"
 #include "services.h"
 #include "soundlists.h"
 #include "soundmanager.h"
@@ -90,6 +92,9 @@ void GameHarness::StartGame() {
   }
   gam += "</root>\n";
   WriteFile("game.gam", gam);
+  WriteFile("scene.xml", "<root><bg name=\"scene_bg.png\"/><fg name=\"scene_fg.png\"/></root>\n");
+  WritePng("scene_bg.png", 16, 8, 0xFF000000u);
+  WritePng("scene_fg.png", 16, 8, 0xFF406080u);
   game.reset(new CGame);
   m_lastState = game->getState();
   changes.push_back(StateChange{0, m_lastState});
@@ -98,6 +103,9 @@ void GameHarness::StartGame() {
 void GameHarness::TearDown() {
   game.reset();  // the menu, then the dialog manager, while the GUI system exists
   CDialogManager::destroySingleton();
+  // The world's singletons outlive the fixture; what the game made in them goes with it.
+  CSceneManager::getSingleton().unloadScene();
+  CFishManager::getSingleton().clear();
   CGameServices& services = CGameServices::getSingleton();
   GAME_EVENT record;
   while (services.peekEvent(record)) {

@@ -1,5 +1,6 @@
 #include "sprite_kit_fixture.h"
 
+#include "food.h"
 #include "dds_writer.h"
 #include "quenlor_random.h"
 #include "quenlor_texturemanager.h"
@@ -30,6 +31,8 @@ void SpriteKitFixture::SetUp() {
 }
 
 void SpriteKitFixture::TearDown() {
+  // Food pieces are sprites of this fixture's queue; the board drops them on every destruction.
+  CFoodManager::getSingleton().reset();
   CSpriteVBArray::getSingleton().clear();
   CSceneLoader::getSingleton().setDone(false);
   renderLog.reset();

@@ -1,0 +1,201 @@
+// The scene-graph XML reader of CObjectManager.
+#include <tinyxml.h>
+
+#include <string>
+#include <vector>
+
+#include "quenlor_camera.h"
+#include "quenlor_exception.h"
+#include "quenlor_light.h"
+#include "quenlor_log.h"
+#include "quenlor_node.h"
+#include "quenlor_object.h"
+#include "quenlor_particles.h"
+#include "quenlor_resource.h"
+#include "quenlor_xmlnesting.h"
+
+namespace Quenlor {
+
+namespace {
+
+// The reader recurses per level, and so does the parser.
+constexpr size_t kMaxSceneNesting = 64;
+
+constexpr float kCameraFov = 43.0f;
+constexpr float kCameraNear = 1.0f;
+constexpr float kCameraFar = 20000.0f;
+
+std::string Describe(const TiXmlElement* element) {
+  const char* name = element->Attribute("name");
+  return "<" + std::string(element->Value()) + "> [" + (name ? name : "") + "]";
+}
+
+// The attribute as a float into `value`; absent or unreadable, the value stays and one line says so.
+void ReadFloat(const TiXmlElement* element, const char* attribute, float& value, const TiXmlElement* owner) {
+  double number = 0.0;
+  if (element->QueryDoubleAttribute(attribute, &number) == TIXML_SUCCESS) {
+    value = static_cast<float>(number);
+    return;
+  }
+  LogWrite(LOG_ERROR, "Scene element " + Describe(owner) + ": attribute [" + attribute + "] of <" +
+                          element->Value() + "> missing or unreadable");
+}
+
+// Every comma splits; nothing is trimmed.
+std::vector<std::string> SplitList(const char* text) {
+  std::vector<std::string> names;
+  if (!text || !*text) return names;
+  std::string current;
+  for (const char* p = text; *p; ++p) {
+    if (*p == ',') {
+      names.push_back(current);
+      current.clear();
+    } else {
+      current += *p;
+    }
+  }
+  names.push_back(current);
+  return names;
+}
+
+CParticleEmitter* MakeEmitter(const TiXmlElement* node, const TiXmlElement* child, const CMatrix& local) {
+  auto* emitter = new CParticleEmitter(node->Attribute("name"), local);
+  CEmitterManager::Instance().Add(emitter->GetName(), emitter);
+  float ttl = 0.0f, rate = 1.0f, velocity = 0.0f, spin = 0.0f, phase = 0.0f, width = 0.0f, height = 0.0f;
+  ReadFloat(child, "TTL", ttl, node);
+  ReadFloat(child, "GenSpeed", rate, node);
+  ReadFloat(child, "Velocity", velocity, node);
+  ReadFloat(child, "AVelocity", spin, node);
+  ReadFloat(child, "Phase", phase, node);
+  ReadFloat(child, "width", width, node);
+  ReadFloat(child, "height", height, node);
+  emitter->SetTTL(ttl);
+  emitter->SetGenSpeed(rate);
+  emitter->SetVelocity(velocity);
+  emitter->SetAVelocity(spin);
+  emitter->SetPhase(phase);
+  emitter->SetSize(width, height);
+  emitter->SetObjects(SplitList(child->Attribute("Objects")));
+  return emitter;
+}
+
+CLight* MakeLight(const TiXmlElement* node, const TiXmlElement* child, const CMatrix& local) {
+  auto* light = new CLight(node->Attribute("name"), local);
+  CVector3 colour = light->GetColour();
+  float hotspot = 0.0f, fallsize = 0.0f;
+  ReadFloat(child, "color_r", colour.x, node);
+  ReadFloat(child, "color_g", colour.y, node);
+  ReadFloat(child, "color_b", colour.z, node);
+  ReadFloat(child, "hotspot", hotspot, node);
+  ReadFloat(child, "fallsize", fallsize, node);
+  // "tdist" and "type" may be left out; "type" changes nothing.
+  double distance = 0.0;
+  if (child->QueryDoubleAttribute("tdist", &distance) == TIXML_SUCCESS) light->SetDistance(static_cast<float>(distance));
+  light->SetColour(colour);
+  light->SetHotspot(hotspot);
+  light->SetFallsize(fallsize);
+  return light;
+}
+
+}  // namespace
+
+CNode* CObjectManager::ParseNode(const TiXmlElement* pElement) {
+  CMatrix local(true);
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column) {
+      const std::string attribute = "_" + std::to_string(row + 1) + std::to_string(column + 1);
+      ReadFloat(pElement, attribute.c_str(), local.m[row][column], pElement);
+    }
+  const char* name = pElement->Attribute("name");
+
+  // The first camera or emitter decides the class; a light before it is replaced.
+  CNode* node = nullptr;
+  for (const TiXmlElement* child = pElement->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const std::string tag = child->Value();
+    if (tag == "camera") {
+      delete node;
+      node = new CCamera(name, local, kCameraFov, kCameraNear, kCameraFar);
+      break;
+    }
+    if (tag == "emitter") {
+      delete node;
+      node = MakeEmitter(pElement, child, local);
+      break;
+    }
+    if (tag == "light") {
+      delete node;
+      node = MakeLight(pElement, child, local);
+    }
+  }
+  if (!node) node = new CNode(name, local);
+
+  for (const std::string& camera : SplitList(pElement->Attribute("cameras"))) node->GetCameraNames().push_back(camera);
+
+  for (const TiXmlElement* child = pElement->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const std::string tag = child->Value();
+    if (tag == "node") {
+      node->AddChild(ParseNode(child));
+    } else if (tag == "mesh") {
+      const char* file = child->Attribute("name");
+      if (!file || !*file) {
+        LogWrite(LOG_ERROR, "Scene element " + Describe(pElement) + ": <mesh> without a file name");
+        continue;
+      }
+      CObjectPtr object;
+      try {
+        object = GetObject(file);
+      } catch (const Exception&) {
+        // A pack that does not parse (logged by its exception): the scene reader never throws.
+      }
+      if (!object || !object->GetRoot()) {
+        LogWrite(LOG_ERROR, "Scene mesh skipped, no model in [" + std::string(file) + "]");
+        continue;
+      }
+      CNode* clone = object->GetRoot()->Clone();
+      node->AddChild(clone);
+      // The model's root animation drives the carrying node; the copy keeps its own matrix.
+      if (CAnimationController* controller = clone->GetController()) {
+        node->CreateController();
+        *node->GetController() = *controller;
+        clone->DeleteController();
+      }
+    }
+  }
+  return node;
+}
+
+CNode* CObjectManager::LoadScene(const std::string& fileName) {
+  if (fileName.empty()) {
+    LogWrite(LOG_ERROR, "Scene file without a name");
+    return nullptr;
+  }
+  CResource file(fileName);
+  try {
+    file.Load();
+  } catch (const Exception& e) {
+    if (e.GetCode() == ERR_FILE_NOT_FOUND) return nullptr;  // logged by the exception
+    throw;
+  }
+  const std::string text(static_cast<const char*>(file.GetData()), file.GetSize());
+  file.Unload();
+  if (!xmlNestingWithin(text.c_str(), kMaxSceneNesting)) {
+    LogWrite(LOG_ERROR, "Scene file [" + fileName + "] nested too deep");
+    return nullptr;
+  }
+  TiXmlDocument document;
+  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  if (document.Error()) {
+    LogWrite(LOG_ERROR, "Failed to parse scene file [" + fileName + "]: " + document.ErrorDesc());
+    return nullptr;
+  }
+  const TiXmlNode* first = document.FirstChild();
+  if (!first || !first->ToElement()) {
+    LogWrite(LOG_ERROR, "Scene file [" + fileName + "] does not start with its root element");
+    return nullptr;
+  }
+  CNode* root = ParseNode(first->ToElement());
+  CObject::BindSkinBones(root, root);
+  return root;
+}
+
+}  // namespace Quenlor

@@ -1,0 +1,78 @@
+// Any bytes: the first selects the reader (even: scene-graph XML, odd: a level scene file), the
+// rest is the file. The scene-graph reader answers a tree or null, the scene-file reader a
+// scene or the engine's exception; never a crash, a hang or a leak.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "fuzz_fake_device.h"
+#include "quenlor_d3d9rendersystem.h"
+#include "quenlor_exception.h"
+#include "quenlor_log.h"
+#include "quenlor_node.h"
+#include "quenlor_object.h"
+#include "quenlor_resourcemanager.h"
+#include "quenlor_root.h"
+#include "scene_fuzz_models.h"
+#include "sceneman.h"
+
+namespace {
+
+std::string g_dir;
+std::string g_file;
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The engine over the shared fake, once, and a data folder with the two models.
+void SetUpEngine() {
+  static bool done = [] {
+    Quenlor::CLog::Instance().Open("/dev/null");
+    static Quenlor::CRoot root;
+    Quenlor::CRoot::ReplaceInstance(&root);
+    static Quenlor::CD3D9RenderSystem renderSystem(
+        std::shared_ptr<plat::IGraphicsSystem>(&fuzzsupport::FakeSystem(), [](plat::IGraphicsSystem*) {}));
+    Quenlor::CD3D9RenderSystem::ReplaceInstance(&renderSystem);
+    renderSystem.SetInstanceHandle(plat::GetModuleInstance());
+    renderSystem.Initialise(0, "fuzz", false);
+    char folder[] = "/tmp/fuzz_scene.XXXXXX";
+    if (!mkdtemp(folder)) std::abort();
+    const std::string dir = folder;
+    g_dir = dir;
+    std::atexit([] { std::filesystem::remove_all(g_dir); });
+    WriteFile(dir + "/turtle_path01.object", scenefuzz::PathModel());
+    WriteFile(dir + "/plant_004.object", scenefuzz::PlantModel());
+    g_file = dir + "/scene.xml";
+    WriteFile(g_file, "<root/>");  // known to the file system from now on; rewritten in place
+    Quenlor::CResourceManager::Instance().Init(dir.c_str(), true);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  SetUpEngine();
+  WriteFile(g_file, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+  if (data[0] % 2 == 0) {
+    std::unique_ptr<Quenlor::CNode> tree(Quenlor::CObjectManager::Instance().LoadScene("scene.xml"));
+    if (tree) tree->ProcessTree(Quenlor::CNode::PROCESS_ALL);
+  } else {
+    try {
+      CSceneManager::getSingleton().reloadScene("scene.xml");
+    } catch (const Quenlor::Exception&) {
+    }
+    CSceneManager::getSingleton().unloadScene();
+  }
+  // Names read from the input would pile up in the cache.
+  Quenlor::CObjectManager::Instance().Clear();
+  fuzzsupport::FakeSystem().ClearRecord();
+  return 0;
+}
