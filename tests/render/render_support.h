@@ -86,26 +86,14 @@ inline std::string TestData(const std::string& name) {
   return text.str();
 }
 
-// A device over the fake with a render queue as the current queue.
-class QueueFixture : public testsupport::DeviceFixture {
+// The shared queue fixture, with the files of tests/data at hand.
+class QueueFixture : public testsupport::QueueFixture {
  protected:
-  void SetUp() override {
-    DeviceFixture::SetUp();
-    queue = std::make_shared<Quenlor::CRenderQueue>();
-    Quenlor::getCurrentRenderQueue() = queue;
-    log.Mark();
-  }
-  void TearDown() override {
-    Quenlor::getCurrentRenderQueue().reset();
-    queue.reset();
-  }
   // Copies files of tests/data into the data folder the resource manager reads.
   void UseData(std::initializer_list<const char*> names) {
     for (const char* name : names) WriteData(name, TestData(name));
     Rescan();
   }
-
-  std::shared_ptr<Quenlor::CRenderQueue> queue;
 };
 
 }  // namespace rendertest

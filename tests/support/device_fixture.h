@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "log_capture.h"
 #include "png_file.h"
 #include "quenlor_d3d9rendersystem.h"
+#include "quenlor_renderqueue.h"
 #include "quenlor_resourcemanager.h"
 #include "temp_dir.h"
 
@@ -40,6 +42,23 @@ class DeviceFixture : public ::testing::Test {
   TempDir dir;
   FakeEngine engine;
   LogCapture log;
+};
+
+// A device over the fake with a render queue as the current queue.
+class QueueFixture : public DeviceFixture {
+ protected:
+  void SetUp() override {
+    DeviceFixture::SetUp();
+    queue = std::make_shared<Quenlor::CRenderQueue>();
+    Quenlor::getCurrentRenderQueue() = queue;
+    log.Mark();
+  }
+  void TearDown() override {
+    Quenlor::getCurrentRenderQueue().reset();
+    queue.reset();
+  }
+
+  std::shared_ptr<Quenlor::CRenderQueue> queue;
 };
 
 }  // namespace testsupport

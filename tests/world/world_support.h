@@ -18,25 +18,16 @@ namespace worldtest {
 
 namespace of = Quenlor::objectfile;
 
-class ModelFixture : public testsupport::DeviceFixture {
+class ModelFixture : public testsupport::QueueFixture {
  protected:
-  void SetUp() override {
-    DeviceFixture::SetUp();
-    queue = std::make_shared<Quenlor::CRenderQueue>();
-    Quenlor::getCurrentRenderQueue() = queue;
-    log.Mark();
-  }
   void TearDown() override {
     Quenlor::CObjectManager::Instance().Clear();
-    Quenlor::getCurrentRenderQueue().reset();
-    queue.reset();
+    QueueFixture::TearDown();
   }
   void WriteModel(const std::string& name, const of::ObjectRecord& record) {
     WriteData(name, modelwriter::WriteObject(record));
     Rescan();
   }
-
-  std::shared_ptr<Quenlor::CRenderQueue> queue;
 };
 
 inline of::NodeRecord Plain(const std::string& name, float x = 0.0f, float y = 0.0f, float z = 0.0f) {
