@@ -16,6 +16,8 @@
 #include "profiledialogs.h"
 #include "log_capture.h"
 #include "map.h"
+#include "model_writer.h"
+#include "quenlor_object.h"
 #include "render_log.h"
 #include "field.h"
 #include "food.h"
@@ -489,6 +491,44 @@ TEST_F(GameEvents, CurrentLevelOutsideTheListBecomesTheFirst) {
   game->processEvents();
   EXPECT_EQ(game->getCurrentLevel(), 0);
   EXPECT_TRUE(capture.Has(Quenlor::LOG_ERROR, "not in the level list"));
+}
+
+}  // namespace
+
+namespace {
+
+// The plant is made with the controller: a hundred times its model's size at (380, -320, 0).
+class GamePlant : public testsupport::GameHarness {
+ protected:
+  void TearDown() override {
+    GameHarness::TearDown();
+    Quenlor::CObjectManager::Instance().Clear();
+  }
+};
+
+TEST_F(GamePlant, PlantStandsAtItsPlaceScaledWhenItsModelLoads) {
+  Quenlor::objectfile::ObjectRecord plant;
+  plant.header = "plant";
+  plant.root.name = "stem";
+  modelwriter::Identity(plant.root.matrix);
+  plant.root.matrix[0] = 2.0f;
+  WriteData("plant_004.object", modelwriter::WriteObject(plant));
+  Rescan();
+  StartGame();
+  Quenlor::CNode* node = game->getPlant();
+  ASSERT_NE(node, nullptr);
+  const Quenlor::CMatrix& m = node->GetLocalMatrix();
+  EXPECT_FLOAT_EQ(m.m[0][0], 200.0f);
+  EXPECT_FLOAT_EQ(m.m[1][1], 100.0f);
+  EXPECT_FLOAT_EQ(m.m[2][2], 100.0f);
+  EXPECT_FLOAT_EQ(m.m[3][0], 380.0f);
+  EXPECT_FLOAT_EQ(m.m[3][1], -320.0f);
+  EXPECT_FLOAT_EQ(m.m[3][2], 0.0f);
+}
+
+TEST_F(GamePlant, NoPlantWithoutItsModel) {
+  StartGame();
+  EXPECT_EQ(game->getPlant(), nullptr);
 }
 
 }  // namespace

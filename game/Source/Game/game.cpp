@@ -14,6 +14,7 @@
 #include "hints.h"
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
+#include "quenlor_object.h"
 #include "quenlor_random.h"
 #include "quenlor_resource.h"
 #include "quenlor_timer.h"
@@ -61,12 +62,23 @@ CGame::CGame() : m_menu(std::make_unique<CGui>()), m_loadingScreen(new CLoadingS
     if (CProfile* profile = profiles->getCurrentProfile()) profile->setInLevel(false);
   }
   m_menu->init();
+  createPlant();
   {
     Quenlor::CResource logo("partner_logo.png");
     logo.Acquire();
     logo.Release();
   }
   m_preSplash = new CPreSplash;
+}
+
+void CGame::createPlant() {
+  Quenlor::CObjectPtr object = Quenlor::CObjectManager::Instance().GetObject("plant_004.object");
+  m_plant = object->CreateInstance();
+  if (!m_plant) return;
+  m_plant->PlayAnimation(true, true, 1.0f);
+  Quenlor::CMatrix& local = m_plant->GetLocalMatrix();
+  local.SetRow(3, Quenlor::CVector3(380.0f, -320.0f, 0.0f), local.m[3][3]);
+  local.Scale(100.0f, 100.0f, 100.0f);
 }
 
 CGame::~CGame() {
@@ -76,6 +88,8 @@ CGame::~CGame() {
   m_board = nullptr;
   delete m_splash;
   m_splash = nullptr;
+  delete m_plant;
+  m_plant = nullptr;
   delete m_comicsScreen;
   m_comicsScreen = nullptr;
   delete m_preSplash;

@@ -81,8 +81,10 @@ class CGame : public Quenlor::IInputHandler {
   void setFadeMesh(Quenlor::CFadeMeshNode* mesh) { m_requests.getFade().setFadeMesh(mesh); }
   void setMapEffect(CMapEffect* effect) { m_mapEffect = effect; }
   void setSceneRoot(Quenlor::CNode* root) { m_sceneRoot = root; }
-  // The plant needs object files; until then none is made.
-  void createPlant() {}
+  // The swaying plant: "plant_004.object" at (380, -320, 0), a hundred times its size, its whole
+  // tree looping; none when the model did not load.
+  void createPlant();
+  Quenlor::CNode* getPlant() const { return m_plant; }
 
   // The current profile, or null (then logged once per call site).
   CProfile* getProfile(const char* where) const;
@@ -151,6 +153,7 @@ class CGame : public Quenlor::IInputHandler {
   CSprite* m_splash = nullptr;
   CMapEffect* m_mapEffect = nullptr;
   Quenlor::CNode* m_sceneRoot = nullptr;
+  Quenlor::CNode* m_plant = nullptr;
 };
 
 // Runs the controller's frame from the pipeline; the second instance skips it.
