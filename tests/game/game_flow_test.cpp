@@ -40,6 +40,18 @@ class GameFlow : public testsupport::GameHarness {
     StartGame();
     ASSERT_TRUE(RunUntilState(GS_MENU));
   }
+  // A new game through the level's comics, the map and the power-up choice into play.
+  void BootToPlay() {
+    ASSERT_NO_FATAL_FAILURE(BootToMenu());
+    Post(GE_NEW_GAME);
+    ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+    ClickComics();
+    ASSERT_TRUE(RunUntilState(GS_MAP));
+    ClickMap();
+    ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+    Post(GE_POWERUP_CHOSEN);
+    ASSERT_TRUE(RunUntilState(GS_PLAY));
+  }
   struct Call : IDeferredCall {
     Call(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
     void run() override { log.push_back(name); }
@@ -113,15 +125,7 @@ TEST_F(GameFlow, NewGameToPlayToWonToTheMap) {
 }
 
 TEST_F(GameFlow, TimeUpLosesALifeThenGameOverReturnsToTheMenu) {
-  BootToMenu();
-  Post(GE_NEW_GAME);
-  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
-  ClickComics();
-  ASSERT_TRUE(RunUntilState(GS_MAP));
-  ClickMap();
-  ASSERT_TRUE(RunUntilState(GS_PREPARATION));
-  Post(GE_POWERUP_CHOSEN);
-  ASSERT_TRUE(RunUntilState(GS_PLAY));
+  ASSERT_NO_FATAL_FAILURE(BootToPlay());
   game->getPanel().timeFraction = 1.0f;
   Post(GE_PANEL_OUT);
   ASSERT_TRUE(RunUntil([&] { return game->getState() == GS_LOST; }));
@@ -135,15 +139,7 @@ TEST_F(GameFlow, TimeUpLosesALifeThenGameOverReturnsToTheMenu) {
 
 TEST_F(GameFlow, WonLastLevelResetsTheProfileLevelAndStillEntersWon) {
   levelCount = 1;
-  BootToMenu();
-  Post(GE_NEW_GAME);
-  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
-  ClickComics();
-  ASSERT_TRUE(RunUntilState(GS_MAP));
-  ClickMap();
-  ASSERT_TRUE(RunUntilState(GS_PREPARATION));
-  Post(GE_POWERUP_CHOSEN);
-  ASSERT_TRUE(RunUntilState(GS_PLAY));
+  ASSERT_NO_FATAL_FAILURE(BootToPlay());
   Post(GE_PANEL_OUT);
   Step();
   EXPECT_EQ(Profile()->getLevel(), -1);
