@@ -27,8 +27,8 @@ constexpr int kBottomLeft = 2;
 
 [[noreturn]] void Fail(const std::string& fileName) {
   std::string text;
-  throw Quenlor::Exception(0, Quenlor::FormatString(text, "Failed to load scene file [%s]", fileName.c_str()),
-                           "CSceneManager::LoadScene()", "Source/Game/sceneman", 95);
+  QUENLOR_EXCEPT_AT(0, Quenlor::FormatString(text, "Failed to load scene file [%s]", fileName.c_str()),
+                    "CSceneManager::LoadScene()", "Source/Game/sceneman", 95);
 }
 
 // The element's non-empty "name"; a missing one is an error of the file.
