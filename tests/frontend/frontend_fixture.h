@@ -35,13 +35,7 @@ class FrontendFixture : public SpriteKitFixture {
     WritePng("dot_c.png", 8, 8, 0xFFFFFF80u);
     Write("small_map.ifl", "#10 dot_a.png dot_b.png dot_c.png");
 
-    WritePng("partner_logo.png", 64, 32, 0xFFFFFFFFu);
-    WritePng("loading_bg.png", 64, 48, 0xFF000040u);
-    Write("loading_bg.ifl", "#10 loading_bg.png");
-    WritePng("loading_fg.png", 1024, 16, 0xFF40C040u);
-    Write("loading_fg.ifl", "#10 loading_fg.png");
-    WritePng("loading_ufo.png", 20, 10, 0xFFC0C0C0u);
-    Write("loading_ufo.ifl", "#10 loading_ufo.png");
+    WriteLogoAndLoadingPictures();
   }
 
   // Every record left in the services' queue, in order; the queue is then empty.

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "fuzz_fake_device.h"
+#include "fuzz_engine.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_log.h"
 #include "quenlor_node.h"
@@ -15,28 +15,8 @@
 #include "quenlor_resourcemanager.h"
 #include "quenlor_root.h"
 
-namespace {
-
-// The engine over the shared fake, set up once; files come from an empty data folder.
-void SetUpEngine() {
-  static bool done = [] {
-    Quenlor::CLog::Instance().Open("/dev/null");
-    static Quenlor::CRoot root;
-    Quenlor::CRoot::ReplaceInstance(&root);
-    static Quenlor::CD3D9RenderSystem renderSystem(
-        std::shared_ptr<plat::IGraphicsSystem>(&fuzzsupport::FakeSystem(), [](plat::IGraphicsSystem*) {}));
-    Quenlor::CD3D9RenderSystem::ReplaceInstance(&renderSystem);
-    renderSystem.SetInstanceHandle(plat::GetModuleInstance());
-    renderSystem.Initialise(0, "fuzz", false);
-    return true;
-  }();
-  (void)done;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetUpEngine();
+  fuzzsupport::StartEngine();
   Quenlor::objectfile::ObjectRecord record;
   std::string reason;
   if (!Quenlor::objectfile::DecodeObject(data, size, record, reason)) return 0;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "fuzz_fake_device.h"
+#include "fuzz_engine.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
@@ -32,14 +32,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 // The engine over the shared fake, once, and a data folder with the two models.
 void SetUpEngine() {
   static bool done = [] {
-    Quenlor::CLog::Instance().Open("/dev/null");
-    static Quenlor::CRoot root;
-    Quenlor::CRoot::ReplaceInstance(&root);
-    static Quenlor::CD3D9RenderSystem renderSystem(
-        std::shared_ptr<plat::IGraphicsSystem>(&fuzzsupport::FakeSystem(), [](plat::IGraphicsSystem*) {}));
-    Quenlor::CD3D9RenderSystem::ReplaceInstance(&renderSystem);
-    renderSystem.SetInstanceHandle(plat::GetModuleInstance());
-    renderSystem.Initialise(0, "fuzz", false);
+    fuzzsupport::StartEngine();
     char folder[] = "/tmp/fuzz_scene.XXXXXX";
     if (!mkdtemp(folder)) std::abort();
     const std::string dir = folder;

@@ -61,6 +61,16 @@ void SpriteKitFixture::WritePng(const std::string& name, uint32_t width, uint32_
   written.insert(name);
 }
 
+void SpriteKitFixture::WriteLogoAndLoadingPictures() {
+  WritePng("partner_logo.png", 64, 32, 0xFFFFFFFFu);
+  WritePng("loading_bg.png", 64, 48, 0xFF000040u);
+  Write("loading_bg.ifl", "#10 loading_bg.png");
+  WritePng("loading_fg.png", 1024, 16, 0xFF40C040u);
+  Write("loading_fg.ifl", "#10 loading_fg.png");
+  WritePng("loading_ufo.png", 20, 10, 0xFFC0C0C0u);
+  Write("loading_ufo.ifl", "#10 loading_ufo.png");
+}
+
 void SpriteKitFixture::WritePng(const std::string& name, uint32_t width, uint32_t height, uint32_t argb) {
   WritePng(name, width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, argb));
 }

@@ -40,6 +40,10 @@ class SpriteKitFixture : public DeviceFixture {
   void WriteStrip(const std::string& name, int frames, int fps, int width = 32, int height = 32,
                   const std::string& texture = "sheet.dds");
 
+  // Placeholders of the partner logo and the loading screen's three image lists (the bar 1024
+  // units wide), for the screens' and the controller's tests.
+  void WriteLogoAndLoadingPictures();
+
   // Whether sprites are built at once (true) or wait for the deferred loader.
   bool loaderDone = false;
 
