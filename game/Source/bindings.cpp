@@ -1,0 +1,3 @@
+#include "bindings.h"
+
+void registerGameBindings(lua_State*) {}
