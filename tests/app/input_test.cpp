@@ -299,9 +299,13 @@ TEST_F(GameInput, ComicsScreenTakesReleasesUntilNoPageIsLeft) {
     ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
     ASSERT_NE(game->getComicsScreen(), nullptr);
     game->setCurrentLevel(level);
-    game->getComicsScreen()->clicksLeft = 2;
-    Send(Mouse(Quenlor::MOUSE_LEFT_UP));
-    EXPECT_FALSE(game->isChangeRequested());
+    // One release per picture reveals it; the release after the last one ends the comic.
+    const size_t pictures = game->getComicsScreen()->getPictureOrder().size();
+    ASSERT_GT(pictures, 0u);
+    for (size_t i = 0; i < pictures; ++i) {
+      Send(Mouse(Quenlor::MOUSE_LEFT_UP));
+      ASSERT_FALSE(game->isChangeRequested()) << "release " << i;
+    }
     Send(Mouse(Quenlor::MOUSE_LEFT_UP));
     EXPECT_TRUE(game->isChangeRequested());
     EXPECT_EQ(game->getPendingState(), level < 1 ? GS_MAP : GS_MINIGAME);
@@ -312,10 +316,15 @@ TEST_F(GameInput, ComicsScreenTakesReleasesUntilNoPageIsLeft) {
   game->setState(GS_LEVEL_COMICS, 1.0f);
   ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
   ASSERT_NE(game->getComicsScreen(), nullptr);
+  CComicsScreen* screen = game->getComicsScreen();
+  ASSERT_FALSE(screen->getPictureOrder().empty());
   Send(Key(0x31, true));
-  Send(Key(0x31, false));
+  Send(Key(0x31, false));  // key up does not count: one press, one step
+  ASSERT_EQ(screen->getSelected(), screen->getPictureOrder().front());
+  const float x = screen->getSelected()->sprite->getPosition().x;
   Send(Key(0x25, true));
-  EXPECT_EQ(game->getComicsScreen()->keys, (std::vector<int>{0x31, 0x25}));
+  Send(Key(0x25, false));
+  EXPECT_EQ(screen->getSelected()->sprite->getPosition().x, x - 1.0f);
 }
 
 TEST_F(GameInput, FunctionKeysOnReleaseInEveryState) {

@@ -1,6 +1,18 @@
 #include "comics.h"
 
+#include <CEGUI/CEGUI.h>
+
+#include <string>
+
+#include "basewindow.h"
+#include "guistrings.h"
+#include "quenlor_cegui.h"
+#include "quenlor_log.h"
+#include "quenlor_texturemanager.h"
+#include "quenlor_timer.h"
 #include "singleton.h"
+#include "sprite.h"
+#include "xmllocale.h"
 
 extern const CSingletonCreator g_comicsManagerCreator;
 
@@ -12,6 +24,150 @@ CComicsManager& CComicsManager::getSingleton() {
 }
 
 int CComicsScreen::s_deleted = 0;
+
+namespace {
+
+const uint32_t WHITE = 0xFFFFFFFFu;
+
+void deleteSprite(CSprite*& sprite) {
+  if (!sprite) return;
+  Quenlor::CTextureManager::Instance().DeleteTexture(sprite->getTextureName());
+  delete sprite;
+  sprite = nullptr;
+}
+
+CEGUI::Window* fullScreenWindow() {
+  CEGUI::Window* window = CEGUI::WindowManager::getSingleton().createWindow(WINDOW_DEFAULT, makeWindowName());
+  window->setPosition(pixelPosition(0, 0));
+  window->setSize(CEGUI::USize(CEGUI::UDim(1, 0), CEGUI::UDim(1, 0)));
+  return window;
+}
+
+}  // namespace
+
+CComicsScreen::CComicsScreen() {
+  background = new CSprite("hisotry-backgr_text.jpg", WHITE, false, false);
+  sheet = fullScreenWindow();
+  panel = fullScreenWindow();
+  button18 = CBaseDialogWindow::createButton(Quenlor::ToGuiString(CXMLLocale::getText(18)), pixelPosition(552, 405));
+  button17 = CBaseDialogWindow::createButton(Quenlor::ToGuiString(CXMLLocale::getText(17)), pixelPosition(552, 290));
+  panel->addChild(button18);
+  panel->addChild(button17);
+  sheet->addChild(panel);
+  CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(sheet);
+}
+
+CComicsScreen::~CComicsScreen() {
+  ++s_deleted;
+  // Records whose key was taken live only in the order list, so that list owns them all.
+  for (Picture* picture : pictureOrder) {
+    deleteSprite(picture->sprite);
+    delete picture;
+  }
+  pictureOrder.clear();
+  pictures.clear();
+  pageBreaks.clear();
+  selected = nullptr;
+  deleteSprite(background);
+  // Without this the sheet, the panel and the buttons would stay in the GUI library for good.
+  if (sheet && CEGUI::System::getSingletonPtr()) {
+    CEGUI::GUIContext& context = CEGUI::System::getSingleton().getDefaultGUIContext();
+    if (context.getRootWindow() == sheet) context.setRootWindow(nullptr);
+    CEGUI::WindowManager::getSingleton().destroyWindow(sheet);
+  }
+  sheet = panel = button18 = button17 = nullptr;
+}
+
+void CComicsScreen::draw() {
+  background->updateAndDraw();
+  const float dt = static_cast<float>(Quenlor::CTimer::Instance().GetElapsedSeconds());
+  for (auto& entry : pictures) {
+    Picture* picture = entry.second;
+    if (!picture->visible) continue;
+    CSprite* sprite = picture->sprite;
+    sprite->setAlpha(picture->appearing ? sprite->getAlpha() + dt : sprite->getAlpha() - dt);
+    sprite->updateAndDraw();
+  }
+}
+
+bool CComicsScreen::click() {
+  if (static_cast<CEGUI::PushButton*>(button17)->isPushed()) return false;
+  bool revealed = false;
+  for (Picture* picture : pictureOrder) {
+    if (picture->visible) continue;
+    picture->visible = true;
+    picture->appearing = true;
+    revealed = true;
+    break;
+  }
+  int shown = 0;
+  for (const Picture* picture : pictureOrder) shown += picture->visible ? 1 : 0;
+  for (int count : pageBreaks) {
+    if (shown <= count) continue;
+    int n = 0;
+    for (Picture* picture : pictureOrder) {
+      if (n++ >= count) break;
+      picture->appearing = false;
+    }
+  }
+  return revealed;
+}
+
+void CComicsScreen::layoutKey(int key) {
+  if (key >= 37 && key <= 40) {
+    if (!selected) return;
+    Quenlor::CVector3 position = selected->sprite->getPosition();
+    switch (key) {
+      case 37: position.x -= 1.0f; break;
+      case 38: position.y += 1.0f; break;
+      case 39: position.x += 1.0f; break;
+      default: position.y -= 1.0f; break;
+    }
+    selected->sprite->setPosition(position);
+  } else if (key >= 49 && key <= 53) {
+    const int index = key - 49;
+    if (index >= static_cast<int>(pictureOrder.size())) return;
+    auto it = pictureOrder.begin();
+    std::advance(it, index);
+    selected = *it;
+    const Quenlor::CVector3& position = selected->sprite->getPosition();
+    std::string text;
+    Quenlor::LogWrite(Quenlor::LOG_INFO,
+                      Quenlor::FormatString(text, "ID[%d] vpos[%f,%f,%f]", index, static_cast<double>(position.x),
+                                            static_cast<double>(position.y), static_cast<double>(position.z)));
+  }
+}
+
+void CComicsManager::create(CComicsScreen*& holder) {
+  // The final comic is still held when a new game enters the level comics.
+  delete holder;
+  holder = nullptr;
+  holder = new CComicsScreen;
+}
+
+void CComicsManager::addPicture(CComicsScreen*& holder, const std::string& file, const Quenlor::CVector3& position,
+                                int key) {
+  if (!holder) return;
+  CComicsScreen::Picture* picture = new CComicsScreen::Picture;
+  picture->sprite = new CSprite(file, WHITE, false, false);
+  picture->sprite->setAnchor(0);
+  picture->sprite->setPosition(position);
+  picture->sprite->setAlpha(0.0f);
+  picture->visible = holder->pictureOrder.empty();
+  picture->appearing = true;
+  holder->pictures.insert(std::make_pair(key, picture));
+  holder->pictureOrder.push_back(picture);
+}
+
+void CComicsManager::addPageBreak(CComicsScreen*& holder, int count) {
+  if (holder) holder->pageBreaks.push_back(count);
+}
+
+CComicsScreen* CComicsManager::release(CComicsScreen*& holder) {
+  CComicsScreen* screen = holder;
+  holder = nullptr;
+  return screen;
+}
 
 namespace {
 
@@ -40,12 +196,14 @@ const ComicsPicture FINAL[] = {{"history-p6_1.png", -372, 264, 3}, {"history-p6_
                                {"history-p6_3.png", 65, 264, 0}};
 
 template <size_t N>
-void fill(CComicsScreen& screen, const ComicsPicture (&set)[N]) {
+void fill(CComicsScreen*& holder, const ComicsPicture (&set)[N]) {
   for (const ComicsPicture& picture : set) {
     if (picture.file)
-      screen.addPicture(picture.file, static_cast<float>(picture.x), static_cast<float>(picture.y), picture.key);
+      CComicsManager::addPicture(
+          holder, picture.file,
+          Quenlor::CVector3(static_cast<float>(picture.x), static_cast<float>(picture.y), 0.0f), picture.key);
     else
-      screen.addPageBreak(picture.x);
+      CComicsManager::addPageBreak(holder, picture.x);
   }
 }
 
@@ -53,16 +211,16 @@ void fill(CComicsScreen& screen, const ComicsPicture (&set)[N]) {
 
 bool CComicsManager::hasComics(int level) { return level == 0 || level == 14 || level == 24 || level == 49; }
 
-void CComicsManager::create(CComicsScreen*& screen, int level) {
-  delete screen;
-  screen = nullptr;
+void CComicsManager::create(CComicsScreen*& holder, int level) {
+  delete holder;
+  holder = nullptr;
   if (level != FINAL_COMICS && !hasComics(level)) return;
-  screen = new CComicsScreen;
+  create(holder);
   switch (level) {
-    case 0: fill(*screen, LEVEL0); break;
-    case 14: fill(*screen, LEVEL14); break;
-    case 24: fill(*screen, LEVEL24); break;
-    case 49: fill(*screen, LEVEL49); break;
-    default: fill(*screen, FINAL); break;
+    case 0: fill(holder, LEVEL0); break;
+    case 14: fill(holder, LEVEL14); break;
+    case 24: fill(holder, LEVEL24); break;
+    case 49: fill(holder, LEVEL49); break;
+    default: fill(holder, FINAL); break;
   }
 }

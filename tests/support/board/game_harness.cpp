@@ -154,8 +154,10 @@ void GameHarness::ClickMap() {
 }
 
 void GameHarness::ClickComics() {
+  // Through the whole comic: every picture is revealed by a click of its own.
   CComicsScreen* screen = game->getComicsScreen();
-  if (screen && screen->click()) return;
+  for (int click = 0; screen && click < 100; ++click)
+    if (!screen->click()) break;
   if (game->getState() == GS_FINAL_COMICS)
     game->setState(GS_MENU, 1.0f);
   else

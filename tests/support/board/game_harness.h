@@ -46,7 +46,8 @@ class GameHarness : public BoardFixture {
   // Frames until the state is entered and no change is pending.
   bool RunUntilState(int state, int frameLimit = 2000);
 
-  // The input-driven requests of the map, the comics and the won level's dialog.
+  // The input-driven requests of the map, the comics (clicked through to the end) and the won
+  // level's dialog.
   void ClickMap();
   void ClickComics();
   void ClickAfterWin();
