@@ -299,10 +299,11 @@ TEST_F(GameInput, ComicsScreenTakesReleasesUntilNoPageIsLeft) {
     ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
     ASSERT_NE(game->getComicsScreen(), nullptr);
     game->setCurrentLevel(level);
-    // One release per picture reveals it; the release after the last one ends the comic.
-    const size_t pictures = game->getComicsScreen()->getPictureOrder().size();
-    ASSERT_GT(pictures, 0u);
-    for (size_t i = 0; i < pictures; ++i) {
+    // One release per hidden picture reveals it; the release after the last one ends the comic.
+    size_t hidden = 0;
+    for (const auto* picture : game->getComicsScreen()->getPictureOrder()) hidden += picture->visible ? 0 : 1;
+    ASSERT_GT(hidden, 0u);
+    for (size_t i = 0; i < hidden; ++i) {
       Send(Mouse(Quenlor::MOUSE_LEFT_UP));
       ASSERT_FALSE(game->isChangeRequested()) << "release " << i;
     }
