@@ -79,6 +79,7 @@ CPowerupChooseDialog::CPowerupChooseDialog()
     CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
     sheet = windows.createWindow(WINDOW_DEFAULT, makeWindowName());
     child = windows.createWindow(WINDOW_DEFAULT, makeWindowName());
+    for (CEGUI::Window* window : {sheet, child}) window->setSize(CEGUI::USize(CEGUI::UDim(1, 0), CEGUI::UDim(1, 0)));
     sheet->addChild(child);
     okButton = CBaseDialogWindow::createButton(Quenlor::ToGuiString(CXMLLocale::getText(18)), pixelPosition(422, 352));
     okButton->subscribeEvent(CEGUI::PushButton::EventClicked,
