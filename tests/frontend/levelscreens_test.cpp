@@ -10,6 +10,11 @@
 #include "afterwin.h"
 #include "board_data.h"
 #include "dialogmanager.h"
+#include "gui.h"
+#include "mainmenuwindow.h"
+#include "settingswindow.h"
+#include "topscoreswindow.h"
+#include "Business/settings.h"
 #include "game_harness.h"
 #include "item.h"
 #include "level_notation.h"
@@ -378,6 +383,98 @@ TEST_F(Shower, RecordForwardsOnlyTheFirstEvent) {
   CAfterWinDialog::CItemsGenerator::CALLBACKITEM silent(nullptr, nullptr);
   silent.onAnimationEvent("move");
   EXPECT_FALSE(silent.active);
+}
+
+}  // namespace
+
+namespace {
+
+// The main menu's Options, HighScores and Rules on the whole front end.
+class MenuScreens : public LevelScreens {
+ protected:
+  void TearDown() override {
+    menu.reset();
+    LevelScreens::TearDown();
+  }
+  void Start() {
+    CProfileList* profiles = CSettingsManager::getSingleton()->getProfileList();
+    profiles->setCurrentProfile(profiles->addProfile("anna"));
+    profiles->getCurrentProfile()->setScore(1500);
+    menu = std::make_unique<CGui>();
+    menu->buildScreen();
+    menu->init();
+    menu->showMainMenu();
+    RunDeferred();
+  }
+  // The deferred calls as the controller runs them.
+  void RunDeferred() {
+    CGameServices& services = CGameServices::getSingleton();
+    GAME_EVENT record;
+    while (services.peekEvent(record)) {
+      services.popEvent();
+      if (record.code == GE_DEFERRED_CALL) reinterpret_cast<IDeferredCall*>(record.argument)->run();
+    }
+  }
+  void ClickBox(float x, float y, float w, float h) {
+    guiSystem.Click(x + w / 2, y + h / 2);
+    RunDeferred();
+  }
+  void ClickWindow(CEGUI::Window* window) {
+    const CEGUI::Rectf rect = window->getUnclippedOuterRect().get();
+    ClickBox(rect.d_min.d_x, rect.d_min.d_y, rect.getWidth(), rect.getHeight());
+  }
+  CBaseWindow* Current() { return CDialogManager::getSingleton().getCurrent(); }
+
+  std::unique_ptr<CGui> menu;
+};
+
+TEST_F(MenuScreens, OptionsHighScoresRulesAndCredits) {
+  Start();
+  CSettingsManager::getSingleton()->getSettings().music = 25;
+  ClickBox(272, 267, 237, 52);  // Options
+  ASSERT_EQ(Current(), menu->getSettings());
+  EXPECT_FLOAT_EQ(CGameServices::getSingleton().musicVolume, 0.5f);
+
+  // Drag the music slider's thumb to the right.
+  guiSystem.Frame();
+  CEGUI::Window* thumb = menu->getSettings()->getMusicSlider()->getThumb();
+  const CEGUI::Rectf rect = thumb->getUnclippedOuterRect().get();
+  const auto x = static_cast<uint32_t>(rect.d_min.d_x + rect.getWidth() / 2);
+  const auto y = static_cast<uint32_t>(rect.d_min.d_y + rect.getHeight() / 2);
+  guiSystem.Handle(guiSystem.Mouse(Quenlor::MOUSE_MOVE, x, y));
+  guiSystem.Handle(guiSystem.Mouse(Quenlor::MOUSE_LEFT_DOWN, x, y));
+  guiSystem.Handle(guiSystem.Mouse(Quenlor::MOUSE_MOVE, x + 60, y));
+  guiSystem.Handle(guiSystem.Mouse(Quenlor::MOUSE_LEFT_UP, x + 60, y));
+  const int dragged = CSettingsManager::getSingleton()->getSettings().music;
+  EXPECT_GT(dragged, 25);
+  EXPECT_FLOAT_EQ(CGameServices::getSingleton().musicVolume, static_cast<float>(dragged) / 50.0f);
+  guiSystem.Escape();
+  RunDeferred();
+  EXPECT_EQ(Current(), menu->getMainMenu());
+  EXPECT_EQ(CSettingsManager::getSingleton()->getSettings().music, 25);
+  EXPECT_FLOAT_EQ(CGameServices::getSingleton().musicVolume, 0.5f);
+
+  ClickBox(272, 341, 237, 52);  // HighScores
+  ASSERT_EQ(Current(), menu->getTopScores());
+  CEGUI::MultiColumnList* list = menu->getTopScores()->getList();
+  ASSERT_EQ(list->getRowCount(), 1u);
+  EXPECT_EQ(list->getItemAtGridReference(CEGUI::MCLGridRef(0, 0))->getText(), "anna");
+  EXPECT_EQ(list->getItemAtGridReference(CEGUI::MCLGridRef(0, 1))->getText(), "1500");
+  guiSystem.Return();
+  RunDeferred();
+
+  ClickBox(272, 420, 237, 52);  // Rules
+  CRulesWindow* rulesWindow = menu->getRules();
+  ASSERT_EQ(Current(), rulesWindow);
+  Frame();
+  menu->renderMenuScene();
+  ASSERT_NE(rulesWindow->getItemA(), nullptr);
+  EXPECT_TRUE(rulesWindow->isSwapping());
+  ClickWindow(rulesWindow->getCreditsButton());
+  EXPECT_EQ(Current(), rulesWindow->getCredits());
+  guiSystem.Escape();
+  RunDeferred();
+  EXPECT_EQ(Current(), rulesWindow);
 }
 
 }  // namespace
