@@ -11,6 +11,8 @@
 #include "board_data.h"
 #include "dialogmanager.h"
 #include "gui.h"
+#include "hints.h"
+#include "sprite.h"
 #include "mainmenuwindow.h"
 #include "settingswindow.h"
 #include "topscoreswindow.h"
@@ -35,7 +37,7 @@ class LevelScreens : public testsupport::GameHarness {
     // The pictures of the power-up dialog and the rules window as small placeholders.
     for (const char* name : {"kayuta.jpg", "ramka&backgr.dds", "bonuses-boxes.dds", "check-box.dds", "check_check.dds",
                              "ray_0000.dds", "pearl_0000.dds", "cara_0000.dds", "turtle_stay_0000.dds",
-                             "seaurchin_0000.dds", "Rules.dds", "Credits.dds", "demo_frame.png"})
+                             "seaurchin_0000.dds", "Rules.dds", "Credits.dds", "demo_frame.png", "powerup_hint.png"})
       WritePng(name, 8, 8, 0xFF808080u);
     for (const char* list : {"ray.ifl", "pearl.ifl", "cara.ifl", "turtle_stay.ifl", "seaurchin.ifl", "trunk.ifl",
                              "crab_move.ifl", "coin_horse.ifl"})
@@ -143,6 +145,25 @@ TEST_F(LevelScreens, PowerupClicksTickOnlyAvailableBoxesAndAlwaysClick) {
   EXPECT_FALSE(Dialog().getItemByKind(3)->isHintForced());
   EXPECT_TRUE(Dialog().getItemByKind(3)->isHintEnabled());
   EXPECT_FALSE(Dialog().getItemByKind(2)->isHintEnabled());
+}
+
+TEST_F(LevelScreens, PowerupHintsLiveInGroupZeroAndTheTickedOneShowsByItself) {
+  CHintManager& hints = CHintManager::getSingleton();
+  const size_t before = hints.getGroupItems(0).size();
+  Dialog();
+  EXPECT_EQ(hints.getGroupItems(0).size(), before + 5);
+  CHintManager::CItemRoundArea* pearl = Dialog().getItemByKind(1)->getHintArea();
+  EXPECT_EQ(pearl->getAnchor(), CVector3(-115, 60, 0));
+  EXPECT_EQ(pearl->getCallback(), Dialog().getItemByKind(1));
+  EXPECT_EQ(pearl->getPicture()->getTextureName(), "powerup_hint.png");
+
+  CGameServices::getSingleton().cursorPosition = CVector3(400, 300, 0);
+  hints.selectGroup(0);
+  EXPECT_EQ(Dialog().getItemByKind(3)->getHintArea()->getAlpha(), 1.0f);  // the ticked ray
+  EXPECT_EQ(pearl->getAlpha(), 0.0f);
+  hints.selectGroup(-1);
+  dialog.reset();
+  EXPECT_EQ(hints.getGroupItems(0).size(), before);
 }
 
 TEST_F(LevelScreens, PowerupOkGivesTheFirstTickedKindAndPostsTheChoice) {

@@ -46,10 +46,15 @@ CPowerupChooseDialog::CItem::CItem(int kind, const Quenlor::CVector3& position, 
       animation(makePicture(animationName, position)),
       checkBox(makePicture("check-box.dds", getCheckBoxPosition())),
       tick(makePicture("check_check.dds", getCheckBoxPosition())),
+      hintArea(new CHintManager::CItemRoundArea("powerup_hint.png", false, Quenlor::CVector3(-343, 100, 0), position,
+                                                30.0f, CXMLLocale::getText(hintText), this)),
       hintText(hintText),
-      kind(kind) {}
+      kind(kind) {
+  CHintManager::getSingleton().addItem(hintArea, 0);
+}
 
 CPowerupChooseDialog::CItem::~CItem() {
+  delete hintArea;  // leaves the hint manager
   delete box;
   delete still;
   delete animation;

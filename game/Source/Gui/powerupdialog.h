@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "hints.h"
 #include "quenlor_math.h"
 
 namespace CEGUI {
@@ -15,8 +16,9 @@ class CSprite;
 
 class CPowerupChooseDialog {
  public:
-  // One box: the creature (still or animated while ticked), the box, the check box and the tick.
-  class CItem {
+  // One box: the creature (still or animated while ticked), the box, the check box, the tick and
+  // a hint in hint group 0 about its power-up.
+  class CItem final : public IHintEnableCallback {
    public:
     CItem(int kind, const Quenlor::CVector3& position, const char* still, const char* animation, int hintText);
     ~CItem();
@@ -26,9 +28,10 @@ class CPowerupChooseDialog {
     // Works out hovered from the mouse, then queues the pictures.
     void render();
 
-    // What a hint of this box asks: shown under the mouse while available, by itself while ticked.
-    bool isHintEnabled() const { return available; }
-    bool isHintForced() const { return selected; }
+    // Its hint shows under the mouse while available, by itself while ticked.
+    bool& isHintEnabled() override { return available; }
+    bool& isHintForced() override { return selected; }
+    CHintManager::CItemRoundArea* getHintArea() const { return hintArea; }
 
     void setSelected(bool flag) { selected = flag; }
     void setAvailable(bool flag) { available = flag; }
@@ -49,6 +52,7 @@ class CPowerupChooseDialog {
     CSprite* animation;
     CSprite* checkBox;
     CSprite* tick;
+    CHintManager::CItemRoundArea* hintArea;
     int hintText;
     int kind;
     bool hovered = false;
