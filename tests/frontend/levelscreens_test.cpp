@@ -10,6 +10,7 @@
 #include "afterwin.h"
 #include "board_data.h"
 #include "dialogmanager.h"
+#include "digitcounter.h"
 #include "gui.h"
 #include "hints.h"
 #include "sprite.h"
@@ -37,8 +38,10 @@ class LevelScreens : public testsupport::GameHarness {
     // The pictures of the power-up dialog and the rules window as small placeholders.
     for (const char* name : {"kayuta.jpg", "ramka&backgr.dds", "bonuses-boxes.dds", "check-box.dds", "check_check.dds",
                              "ray_0000.dds", "pearl_0000.dds", "cara_0000.dds", "turtle_stay_0000.dds",
-                             "seaurchin_0000.dds", "Rules.dds", "Credits.dds", "demo_frame.png", "powerup_hint.png"})
+                             "seaurchin_0000.dds", "Rules.dds", "Credits.dds", "demo_frame.png", "powerup_hint.png", "after_win.jpg", "sundyk-panel.dds",
+                             "skarb_001.dds"})
       WritePng(name, 8, 8, 0xFF808080u);
+    WritePng("numbers-chest.png", 10, 100, 0xFFFFFFFFu);  // ten digits of 10 x 10
     for (const char* list : {"ray.ifl", "pearl.ifl", "cara.ifl", "turtle_stay.ifl", "seaurchin.ifl", "trunk.ifl",
                              "crab_move.ifl", "coin_horse.ifl"})
       Write(list, "#10 demo_frame.png demo_frame.png");
@@ -496,6 +499,100 @@ TEST_F(MenuScreens, OptionsHighScoresRulesAndCredits) {
   guiSystem.Escape();
   RunDeferred();
   EXPECT_EQ(Current(), rulesWindow);
+}
+
+}  // namespace
+
+namespace {
+
+class AfterWin : public LevelScreens {
+ protected:
+  // Digit wheels drawn in the last frame.
+  size_t DrawnDigits() {
+    size_t count = 0;
+    for (const auto& entry : renderLog->Entries()) count += entry.name == "numbers-chest.png";
+    return count;
+  }
+  static bool AllDown(CAfterWinDialog& screen) {
+    const auto& records = screen.getGenerator().getRecords();
+    return records.size() == 140 &&
+           std::none_of(records.begin(), records.end(), [](const auto* record) { return record->active; });
+  }
+};
+
+TEST_F(AfterWin, CountersRollOneAfterTheOtherToTheNewTotal) {
+  CAfterWinDialog screen;
+  SetStep(16.667);
+  screen.show(1000, 300, 200, 120);
+  int started[5] = {-1, -1, -1, -1, -1};
+  int stopped[5] = {-1, -1, -1, -1, -1};
+  for (int frame = 0; frame < 1000 && stopped[4] < 0; ++frame) {
+    Frame();
+    screen.render();
+    for (int i = 0; i < 5; ++i) {
+      CDigitCounter* counter = screen.getCounter(i);
+      if (started[i] < 0 && counter->getValue() != 0) started[i] = frame;
+      if (started[i] >= 0 && stopped[i] < 0 && !counter->isRolling()) stopped[i] = frame;
+    }
+  }
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_GE(started[i], 0) << i;
+    ASSERT_GE(stopped[i], started[i]) << i;
+    if (i > 0) {
+      EXPECT_GE(started[i], stopped[i - 1]) << i;
+    }
+  }
+  const int values[5] = {300, 200, 120, 620, 1620};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(screen.getCounter(i)->getValue(), values[i]);
+  // 300, 200, 120 and 620 show three wheels each, 1620 four, of seven.
+  EXPECT_EQ(DrawnDigits(), 16u);
+  // The treasure: 2.4 units per rise step and per 10,000 points.
+  EXPECT_FLOAT_EQ(screen.getTreasureY(), -278.0f + 2.4f * 20 + 2.4f * 1620 / 10000);
+  screen.setRise(70);
+  Frame();
+  screen.render();
+  EXPECT_EQ(screen.getRise(), 50);
+  EXPECT_FLOAT_EQ(screen.getTreasureY(), -278.0f + 2.4f * 50 + 2.4f * 1620 / 10000);
+  EXPECT_FALSE(screen.setRiseScale(100, 0));
+  EXPECT_TRUE(screen.setRiseScale(620, 500));
+  Frame();
+  screen.render();
+  EXPECT_FLOAT_EQ(screen.getTreasureY(), -278.0f + 2.4f * 50 + 2.4f * 1000 / 500);
+
+  // The next win starts from 0, with a new shower.
+  ASSERT_FALSE(screen.getGenerator().getRecords().empty());
+  screen.show(5, 1, 0, 0);
+  EXPECT_TRUE(screen.getGenerator().getRecords().empty());
+  EXPECT_EQ(screen.getCounter(4)->getValue(), 0);
+  for (int frame = 0; frame < 100; ++frame) {
+    Frame();
+    screen.render();
+  }
+  EXPECT_EQ(screen.getCounter(0)->getValue(), 1);
+  EXPECT_EQ(screen.getCounter(1)->getValue(), 0);
+  EXPECT_EQ(screen.getCounter(4)->getValue(), 6);
+}
+
+TEST_F(AfterWin, WonLevelEndsAtTheProfilesNewScoreWithEveryItemDown) {
+  StartGame();
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  CGameServices::getSingleton().postEvent(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  ClickComics();
+  ASSERT_TRUE(RunUntilState(GS_MAP));
+  ClickMap();
+  ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+  CGameServices::getSingleton().postEvent(GE_POWERUP_CHOSEN);
+  ASSERT_TRUE(RunUntilState(GS_PLAY));
+  ASSERT_LT(game->getPanel().getTimeFraction(), 1.0f);
+  CGameServices::getSingleton().postEvent(GE_CHEST_OPENED);
+  ASSERT_TRUE(RunUntilState(GS_WON, 200));
+  SetStep(16.667);
+  CAfterWinDialog& screen = game->getAfterWinDialog();
+  ASSERT_TRUE(RunUntil([&] { return !screen.getCounter(4)->isRolling() && AllDown(screen); }));
+  EXPECT_EQ(game->getState(), GS_WON);
+  EXPECT_GT(Profile()->getScore(), 0);
+  EXPECT_EQ(screen.getCounter(4)->getValue(), Profile()->getScore());
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ void CDigitWheel::update(bool force) {
   m_pSprite->buildQuad(m_colour, m_TextureRect, size, false);
 }
 
+bool CDigitWheel::isRolling() const { return static_cast<float>(m_target) != fmodT(m_position, 10.0f); }
+
 CDigitCounter::CDigitCounter(const std::string& strip, int32_t digits, const Quenlor::CVector3& position,
                              uint32_t colour, int32_t spacing)
     : m_digits(digits < 0 ? 0 : digits), m_spacing(spacing) {
@@ -76,9 +78,40 @@ void CDigitCounter::setValue(int32_t value, bool roll) {
   m_value = value;
 }
 
-void CDigitCounter::update(const Quenlor::CVector3& offset) {
+void CDigitCounter::update(const Quenlor::CVector3& offset, bool hideLeadingZeros) {
+  bool wheelsRolling = false;
+  for (const CDigitWheel* wheel : m_Wheels) wheelsRolling = wheelsRolling || wheel->isRolling();
+  if (!wheelsRolling && m_pending > 0) {
+    const int32_t step = m_step > 0 && m_step < m_pending ? m_step : m_pending;
+    m_pending -= step;
+    setValue(m_value + step, true);
+  }
+  bool leading = hideLeadingZeros;
   for (size_t i = 0; i < m_Wheels.size(); ++i) {
     m_Wheels[i]->update();
-    m_Wheels[i]->getSprite()->drawAt(m_Positions[i] + offset);
+    leading = leading && m_Wheels[i]->getTarget() == 0;
+    if (!leading) m_Wheels[i]->getSprite()->drawAt(m_Positions[i] + offset);
   }
+}
+
+void CDigitCounter::reset() {
+  for (CDigitWheel* wheel : m_Wheels) {
+    wheel->setPosition(0.0f);
+    wheel->setTarget(0);
+    wheel->update(true);
+  }
+  m_value = 0;
+  m_pending = 0;
+}
+
+void CDigitCounter::addPending(int32_t amount, int32_t step) {
+  m_pending += amount;
+  m_step = step;
+}
+
+bool CDigitCounter::isRolling() const {
+  if (m_pending > 0) return true;
+  for (const CDigitWheel* wheel : m_Wheels)
+    if (wheel->isRolling()) return true;
+  return false;
 }

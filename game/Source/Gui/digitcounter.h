@@ -22,6 +22,8 @@ class CDigitWheel {
   int32_t getTarget() const { return m_target; }
   void setPosition(float position) { m_position = position; }
   float getPosition() const { return m_position; }
+  // The shown digit is not the target yet.
+  bool isRolling() const;
   // One frame of rolling, then the quad is rebuilt for the new position. Forced, the quad is
   // rebuilt (and the wheel steps) even when the target shows already.
   void update(bool force = false);
@@ -50,8 +52,19 @@ class CDigitCounter {
   // Digits beyond the counter's width are dropped. Without roll the wheels jump.
   void setValue(int32_t value, bool roll = true);
   int32_t getValue() const { return m_value; }
-  // Rolls every wheel one frame and draws it at its place, moved by the offset.
-  void update(const Quenlor::CVector3& offset = Quenlor::CVector3(0.0f, 0.0f, 0.0f));
+  // Rolls every wheel one frame and draws it at its place, moved by the offset. Once no wheel
+  // rolls, the next step of the pending amount is added first. Hiding leading zeros skips the
+  // wheels left of the first one whose digit is not 0.
+  void update(const Quenlor::CVector3& offset = Quenlor::CVector3(0.0f, 0.0f, 0.0f), bool hideLeadingZeros = false);
+
+  // Every wheel back to 0 (position and target, quad rebuilt), the value 0, nothing pending.
+  void reset();
+  // An amount added `step` at a time, each step once the wheels stand (the rest when less
+  // than a step is left; a step of 0 or less takes the whole amount at once).
+  void addPending(int32_t amount, int32_t step);
+  int32_t getPending() const { return m_pending; }
+  // Something pending, or a wheel still rolling.
+  bool isRolling() const;
   int32_t getDigitCount() const { return m_digits; }
   CDigitWheel* getWheel(size_t i) const { return m_Wheels.at(i); }
   const Quenlor::CVector3& getWheelPosition(size_t i) const { return m_Positions.at(i); }
@@ -62,4 +75,6 @@ class CDigitCounter {
   std::vector<Quenlor::CVector3> m_Positions;
   int32_t m_value = 0;
   int32_t m_spacing;
+  int32_t m_pending = 0;
+  int32_t m_step = 0;
 };
