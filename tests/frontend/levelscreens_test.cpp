@@ -573,6 +573,30 @@ TEST_F(AfterWin, CountersRollOneAfterTheOtherToTheNewTotal) {
   EXPECT_EQ(screen.getCounter(4)->getValue(), 6);
 }
 
+// A pending amount goes on step by step, each step once the wheels stand, the rest at the end.
+TEST_F(AfterWin, CounterTakesItsPendingAmountStepByStep) {
+  CDigitCounter counter("numbers-chest.png", 4, CVector3(0, 0, 0), 0xFFFFFFFFu, 11);
+  SetStep(50);
+  counter.addPending(25, 10);
+  EXPECT_TRUE(counter.isRolling());
+  std::vector<int> values;
+  for (int frame = 0; frame < 200 && counter.isRolling(); ++frame) {
+    Frame();
+    counter.update(CVector3(), true);
+    if (values.empty() || values.back() != counter.getValue()) values.push_back(counter.getValue());
+  }
+  EXPECT_EQ(values, (std::vector<int>{10, 20, 25}));
+  EXPECT_FALSE(counter.isRolling());
+  EXPECT_EQ(DrawnDigits(), 2u);
+  counter.reset();
+  EXPECT_EQ(counter.getValue(), 0);
+  EXPECT_FALSE(counter.isRolling());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(counter.getWheel(i)->getPosition(), 0.0f);
+  Frame();
+  counter.update(CVector3(), true);
+  EXPECT_EQ(DrawnDigits(), 0u);  // 0 hides every wheel
+}
+
 TEST_F(AfterWin, WonLevelEndsAtTheProfilesNewScoreWithEveryItemDown) {
   StartGame();
   ASSERT_TRUE(RunUntilState(GS_MENU));
