@@ -55,6 +55,10 @@ void CGameServices::playSound(const char* name, bool loop, float volumeFactor, i
   CSoundManager::getSingleton().play(name, volumeFactor * effectsVolume, loop);
 }
 
+void CGameServices::setMusicTrackVolume(const char* trackName, float factor) {
+  CSoundManager::getSingleton().setVolume(trackName, factor * musicVolume);
+}
+
 void CGameServices::fadeOutAllMusic(float speed) {
   CSoundManager& sounds = CSoundManager::getSingleton();
   for (const char* track : GAME_MUSIC_TRACKS) sounds.fadeOutMusic(track, speed);

@@ -32,6 +32,9 @@ class CGameServices {
   // Plays an effect at volumeFactor x effectsVolume; unknown names do nothing.
   void playSound(const char* name, bool loop, float volumeFactor, int unused = 0);
 
+  // The loaded track of that name to factor x musicVolume; unknown names change nothing.
+  void setMusicTrackVolume(const char* trackName, float factor);
+
   // Ramps every playing track of the game to silence at the given speed per second; it then stops.
   void fadeOutAllMusic(float speed);
 

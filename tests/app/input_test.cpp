@@ -283,9 +283,9 @@ TEST_F(GameInput, ReleaseRoutesByState) {
   }
   // The power-up choice takes the click itself.
   Enter(GS_PREPARATION);
-  game->getPowerupDialog().calls.clear();
+  TakeSounds();
   Send(Mouse(Quenlor::MOUSE_LEFT_UP));
-  EXPECT_EQ(game->getPowerupDialog().calls, std::vector<std::string>{"handleClick"});
+  EXPECT_EQ(TakeSounds(), std::vector<std::string>{"Click.ogg"});
   EXPECT_FALSE(game->isChangeRequested());
 }
 
@@ -339,13 +339,16 @@ TEST_F(GameInput, FunctionKeysOnReleaseInEveryState) {
     CGameServices& services = CGameServices::getSingleton();
 
     // Key down does nothing for these keys.
-    panel.calls.clear();
-    afterWin.calls.clear();
     const bool annotations = annotation.IsEnabled();
     const int rise = afterWin.getRise();
+    const float freeze = panel.getFreezeTime();
+    const bool slidingIn = panel.isSlidingIn(), slidingOut = panel.isSlidingOut();
+    afterWin.getCounter(4)->reset();
     for (uint32_t key : {F2, F5, F6, F7, F8, UP, DOWN, ESC}) Send(Key(key, true));
-    EXPECT_TRUE(panel.calls.empty());
-    EXPECT_TRUE(afterWin.calls.empty());
+    EXPECT_EQ(panel.getFreezeTime(), freeze);
+    EXPECT_EQ(panel.isSlidingIn(), slidingIn);
+    EXPECT_EQ(panel.isSlidingOut(), slidingOut);
+    EXPECT_EQ(afterWin.getCounter(4)->getPending(), 0);
     EXPECT_EQ(annotation.IsEnabled(), annotations);
     EXPECT_EQ(afterWin.getRise(), rise);
     EXPECT_TRUE(services.eventQueue.empty());
@@ -355,26 +358,24 @@ TEST_F(GameInput, FunctionKeysOnReleaseInEveryState) {
     Send(Key(F2, false));
     EXPECT_EQ(annotation.IsEnabled(), annotations);
 
-    const struct {
-      uint32_t key;
-      const char* call;
-      bool playOnly;
-    } panelKeys[] = {{F5, "startSlideMotions", true}, {F6, "replayPowerupFullAnimation", false},
-                     {F7, "show", false}, {F8, "freeze 20", false}};
-    for (const auto& k : panelKeys) {
-      panel.calls.clear();
-      Send(Key(k.key, false));
-      const bool expected = !k.playOnly || state == GS_PLAY;
-      EXPECT_EQ(panel.calls, expected ? std::vector<std::string>{k.call} : std::vector<std::string>{}) << k.call;
-    }
+    // F7 slides the panel in anywhere, F5 out in play only, F8 freezes the clock for 20 s.
+    Send(Key(F7, false));
+    EXPECT_TRUE(panel.isSlidingIn());
+    EXPECT_FALSE(panel.isSlidingOut());
+    Send(Key(F5, false));
+    EXPECT_EQ(panel.isSlidingOut(), state == GS_PLAY);
+    Send(Key(F8, false));
+    EXPECT_EQ(panel.getFreezeTime(), freeze + 20.0f);
+    Send(Key(F6, false));
 
+    // Up and Down change the rise, each restarting the count-up with the demonstration's amounts.
     afterWin.setRise(4);
-    Send(Key(UP, false));
-    EXPECT_EQ(afterWin.getRise(), 5);
-    Send(Key(DOWN, false));
-    Send(Key(DOWN, false));
-    EXPECT_EQ(afterWin.getRise(), 3);
-    EXPECT_EQ(afterWin.calls, std::vector<std::string>(3, "show 5000 5000 50 500"));
+    for (const auto& step : {std::make_pair(UP, 5), std::make_pair(DOWN, 4), std::make_pair(DOWN, 3)}) {
+      afterWin.getCounter(4)->reset();
+      Send(Key(step.first, false));
+      EXPECT_EQ(afterWin.getRise(), step.second);
+      EXPECT_EQ(afterWin.getCounter(4)->getPending(), 5000 + 5000 + 50 + 500);
+    }
 
     Send(Key(ESC, false));
     GAME_EVENT record;

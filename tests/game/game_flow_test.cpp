@@ -20,6 +20,7 @@
 #include "quenlor_object.h"
 #include "render_log.h"
 #include "field.h"
+#include "fillbutton.h"
 #include "food.h"
 #include "services.h"
 #include "quenlor_timer.h"
@@ -51,6 +52,17 @@ class GameFlow : public testsupport::GameHarness {
     ASSERT_TRUE(RunUntilState(GS_PREPARATION));
     Post(GE_POWERUP_CHOSEN);
     ASSERT_TRUE(RunUntilState(GS_PLAY));
+  }
+  // Runs the panel's level clock out: a short period and time played, then its own steps.
+  void RunClockOut() {
+    CGamePanel& panel = game->getPanel();
+    panel.setPeriod(0.05f);
+    panel.addTime(1.0f);
+    for (int i = 0; i < 10 && panel.getTimeFraction() != 1.0f; ++i) {
+      Frame();
+      panel.updateClock();
+    }
+    ASSERT_EQ(panel.getTimeFraction(), 1.0f);
   }
   struct Call : IDeferredCall {
     Call(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
@@ -114,7 +126,7 @@ TEST_F(GameFlow, NewGameToPlayToWonToTheMap) {
   }();
   EXPECT_EQ(path, (std::vector<int>{0, 1, 4, 11, 2, 10, 5, 3}));
   // The panel slid out with time left: the level is won.
-  game->getPanel().timeFraction = 0.5f;
+  EXPECT_LT(game->getPanel().getTimeFraction(), 1.0f);
   Post(GE_CHEST_OPENED);
   ASSERT_TRUE(RunUntilState(GS_WON, 200));
   EXPECT_EQ(game->getCurrentLevel(), 1);
@@ -126,12 +138,13 @@ TEST_F(GameFlow, NewGameToPlayToWonToTheMap) {
 
 TEST_F(GameFlow, TimeUpLosesALifeThenGameOverReturnsToTheMenu) {
   ASSERT_NO_FATAL_FAILURE(BootToPlay());
-  game->getPanel().timeFraction = 1.0f;
+  ASSERT_NO_FATAL_FAILURE(RunClockOut());
   Post(GE_PANEL_OUT);
   ASSERT_TRUE(RunUntil([&] { return game->getState() == GS_LOST; }));
   EXPECT_EQ(Profile()->getLives(), 2);
   ASSERT_TRUE(RunUntilState(GS_PLAY));  // level preparation goes straight on
   Profile()->setLives(0);
+  ASSERT_NO_FATAL_FAILURE(RunClockOut());
   Post(GE_PANEL_OUT);
   ASSERT_TRUE(RunUntil([&] { return game->getState() == GS_GAME_OVER; }));
   ASSERT_TRUE(RunUntilState(GS_MENU));
@@ -165,7 +178,7 @@ TEST_F(GameFlow, EventsWithoutAProfileSkipTheProfile) {
   data->count = 3;
   Post(GE_ITEM_DESTROYED, reinterpret_cast<std::intptr_t>(data));
   Post(GE_HEART_FIRED);
-  game->getPanel().timeFraction = 1.0f;
+  ASSERT_NO_FATAL_FAILURE(RunClockOut());
   Post(GE_PANEL_OUT);
   game->processEvents();  // ASan watches the freed record and the null profile
   EXPECT_EQ(game->getPendingState(), GS_GAME_OVER);  // time up, no life to take
@@ -306,11 +319,6 @@ class GameEvents : public GameFlow {
     Post(GE_POWERUP_CHOSEN);
     ASSERT_TRUE(RunUntilState(GS_PLAY));
     TakeSounds();
-    game->getPanel().calls.clear();
-  }
-  bool PanelCalled(const std::string& call) const {
-    const auto& calls = game->getPanel().calls;
-    return std::find(calls.begin(), calls.end(), call) != calls.end();
   }
 };
 
@@ -324,17 +332,17 @@ TEST_F(GameEvents, PlayStateTable) {
   const std::vector<Row> rows = {
       {"0 ignored", static_cast<GameEventCode>(0), [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
       {"28 ignored", static_cast<GameEventCode>(28), [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
-      {"25 freezes the clock", GE_CLOCK_FROZEN, [&] { EXPECT_TRUE(PanelCalled("freeze 20")); }},
+      {"25 freezes the clock", GE_CLOCK_FROZEN, [&] { EXPECT_EQ(game->getPanel().getFreezeTime(), 20.0f); }},
       {"26 trunk at the bottom", GE_CHEST_AT_BOTTOM, [&] { EXPECT_TRUE(game->isTrunkAtBottom()); }},
       {"27 the winner's music", GE_LEVEL_WON, [&] { EXPECT_TRUE(Played(TakeSounds(), "Muz Winner.ogg")); }},
       {"15 reshuffles", GE_RESHUFFLE_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
       {"22 resets the power-up", GE_POWERUP_USED,
        [&] {
-         EXPECT_TRUE(PanelCalled("resetPowerupFill"));
+         EXPECT_EQ(game->getPanel().getPowerupButton().getFill(), 0.0f);
          EXPECT_EQ(CGameServices::getSingleton().getArmedPowerup(), -1);
          EXPECT_TRUE(CFoodManager::getSingleton().isEnabled());
        }},
-      {"4 slides the panel out", GE_CHEST_OPENED, [&] { EXPECT_TRUE(PanelCalled("startSlideMotions")); }},
+      {"4 slides the panel out", GE_CHEST_OPENED, [&] { EXPECT_TRUE(game->getPanel().isSlidingOut()); }},
       {"18 outside the mini-game: preparation", GE_FISH_FREED,
        [&] { EXPECT_EQ(game->getPendingState(), GS_PREPARATION); }},
       {"17 outside the mini-game: play", GE_POWERUP_CHOSEN, [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
@@ -343,6 +351,7 @@ TEST_F(GameEvents, PlayStateTable) {
       {"13 the menu", GE_MENU_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_MENU); }},
       {"24 loading", GE_START_MENU, [&] { EXPECT_EQ(game->getPendingState(), GS_LOADING); }},
   };
+  game->getPanel().getPowerupButton().setFill(0.5f);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     CGameServices::getSingleton().armPowerup(2);
@@ -359,7 +368,7 @@ TEST_F(GameEvents, PowerItemsFillTheButtonUntilFull) {
   EXPECT_TRUE(game->getPanel().isPowerupFull());
   const auto sounds = TakeSounds();
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "powerup_ready.ogg"), 1);
-  EXPECT_EQ(std::count(game->getPanel().calls.begin(), game->getPanel().calls.end(), "addPowerupFill"), 10);
+  EXPECT_EQ(game->getPanel().getPowerupButton().getFill(), 1.0f);
   EXPECT_FALSE(CFoodManager::getSingleton().isEnabled());
   Post(GE_POWERUP_USED);
   game->processEvents();
@@ -375,22 +384,23 @@ TEST_F(GameEvents, DestroyedItemsScoreAndGiveTimeBack) {
   } rows[] = {{0, 0, false}, {3, 30, true}};
   for (const Row& row : rows) {
     Profile()->clearSlots();
-    game->getPanel().calls.clear();
+    const float credit = game->getPanel().getTimeCredit();
     auto* data = new EFFECT_DATA;
     data->count = row.count;
     Post(GE_ITEM_DESTROYED, reinterpret_cast<std::intptr_t>(data));
     game->processEvents();
     EXPECT_EQ(Profile()->getSlots()[0], row.slot0);
-    EXPECT_EQ(PanelCalled("giveTime 3"), row.gaveTime);  // the level's bonus time
+    EXPECT_FLOAT_EQ(credit - game->getPanel().getTimeCredit(), row.gaveTime ? 3.0f : 0.0f);  // the level's bonus time
   }
   // Outside play the clock gets 5 s.
   game->setState(GS_MENU, 1.0f);
   ASSERT_TRUE(RunUntilState(GS_MENU));
   auto* data = new EFFECT_DATA;
   data->count = 1;
+  const float credit = game->getPanel().getTimeCredit();
   Post(GE_ITEM_DESTROYED, reinterpret_cast<std::intptr_t>(data));
   game->processEvents();
-  EXPECT_TRUE(PanelCalled("giveTime 5"));
+  EXPECT_FLOAT_EQ(credit - game->getPanel().getTimeCredit(), 5.0f);
 }
 
 TEST_F(GameEvents, HeartAddsALifeUpToNine) {
@@ -496,6 +506,11 @@ namespace {
 // The plant is made with the controller: a hundred times its model's size at (380, -320, 0).
 class GamePlant : public testsupport::GameHarness {
  protected:
+  void SetUp() override {
+    // Earlier controllers looked the model up while it was missing: forget that answer.
+    Quenlor::CObjectManager::Instance().Clear();
+    GameHarness::SetUp();
+  }
   void TearDown() override {
     GameHarness::TearDown();
     Quenlor::CObjectManager::Instance().Clear();

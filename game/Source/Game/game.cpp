@@ -503,9 +503,7 @@ void CGame::processEvents() {
         break;
       }
       case GE_POWER_ITEM_DESTROYED: {
-        if (m_board->getLevel().getPowerups() > 0 && !m_panel.isPowerupFull()) {
-          if (m_panel.addPowerupFill(0.1f)) services.playSound("powerup_ready.ogg", false, 1.0f);
-        }
+        if (m_board->getLevel().getPowerups() > 0 && !m_panel.isPowerupFull()) m_panel.addPowerupFill(0.1f);
         CFoodManager::getSingleton().setEnabled(!m_panel.isPowerupFull());
         break;
       }

@@ -4,10 +4,10 @@
 #include <CEGUI/MouseCursor.h>
 #include <CEGUI/System.h>
 
-void CCursorManager::setDefaultMouseCursor(bool) {
+void CCursorManager::setCursor(int, bool) {
   CEGUI::System* system = CEGUI::System::getSingletonPtr();
   if (!system) return;
   system->getDefaultGUIContext().getMouseCursor().setDefaultImage(nullptr);
 }
 
-void setDefaultMouseCursor(bool mouseDown) { CCursorManager::getSingleton().setDefaultMouseCursor(mouseDown); }
+void setDefaultMouseCursor(int kind, bool flag) { CCursorManager::getInstance().setCursor(kind, flag); }

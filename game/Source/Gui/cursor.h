@@ -3,13 +3,15 @@
 
 class CCursorManager {
  public:
-  static CCursorManager& getSingleton() {
+  static CCursorManager& getInstance() {
     static CCursorManager manager;
     return manager;
   }
-  // mouseDown is ignored.
-  void setDefaultMouseCursor(bool mouseDown);
+  CCursorManager() = default;
+
+  // Both arguments are ignored: the GUI's default cursor image becomes none.
+  void setCursor(int kind, bool flag);
 };
 
-// CEGUI's default mouse cursor becomes none.
-void setDefaultMouseCursor(bool mouseDown);
+// The same on the one cursor manager; both arguments are ignored.
+void setDefaultMouseCursor(int kind, bool flag = false);

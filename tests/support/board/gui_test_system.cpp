@@ -34,12 +34,14 @@ std::string ReadWhole(const std::string& path) {
 const char* const kFrontendLocale =
     "<root>"
     "<item id=\"10\" value=\"Player:\"/>"
+    "<item id=\"18\" value=\"OK\"/>"
     "<item id=\"11\" value=\"Not you? Change player\"/>"
     "<item id=\"25\" value=\"New player\"/>"
     "<item id=\"26\" value=\"Delete \"/>"
     "<item id=\"27\" value=\"Enter a name\"/>"
     "<item id=\"28\" value=\"Name taken\"/>"
     "<item id=\"29\" value=\"Start again?\"/>"
+    "<item id=\"61\" value=\"Credits\"/>"
     "<item id=\"62\" value=\"Quit?\"/>"
     "</root>";
 

@@ -1,0 +1,622 @@
+// The screens around a level: the power-up choice before it, the shower of items after a won
+// level, and the rules window's live swap demonstration, on the board's test data set.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "afterwin.h"
+#include "board_data.h"
+#include "dialogmanager.h"
+#include "digitcounter.h"
+#include "gui.h"
+#include "hints.h"
+#include "sprite.h"
+#include "mainmenuwindow.h"
+#include "settingswindow.h"
+#include "topscoreswindow.h"
+#include "Business/settings.h"
+#include "game_harness.h"
+#include "item.h"
+#include "level_notation.h"
+#include "powerupdialog.h"
+#include "quenlor_cegui.h"
+#include "ruleswindow.h"
+#include "services.h"
+#include "spritevb.h"
+
+namespace {
+
+using Quenlor::CVector3;
+
+class LevelScreens : public testsupport::GameHarness {
+ protected:
+  void WriteDataSet() override {
+    GameHarness::WriteDataSet();
+    // The pictures of the power-up dialog and the rules window as small placeholders.
+    for (const char* name : {"kayuta.jpg", "ramka&backgr.dds", "bonuses-boxes.dds", "check-box.dds", "check_check.dds",
+                             "ray_0000.dds", "pearl_0000.dds", "cara_0000.dds", "turtle_stay_0000.dds",
+                             "seaurchin_0000.dds", "Rules.dds", "Credits.dds", "demo_frame.png", "powerup_hint.png", "after_win.jpg", "sundyk-panel.dds",
+                             "skarb_001.dds"})
+      WritePng(name, 8, 8, 0xFF808080u);
+    WritePng("numbers-chest.png", 10, 100, 0xFFFFFFFFu);  // ten digits of 10 x 10
+    for (const char* list : {"ray.ifl", "pearl.ifl", "cara.ifl", "turtle_stay.ifl", "seaurchin.ifl", "trunk.ifl",
+                             "crab_move.ifl", "coin_horse.ifl"})
+      Write(list, "#10 demo_frame.png demo_frame.png");
+  }
+  void TearDown() override {
+    rules.reset();
+    if (dialog && CEGUI::System::getSingletonPtr())
+      CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(nullptr);
+    dialog.reset();
+    GameHarness::TearDown();
+  }
+
+  CPowerupChooseDialog& Dialog() {
+    if (!dialog) dialog = std::make_unique<CPowerupChooseDialog>();
+    return *dialog;
+  }
+  // The mouse at a world point, one frame of the dialog, then the click.
+  bool ClickAt(const CVector3& point) {
+    CGameServices::getSingleton().cursorPosition = point;
+    Frame();
+    Dialog().render();
+    return Dialog().handleClick();
+  }
+  std::vector<int> Ticked() {
+    std::vector<int> kinds;
+    for (CPowerupChooseDialog::CItem* item : Dialog().getItems())
+      if (item->isSelected()) kinds.push_back(item->getKind());
+    return kinds;
+  }
+  std::vector<int> DrainCodes() {
+    std::vector<int> codes;
+    CGameServices& services = CGameServices::getSingleton();
+    GAME_EVENT record;
+    while (services.peekEvent(record)) {
+      services.popEvent();
+      codes.push_back(record.code);
+    }
+    return codes;
+  }
+
+  std::unique_ptr<CPowerupChooseDialog> dialog;
+  std::unique_ptr<CRulesWindow> rules;
+};
+
+TEST_F(LevelScreens, PowerupBoxesStandInTheirOrderAndTheFirstIsTicked) {
+  const int kinds[] = {3, 1, 4, 2, 0};
+  ASSERT_EQ(Dialog().getItems().size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    CPowerupChooseDialog::CItem* item = Dialog().getItems()[i];
+    EXPECT_EQ(item->getKind(), kinds[i]);
+    EXPECT_EQ(Dialog().getItemByKind(kinds[i]), item);
+    EXPECT_EQ(item->getPosition(), CVector3(-230.0f + 115.0f * static_cast<float>(i), 60, 0));
+    EXPECT_EQ(item->isAvailable(), i < 3);
+  }
+  EXPECT_EQ(Ticked(), std::vector<int>{3});
+  EXPECT_EQ(Dialog().getItemByKind(1)->getHintText(), 43);
+  EXPECT_EQ(Dialog().getItemByKind(0)->getHintText(), 47);
+  EXPECT_EQ(Dialog().getFirstKind(), 3);
+  ASSERT_NE(Dialog().getOkButton(), nullptr);
+  EXPECT_EQ(Quenlor::FromGuiString(Dialog().getOkButton()->getText()), "OK");
+  EXPECT_EQ(Dialog().getOkButton()->getPosition(), CEGUI::UVector2(CEGUI::UDim(0, 422), CEGUI::UDim(0, 352)));
+}
+
+// Inside 32 units of the creature or 16 of the check box (70 below it); the edges are outside.
+TEST_F(LevelScreens, PowerupHoverRadii) {
+  const CVector3 pearl(-115, 60, 0);
+  const CVector3 box(-115, -10, 0);
+  struct Case {
+    CVector3 point;
+    bool hovered;
+  };
+  const Case cases[] = {
+      {pearl, true},
+      {pearl + CVector3(31.9f, 0, 0), true},
+      {pearl + CVector3(32, 0, 0), false},
+      {pearl + CVector3(22, 22, 0), true},
+      {pearl + CVector3(23, 23, 0), false},
+      {box + CVector3(0, -15.9f, 0), true},
+      {box + CVector3(0, -16, 0), false},
+      {box + CVector3(11, -11, 0), true},
+      {box + CVector3(12, -12, 0), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.point.x) + "," + std::to_string(c.point.y));
+    CGameServices::getSingleton().cursorPosition = c.point;
+    Dialog().render();
+    EXPECT_EQ(Dialog().getItemByKind(1)->isHovered(), c.hovered);
+    for (int kind : {0, 2, 3, 4}) EXPECT_FALSE(Dialog().getItemByKind(kind)->isHovered());
+  }
+}
+
+TEST_F(LevelScreens, PowerupClicksTickOnlyAvailableBoxesAndAlwaysClick) {
+  TakeSounds();
+  // Turtle and urchin are not available with 3.
+  EXPECT_FALSE(ClickAt(CVector3(115, 60, 0)));
+  EXPECT_FALSE(ClickAt(CVector3(230, 60, 0)));
+  EXPECT_FALSE(ClickAt(CVector3(400, 300, 0)));
+  EXPECT_EQ(Ticked(), std::vector<int>{3});
+  EXPECT_TRUE(ClickAt(CVector3(0, -10, 0)));  // cara's check box
+  EXPECT_EQ(Ticked(), std::vector<int>{4});
+  EXPECT_EQ(TakeSounds(), std::vector<std::string>(4, "Click.ogg"));
+  // The hint of a box: shown under the mouse while available, by itself while ticked.
+  EXPECT_TRUE(Dialog().getItemByKind(4)->isHintForced());
+  EXPECT_FALSE(Dialog().getItemByKind(3)->isHintForced());
+  EXPECT_TRUE(Dialog().getItemByKind(3)->isHintEnabled());
+  EXPECT_FALSE(Dialog().getItemByKind(2)->isHintEnabled());
+}
+
+TEST_F(LevelScreens, PowerupHintsLiveInGroupZeroAndTheTickedOneShowsByItself) {
+  CHintManager& hints = CHintManager::getSingleton();
+  const size_t before = hints.getGroupItems(0).size();
+  Dialog();
+  EXPECT_EQ(hints.getGroupItems(0).size(), before + 5);
+  CHintManager::CItemRoundArea* pearl = Dialog().getItemByKind(1)->getHintArea();
+  EXPECT_EQ(pearl->getAnchor(), CVector3(-115, 60, 0));
+  EXPECT_EQ(pearl->getCallback(), Dialog().getItemByKind(1));
+  EXPECT_EQ(pearl->getPicture()->getTextureName(), "powerup_hint.png");
+
+  CGameServices::getSingleton().cursorPosition = CVector3(400, 300, 0);
+  hints.selectGroup(0);
+  EXPECT_EQ(Dialog().getItemByKind(3)->getHintArea()->getAlpha(), 1.0f);  // the ticked ray
+  EXPECT_EQ(pearl->getAlpha(), 0.0f);
+  hints.selectGroup(-1);
+  dialog.reset();
+  EXPECT_EQ(hints.getGroupItems(0).size(), before);
+}
+
+TEST_F(LevelScreens, PowerupOkGivesTheFirstTickedKindAndPostsTheChoice) {
+  CGameServices& services = CGameServices::getSingleton();
+  DrainCodes();
+  // Without a click the ray stays.
+  Dialog().onOk(CEGUI::EventArgs());
+  EXPECT_EQ(services.selectedPowerup, 3);
+  EXPECT_EQ(DrainCodes(), std::vector<int>{GE_POWERUP_CHOSEN});
+
+  // The pearl ticked, then fewer available: the ticked pearl still counts.
+  ASSERT_TRUE(ClickAt(CVector3(-115, 60, 0)));
+  Dialog().setAvailableCount(1);
+  EXPECT_FALSE(Dialog().getItemByKind(1)->isAvailable());
+  // Through the OK button on the GUI.
+  CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(Dialog().getRootWindow());
+  guiSystem.Frame();
+  TakeSounds();
+  guiSystem.Click(422 + 50, 352 + 12);
+  EXPECT_EQ(services.selectedPowerup, 1);
+  EXPECT_EQ(DrainCodes(), std::vector<int>{GE_POWERUP_CHOSEN});
+  EXPECT_EQ(TakeSounds(), std::vector<std::string>{"Click.ogg"});
+}
+
+TEST_F(LevelScreens, PowerupDrawsCreaturesOfAvailableBoxesAndTheTick) {
+  Frame();
+  Dialog().render();
+  std::vector<std::string> names;
+  for (const auto& entry : renderLog->Entries()) names.push_back(entry.name);
+  auto count = [&](const std::string& name) { return std::count(names.begin(), names.end(), name); };
+  EXPECT_EQ(count("kayuta.jpg"), 1);
+  EXPECT_EQ(count("ramka&backgr.dds"), 1);
+  EXPECT_EQ(count("bonuses-boxes.dds"), 5);
+  EXPECT_EQ(count("check-box.dds"), 5);
+  EXPECT_EQ(count("check_check.dds"), 1);
+  // The ticked ray plays its animation; pearl and cara stand still; turtle and urchin are empty.
+  EXPECT_EQ(count("ray_0000.dds"), 0);
+  EXPECT_EQ(count("pearl_0000.dds"), 1);
+  EXPECT_EQ(count("cara_0000.dds"), 1);
+  EXPECT_EQ(count("turtle_stay_0000.dds") + count("seaurchin_0000.dds"), 0);
+}
+
+TEST_F(LevelScreens, ControllerPreparationWithThreePowerupsTakesThePearl) {
+  StartGame();
+  testsupport::LevelNumbers numbers;
+  numbers.powerups = 3;
+  std::string grid;
+  for (int row = 0; row < 8; ++row) grid += ". . . . . . . .\n";
+  WriteLevel("level0.xml", grid, "0102030405", numbers);
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  CGameServices::getSingleton().postEvent(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  ClickComics();
+  ASSERT_TRUE(RunUntilState(GS_MAP));
+  ClickMap();
+  ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+  CPowerupChooseDialog& choice = game->getPowerupDialog();
+  EXPECT_EQ(choice.getAvailableCount(), 3);
+  CGameServices::getSingleton().cursorPosition = choice.getItemByKind(1)->getPosition();
+  Step();  // the dialog's frame sees the mouse over the pearl
+  ASSERT_TRUE(choice.handleClick());
+  choice.onOk(CEGUI::EventArgs());
+  EXPECT_EQ(CGameServices::getSingleton().selectedPowerup, 1);
+  EXPECT_EQ(CGameServices::getSingleton().eventQueue.back().code, GE_POWERUP_CHOSEN);
+  ASSERT_TRUE(RunUntilState(GS_PLAY));
+  EXPECT_EQ(CGameServices::getSingleton().selectedPowerup, 1);
+}
+
+class RulesDemo : public LevelScreens {
+ protected:
+  void Open() {
+    if (!rules) {
+      rules = std::make_unique<CRulesWindow>();
+      rules->create();
+    }
+    rules->show();
+  }
+  void RenderFrame() {
+    Frame();
+    rules->render();
+  }
+  const CVector3 first{-242, 125, 0};
+  const CVector3 second{-189, 125, 0};
+};
+
+TEST_F(RulesDemo, FirstFrameSwapsAndTheItemsAreBackBeforeTheNextSwap) {
+  Open();
+  EXPECT_EQ(rules->getItemA(), nullptr);
+  RenderFrame();
+  ASSERT_NE(rules->getItemA(), nullptr);
+  EXPECT_EQ(rules->getItemA()->getType(), 2);
+  EXPECT_EQ(rules->getItemB()->getType(), 1);
+  EXPECT_EQ(rules->getItemA()->getAnimator().getState(), eMoving);
+  EXPECT_EQ(rules->getPositionA(), second);
+  EXPECT_EQ(rules->getPositionB(), first);
+  EXPECT_TRUE(rules->isSwapping());
+  ASSERT_EQ(rules->getSprites().size(), 3u);
+  EXPECT_EQ(rules->getSprites()[1]->getTextureName(), "crab_move.ifl");
+  EXPECT_EQ(rules->getSprites()[2]->getPosition(), CVector3(219, -116, 0));
+
+  // 53 units at 100 units a second there, as much back: well within five seconds.
+  int frames = 1;
+  while (rules->isSwapping() && frames < 40) {
+    RenderFrame();
+    ++frames;
+  }
+  EXPECT_FALSE(rules->isSwapping());
+  EXPECT_EQ(rules->getPositionA(), first);
+  EXPECT_EQ(rules->getPositionB(), second);
+  for (; frames < 99; ++frames) RenderFrame();  // 50 ms frames: 4.95 s
+  EXPECT_FALSE(rules->isSwapping());
+  EXPECT_EQ(rules->getItemA()->getAnimator().getState(), eNormal);
+  EXPECT_EQ(rules->getItemB()->getAnimator().getState(), eNormal);
+  RenderFrame();
+  RenderFrame();
+  EXPECT_TRUE(rules->isSwapping());
+  EXPECT_EQ(rules->getPositionA(), second);
+}
+
+TEST_F(RulesDemo, OnlyTheFirstMoveReportSwapsBackAndTheDemoOutlivesClosing) {
+  Open();
+  RenderFrame();
+  rules->onAnimationEvent("normal");
+  EXPECT_TRUE(rules->isSwapping());
+  rules->onAnimationEvent("move");
+  EXPECT_FALSE(rules->isSwapping());
+  EXPECT_EQ(rules->getPositionA(), first);
+  rules->onAnimationEvent("move");
+  EXPECT_EQ(rules->getPositionA(), first);
+
+  CGameItem* item = rules->getItemA();
+  const float remaining = rules->getTimer().remaining;
+  CDialogManager::getSingleton().closeAll();
+  Open();
+  EXPECT_EQ(rules->getItemA(), item);
+  EXPECT_FLOAT_EQ(rules->getTimer().remaining, remaining);
+  RenderFrame();
+  EXPECT_EQ(rules->getItemA(), item);
+  EXPECT_EQ(rules->getPositionA(), first);  // no new swap: the cycle goes on
+}
+
+class Shower : public testsupport::BoardFixture {
+ protected:
+  struct Listener : IAnimationCallback {
+    void onAnimationEvent(const std::string& name) override { heard.push_back(name); }
+    std::vector<std::string> heard;
+  };
+  void Run(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      Frame();
+      generator.update();
+    }
+  }
+  // What the frame drew into one sheet of the data set.
+  static uint32_t Vertices(const char* sheet) {
+    CSpriteVB* vb = CSpriteVBArray::getSingleton().get(sheet);
+    return vb ? vb->getVertexCount() : 0;
+  }
+  Listener listener;
+  CAfterWinDialog::CItemsGenerator generator{&listener};
+};
+
+// One item at most per frame, and only once more than 0.05 s went by since the last one.
+TEST_F(Shower, DropsOneItemPerIntervalAndNeverMoreThanOnePerFrame) {
+  struct Case {
+    double stepMs;
+    int count;
+    int frames;
+    size_t dropped;
+  };
+  const Case cases[] = {
+      {100, 0, 10, 0}, {100, 140, 139, 139}, {100, 140, 140, 140}, {100, 140, 150, 140},
+      {250, 5, 3, 3},  // longer frames are clamped to 100 ms
+      {20, 10, 2, 0},  {20, 10, 3, 1},       {20, 10, 9, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stepMs) + " ms, " + std::to_string(c.count) + " items, " +
+                 std::to_string(c.frames) + " frames");
+    SetStep(c.stepMs);
+    Frame();
+    generator.start(c.count);
+    Run(c.frames);
+    EXPECT_EQ(generator.getRecords().size(), c.dropped);
+    EXPECT_EQ(generator.getRemaining(), c.count - static_cast<int>(c.dropped));
+  }
+}
+
+TEST_F(Shower, ItemsFallFromAboveTheScreenIntoTheChestAndStopBeingDrawn) {
+  SetStep(100);
+  Frame();
+  generator.start(140);
+  std::vector<float> xs;
+  for (int i = 0; i < 140; ++i) {
+    Run(1);
+    ASSERT_EQ(generator.getRecords().size(), static_cast<size_t>(i + 1));
+    const auto* record = generator.getRecords().back();
+    EXPECT_EQ(record->listener, &listener);
+    EXPECT_EQ(record->item->getListener(), record);
+    EXPECT_EQ(record->item->getAnimator().getState(), eMoving);
+    // Drawn where its path stands after one frame: at most 350 units a second for 0.1 s, twice.
+    const CVector3 drawn = record->item->getAnimator().getSpritePosition();
+    EXPECT_GE(drawn.x, -330.0f);
+    EXPECT_LE(drawn.x, 8.0f);
+    EXPECT_LE(drawn.y, 370.0f);
+    EXPECT_GE(drawn.y, 320.0f - 70.0f);
+    xs.push_back(drawn.x);
+    EXPECT_GT(Vertices("move.map"), 0u);
+  }
+  std::sort(xs.begin(), xs.end());
+  EXPECT_GT(std::unique(xs.begin(), xs.end()) - xs.begin(), 100);
+  // 607 units at 300 or more a second: all down after 2.1 s more.
+  Run(21);
+  for (const auto* record : generator.getRecords()) {
+    EXPECT_FALSE(record->active);
+    EXPECT_EQ(record->listener, nullptr);
+    // Still updated (back at rest), never drawn again.
+    EXPECT_EQ(record->item->getAnimator().getState(), eNormal);
+    EXPECT_EQ(record->item->getAnimator().getSpritePosition(), CVector3());
+  }
+  EXPECT_EQ(listener.heard, std::vector<std::string>(140, "move"));
+  Run(1);
+  EXPECT_EQ(Vertices("move.map") + Vertices("normal.map"), 0u);
+
+  // A new shower forgets the old one.
+  generator.start(3);
+  EXPECT_TRUE(generator.getRecords().empty());
+  Run(3);
+  EXPECT_EQ(generator.getRecords().size(), 3u);
+}
+
+TEST_F(Shower, RecordForwardsOnlyTheFirstEvent) {
+  Listener other;
+  CAfterWinDialog::CItemsGenerator::CALLBACKITEM record(&other, nullptr);
+  record.onAnimationEvent("move");
+  record.onAnimationEvent("move");
+  EXPECT_FALSE(record.active);
+  EXPECT_EQ(other.heard, std::vector<std::string>{"move"});
+  CAfterWinDialog::CItemsGenerator::CALLBACKITEM silent(nullptr, nullptr);
+  silent.onAnimationEvent("move");
+  EXPECT_FALSE(silent.active);
+}
+
+}  // namespace
+
+namespace {
+
+// The main menu's Options, HighScores and Rules on the whole front end.
+class MenuScreens : public LevelScreens {
+ protected:
+  void TearDown() override {
+    menu.reset();
+    LevelScreens::TearDown();
+  }
+  void Start() {
+    CProfileList* profiles = CSettingsManager::getSingleton()->getProfileList();
+    profiles->setCurrentProfile(profiles->addProfile("anna"));
+    profiles->getCurrentProfile()->setScore(1500);
+    menu = std::make_unique<CGui>();
+    menu->buildScreen();
+    menu->init();
+    menu->showMainMenu();
+    RunDeferred();
+  }
+  // The deferred calls as the controller runs them.
+  void RunDeferred() {
+    CGameServices& services = CGameServices::getSingleton();
+    GAME_EVENT record;
+    while (services.peekEvent(record)) {
+      services.popEvent();
+      if (record.code == GE_DEFERRED_CALL) reinterpret_cast<IDeferredCall*>(record.argument)->run();
+    }
+  }
+  void ClickBox(float x, float y, float w, float h) {
+    guiSystem.Click(x + w / 2, y + h / 2);
+    RunDeferred();
+  }
+  void ClickWindow(CEGUI::Window* window) {
+    const CEGUI::Rectf rect = window->getUnclippedOuterRect().get();
+    ClickBox(rect.d_min.d_x, rect.d_min.d_y, rect.getWidth(), rect.getHeight());
+  }
+  CBaseWindow* Current() { return CDialogManager::getSingleton().getCurrent(); }
+
+  std::unique_ptr<CGui> menu;
+};
+
+TEST_F(MenuScreens, OptionsHighScoresRulesAndCredits) {
+  Start();
+  CSettingsManager::getSingleton()->getSettings().music = 25;
+  ClickBox(272, 267, 237, 52);  // Options
+  ASSERT_EQ(Current(), menu->getSettings());
+  EXPECT_FLOAT_EQ(CGameServices::getSingleton().musicVolume, 0.5f);
+
+  // Drag the music slider's thumb to the right.
+  guiSystem.Frame();
+  CEGUI::Window* thumb = menu->getSettings()->getMusicSlider()->getThumb();
+  const CEGUI::Rectf rect = thumb->getUnclippedOuterRect().get();
+  const auto x = static_cast<uint32_t>(rect.d_min.d_x + rect.getWidth() / 2);
+  const auto y = static_cast<uint32_t>(rect.d_min.d_y + rect.getHeight() / 2);
+  guiSystem.Handle(guiSystem.Mouse(Quenlor::MOUSE_MOVE, x, y));
+  guiSystem.Handle(guiSystem.Mouse(Quenlor::MOUSE_LEFT_DOWN, x, y));
+  guiSystem.Handle(guiSystem.Mouse(Quenlor::MOUSE_MOVE, x + 60, y));
+  guiSystem.Handle(guiSystem.Mouse(Quenlor::MOUSE_LEFT_UP, x + 60, y));
+  const int dragged = CSettingsManager::getSingleton()->getSettings().music;
+  EXPECT_GT(dragged, 25);
+  EXPECT_FLOAT_EQ(CGameServices::getSingleton().musicVolume, static_cast<float>(dragged) / 50.0f);
+  guiSystem.Escape();
+  RunDeferred();
+  EXPECT_EQ(Current(), menu->getMainMenu());
+  EXPECT_EQ(CSettingsManager::getSingleton()->getSettings().music, 25);
+  EXPECT_FLOAT_EQ(CGameServices::getSingleton().musicVolume, 0.5f);
+
+  ClickBox(272, 341, 237, 52);  // HighScores
+  ASSERT_EQ(Current(), menu->getTopScores());
+  CEGUI::MultiColumnList* list = menu->getTopScores()->getList();
+  ASSERT_EQ(list->getRowCount(), 1u);
+  EXPECT_EQ(list->getItemAtGridReference(CEGUI::MCLGridRef(0, 0))->getText(), "anna");
+  EXPECT_EQ(list->getItemAtGridReference(CEGUI::MCLGridRef(0, 1))->getText(), "1500");
+  guiSystem.Return();
+  RunDeferred();
+
+  ClickBox(272, 420, 237, 52);  // Rules
+  CRulesWindow* rulesWindow = menu->getRules();
+  ASSERT_EQ(Current(), rulesWindow);
+  Frame();
+  menu->renderMenuScene();
+  ASSERT_NE(rulesWindow->getItemA(), nullptr);
+  EXPECT_TRUE(rulesWindow->isSwapping());
+  ClickWindow(rulesWindow->getCreditsButton());
+  EXPECT_EQ(Current(), rulesWindow->getCredits());
+  guiSystem.Escape();
+  RunDeferred();
+  EXPECT_EQ(Current(), rulesWindow);
+}
+
+}  // namespace
+
+namespace {
+
+class AfterWin : public LevelScreens {
+ protected:
+  // Digit wheels drawn in the last frame.
+  size_t DrawnDigits() {
+    size_t count = 0;
+    for (const auto& entry : renderLog->Entries()) count += entry.name == "numbers-chest.png";
+    return count;
+  }
+  static bool AllDown(CAfterWinDialog& screen) {
+    const auto& records = screen.getGenerator().getRecords();
+    return records.size() == 140 &&
+           std::none_of(records.begin(), records.end(), [](const auto* record) { return record->active; });
+  }
+};
+
+TEST_F(AfterWin, CountersRollOneAfterTheOtherToTheNewTotal) {
+  CAfterWinDialog screen;
+  SetStep(16.667);
+  screen.show(1000, 300, 200, 120);
+  int started[5] = {-1, -1, -1, -1, -1};
+  int stopped[5] = {-1, -1, -1, -1, -1};
+  for (int frame = 0; frame < 1000 && stopped[4] < 0; ++frame) {
+    Frame();
+    screen.render();
+    for (int i = 0; i < 5; ++i) {
+      CDigitCounter* counter = screen.getCounter(i);
+      if (started[i] < 0 && counter->getValue() != 0) started[i] = frame;
+      if (started[i] >= 0 && stopped[i] < 0 && !counter->isRolling()) stopped[i] = frame;
+    }
+  }
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_GE(started[i], 0) << i;
+    ASSERT_GE(stopped[i], started[i]) << i;
+    if (i > 0) {
+      EXPECT_GE(started[i], stopped[i - 1]) << i;
+    }
+  }
+  const int values[5] = {300, 200, 120, 620, 1620};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(screen.getCounter(i)->getValue(), values[i]);
+  // 300, 200, 120 and 620 show three wheels each, 1620 four, of seven.
+  EXPECT_EQ(DrawnDigits(), 16u);
+  // The treasure: 2.4 units per rise step and per 10,000 points.
+  EXPECT_FLOAT_EQ(screen.getTreasureY(), -278.0f + 2.4f * 20 + 2.4f * 1620 / 10000);
+  screen.setRise(70);
+  Frame();
+  screen.render();
+  EXPECT_EQ(screen.getRise(), 50);
+  EXPECT_FLOAT_EQ(screen.getTreasureY(), -278.0f + 2.4f * 50 + 2.4f * 1620 / 10000);
+  EXPECT_FALSE(screen.setRiseScale(100, 0));
+  EXPECT_TRUE(screen.setRiseScale(620, 500));
+  Frame();
+  screen.render();
+  EXPECT_FLOAT_EQ(screen.getTreasureY(), -278.0f + 2.4f * 50 + 2.4f * 1000 / 500);
+
+  // The next win starts from 0, with a new shower.
+  ASSERT_FALSE(screen.getGenerator().getRecords().empty());
+  screen.show(5, 1, 0, 0);
+  EXPECT_TRUE(screen.getGenerator().getRecords().empty());
+  EXPECT_EQ(screen.getCounter(4)->getValue(), 0);
+  for (int frame = 0; frame < 100; ++frame) {
+    Frame();
+    screen.render();
+  }
+  EXPECT_EQ(screen.getCounter(0)->getValue(), 1);
+  EXPECT_EQ(screen.getCounter(1)->getValue(), 0);
+  EXPECT_EQ(screen.getCounter(4)->getValue(), 6);
+}
+
+// A pending amount goes on step by step, each step once the wheels stand, the rest at the end.
+TEST_F(AfterWin, CounterTakesItsPendingAmountStepByStep) {
+  CDigitCounter counter("numbers-chest.png", 4, CVector3(0, 0, 0), 0xFFFFFFFFu, 11);
+  SetStep(50);
+  counter.addPending(25, 10);
+  EXPECT_TRUE(counter.isRolling());
+  std::vector<int> values;
+  for (int frame = 0; frame < 200 && counter.isRolling(); ++frame) {
+    Frame();
+    counter.update(CVector3(), true);
+    if (values.empty() || values.back() != counter.getValue()) values.push_back(counter.getValue());
+  }
+  EXPECT_EQ(values, (std::vector<int>{10, 20, 25}));
+  EXPECT_FALSE(counter.isRolling());
+  EXPECT_EQ(DrawnDigits(), 2u);
+  counter.reset();
+  EXPECT_EQ(counter.getValue(), 0);
+  EXPECT_FALSE(counter.isRolling());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(counter.getWheel(i)->getPosition(), 0.0f);
+  Frame();
+  counter.update(CVector3(), true);
+  EXPECT_EQ(DrawnDigits(), 0u);  // 0 hides every wheel
+}
+
+TEST_F(AfterWin, WonLevelEndsAtTheProfilesNewScoreWithEveryItemDown) {
+  StartGame();
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  CGameServices::getSingleton().postEvent(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  ClickComics();
+  ASSERT_TRUE(RunUntilState(GS_MAP));
+  ClickMap();
+  ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+  CGameServices::getSingleton().postEvent(GE_POWERUP_CHOSEN);
+  ASSERT_TRUE(RunUntilState(GS_PLAY));
+  ASSERT_LT(game->getPanel().getTimeFraction(), 1.0f);
+  CGameServices::getSingleton().postEvent(GE_CHEST_OPENED);
+  ASSERT_TRUE(RunUntilState(GS_WON, 200));
+  SetStep(16.667);
+  CAfterWinDialog& screen = game->getAfterWinDialog();
+  ASSERT_TRUE(RunUntil([&] { return !screen.getCounter(4)->isRolling() && AllDown(screen); }));
+  EXPECT_EQ(game->getState(), GS_WON);
+  EXPECT_GT(Profile()->getScore(), 0);
+  EXPECT_EQ(screen.getCounter(4)->getValue(), Profile()->getScore());
+}
+
+}  // namespace
