@@ -8,7 +8,9 @@
 
 #include "Business/profiles.h"
 #include "Business/settings.h"
+#include "digitcounter.h"
 #include "field.h"
+#include "gamepanel.h"
 #include "game_harness.h"
 #include "quenlor_annotation.h"
 #include "quenlor_camera.h"
@@ -189,22 +191,35 @@ TEST_F(GameInput, PressReachesTheBoardOnlyWithTimeLeftAndNoTooltip) {
   ASSERT_NO_FATAL_FAILURE(BootToPlay());
   CGameField& board = *game->getBoard();
   ASSERT_FALSE(board.getCells().empty());
+  ASSERT_GT(board.getCells().size(), 30u);
   uint32_t x = 0, y = 0;
-  CellPixel(*board.getCells()[9], x, y);
 
   const struct {
     const char* name;
-    float timeFraction;
+    bool timeUp;
     bool selected;
   } cases[] = {
-      {"time up", 1.0f, false},
-      {"time left", 0.999f, true},
+      {"time left", false, true},
+      {"time up", true, false},
   };
   for (const auto& c : cases) {
-    game->getPanel().timeFraction = c.timeFraction;
+    CGamePanel& panel = game->getPanel();
+    if (c.timeUp) {
+      panel.setPeriod(0.05f);
+      panel.addTime(1.0f);
+      for (int i = 0; i < 10 && panel.getTimeFraction() != 1.0f; ++i) {
+        Frame();
+        panel.updateClock();
+      }
+    }
+    ASSERT_EQ(panel.getTimeFraction() == 1.0f, c.timeUp) << c.name;
+    // Each case presses a cell of its own: one the board would select if the press reached it.
+    CGameCell* cell = board.getCells()[c.timeUp ? 30 : 9];
+    CGameCell* before = board.getSelected();
+    CellPixel(*cell, x, y);
     game->setIdleTime(7.0f);
     Send(Mouse(Quenlor::MOUSE_LEFT_DOWN, x, y));
-    EXPECT_EQ(board.getSelected() != nullptr, c.selected) << c.name;
+    EXPECT_EQ(board.getSelected(), c.selected ? cell : before) << c.name;
     EXPECT_EQ(game->getIdleTime(), 0.0f) << c.name;
     Send(Mouse(Quenlor::MOUSE_LEFT_UP, x, y));
   }
