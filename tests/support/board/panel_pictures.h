@@ -1,4 +1,4 @@
-// Placeholder pictures for every file the in-game panel, its hints and the item tooltips name,
+// Placeholder pictures for every file the in-game panel and its hints name,
 // with their sizes: one list for the tests and the demo data.
 #pragma once
 #include <cstdint>
