@@ -37,6 +37,14 @@ const char* const kLists[] = {
 const char* const kPanelSounds[7] = {"circuit.ogg",      "Click.ogg",     "use_shuffle.ogg", "powerup_ready.ogg",
                                      "powerup_take.ogg", "tooltip.ogg",   "Lifes.ogg"};
 
+std::vector<std::string> PanelFileNames() {
+  std::vector<std::string> names;
+  for (const Picture& p : kPictures)
+    if (std::string(p.name).rfind("panel_frame_", 0) != 0) names.push_back(p.name);
+  for (const char* list : kLists) names.push_back(list);
+  return names;
+}
+
 void WritePanelPictures(const std::function<void(const std::string&, uint32_t, uint32_t)>& picture,
                         const std::function<void(const std::string&, const std::string&)>& text) {
   for (const Picture& p : kPictures) picture(p.name, p.width, p.height);
