@@ -9,6 +9,7 @@
 #include <set>
 
 #include "demo_layout.h"
+#include "panel_pictures.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +44,17 @@ TEST(DemoLayout, TheManifestNamesEveryFileOnceAndEachNameFitsTheArchive) {
                                  << " name the same file: " << entry.name;
     EXPECT_LE(entry.name.size(), 51u) << entry.name;
     EXPECT_EQ(entry.name.find_first_of("/\\"), std::string::npos) << entry.name;
+  }
+}
+
+// The tests' placeholder list of the in-game panel names what the demo data must make.
+TEST(DemoLayout, TheManifestHoldsEveryPanelPicture) {
+  std::map<std::string, ManifestEntry> manifest;
+  for (const ManifestEntry& entry : demotest::ReadManifest()) manifest.emplace(Lower(entry.name), entry);
+  for (const std::string& name : testsupport::PanelFileNames()) {
+    auto found = manifest.find(Lower(name));
+    ASSERT_NE(found, manifest.end()) << name;
+    EXPECT_NE(found->second.place, "pending") << name;
   }
 }
 

@@ -318,6 +318,11 @@ class GameEvents : public GameFlow {
     ASSERT_TRUE(RunUntilState(GS_PREPARATION));
     Post(GE_POWERUP_CHOSEN);
     ASSERT_TRUE(RunUntilState(GS_PLAY));
+    // The level opened with the possible-move tooltip: closed and faded, the board has its turn.
+    CItemTooltips& tooltips = CItemTooltips::getSingleton();
+    EXPECT_TRUE(tooltips.isShowing());
+    tooltips.closeCurrent();
+    ASSERT_TRUE(RunUntil([&] { return tooltips.getClosing().empty(); }, 100));
     TakeSounds();
   }
 };
@@ -443,13 +448,12 @@ namespace {
 
 TEST_F(GameEvents, IdleHintAfterMoreThanTwentySecondsOfPlay) {
   PlayLevel();
-  auto& calls = CItemTooltips::getSingleton().calls;
-  calls.clear();
+  CItemTooltips& tooltips = CItemTooltips::getSingleton();
   EXPECT_LT(game->getIdleTime(), 1.0f);  // restarted by the change into play
   const float startIdle = game->getIdleTime();
   const int start = frame;
-  ASSERT_TRUE(RunUntil([&] { return !calls.empty(); }, 500));
-  EXPECT_EQ(calls, std::vector<std::string>{"showHint"});
+  ASSERT_TRUE(RunUntil([&] { return tooltips.isShowing(); }, 500));
+  EXPECT_EQ(tooltips.getCurrent(), tooltips.getByNumber().at(0));  // the possible-move hint
   const float idle = startIdle + static_cast<float>(frame - start) * 0.05f;
   EXPECT_GT(idle, 20.0f);
   EXPECT_LT(idle, 20.1f);

@@ -2,8 +2,8 @@
 // possible move, a new rule). Each is shown once per profile; the player can switch them all
 // off. The board creates the tooltips when it is built; clear deletes them.
 //
-// This is the data part: the tooltips, the lists they are offered from, and which of them are
-// still to be shown. Showing, drawing and clicks come later.
+// An open tooltip highlights its cells and holds the board's turn (the controller waits while
+// one shows); once closed it fades out and posts game event 1 so the board goes on.
 #pragma once
 #include <cstdint>
 #include <list>
@@ -68,22 +68,37 @@ class CItemTooltips {
   // The close picture and the check-box mark that every tooltip shows; owned from now on.
   void setSharedPictures(CSprite* closePicture, CSprite* checkMark);
 
-  // Showing comes later; for now the controller's calls are recorded and isShowing is settable.
-  bool isShowing() const { return showing; }
-  void showHint(CGameCell* first, CGameCell* second) { calls.push_back("showHint"); (void)first; (void)second; }
-  bool showByNumber(int32_t number) { calls.push_back("showByNumber " + std::to_string(number)); return false; }
-  bool showForCell(int32_t key, CGameCell* cell) { calls.push_back("showForCell " + std::to_string(key)); (void)cell; return false; }
-  bool showNextPending() { calls.push_back("showNextPending"); return false; }
-  int getPendingCount() const { return pendingCount; }
-  void queueByNumber(int32_t number) { calls.push_back("queueByNumber " + std::to_string(number)); }
-  bool handleClick(const Quenlor::CVector3&) { return true; }
-  void closeCurrent() { showing = false; }
-  void update() {}
-  // New game: none current, tooltips on, every tooltip still to be shown.
-  void reset() { calls.push_back("reset"); showing = false; g_bTooltipsOn = true; }
-  bool showing = false;
-  int pendingCount = 0;
-  std::vector<std::string> calls;
+  // --- showing; every show is refused while tooltips are off ---
+  // The tooltip of an item type (or TOOLTIP_DOUBLE_ITEM) beside the cell, when still to be
+  // shown; true when one is current now.
+  bool showForCell(int32_t key, CGameCell* cell);
+  // Tooltip number 0..3, when still to be shown; its cells are highlighted.
+  bool showByNumber(int32_t number);
+  // Tooltip number n is to be shown again.
+  void queueByNumber(int32_t number);
+  // A possible move: tooltip number 0 again, beside the first cell, both cells highlighted.
+  void showHint(CGameCell* first, CGameCell* second);
+  // The first tooltip of the sequence still to be shown.
+  bool showNextPending();
+  int getPendingCount() const;
+  // A current tooltip exists and is still open.
+  bool isShowing() const { return m_pCurrent && !m_pCurrent->closed; }
+  // A click at a world point: true when no tooltip is current or the click closed it.
+  bool handleClick(const Quenlor::CVector3& point);
+  // The current tooltip is closed and fades out; event 1 follows once it has.
+  void closeCurrent();
+  // Per frame: fades, event 1 for a faded tooltip, the current one drawn.
+  void update();
+  // New game: highlights off, none current or closing, tooltips on, every tooltip still to be
+  // shown.
+  void reset();
+  // The board deletes its cells: no tooltip may keep pointing at them.
+  void forgetCells();
+
+  // Where the close picture and the check box stand on a tooltip (centres, world units).
+  Quenlor::CVector3 getClosePlace(const CItemTooltip& tooltip) const;
+  Quenlor::CVector3 getCheckPlace(const CItemTooltip& tooltip) const;
+  const std::list<CItemTooltip*>& getClosing() const { return m_Closing; }
 
   const std::vector<CItemTooltip*>& getAll() const { return m_All; }
   CItemTooltip* getCurrent() const { return m_pCurrent; }
@@ -95,6 +110,9 @@ class CItemTooltips {
 
  private:
   void add(CItemTooltip* tooltip);
+  void makeCurrent(CItemTooltip* tooltip);
+  void place(CItemTooltip* tooltip, const CGameCell* cell) const;
+  static void highlight(CItemTooltip* tooltip, bool on);
 
   std::vector<CItemTooltip*> m_All;
   CItemTooltip* m_pCurrent = nullptr;

@@ -66,6 +66,8 @@ void BoardHarness::TearDown() {
   BoardFixture::TearDown();
 }
 
+void BoardHarness::LoadSound(const char* name) { m_pSoundLog->Load(name); }
+
 void BoardHarness::LoadLevel(const std::string& grid, const std::string& types, const LevelNumbers& numbers,
                              const std::string& name) {
   WriteLevel(name, grid, types, numbers);

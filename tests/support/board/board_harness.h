@@ -84,6 +84,9 @@ class BoardHarness : public BoardFixture {
   // Press and release on the cell.
   void Click(int column, int row);
 
+  // One more effect on the recording backend, for tests of what plays beside the board.
+  void LoadSound(const char* name);
+
   // Posts one record as the board would have posted it, to be drained at the next Step.
   void Post(GameEventCode code, std::intptr_t argument = 0);
 

@@ -9,7 +9,8 @@ struct Picture {
   uint32_t width, height;
 };
 
-// Plain pictures. The digit strips hold ten digits of 20 units.
+// Plain pictures. The digit strips hold ten digits of 20 units. The tooltips' pictures come with
+// the board's data set.
 const Picture kPictures[] = {
     {"numbers-tablo.png", 16, 200},   {"numbers-life.png", 20, 200},   {"win_hint.png", 160, 80},
     {"button_menu.dds", 130, 50},     {"01.dds", 64, 64},              {"machta.dds", 40, 600},
@@ -18,8 +19,7 @@ const Picture kPictures[] = {
     {"machta_right.dds", 40, 600},    {"chain-2.dds", 16, 250},        {"button_shuffle-1.dds", 135, 36},
     {"button_shuffle-2.dds", 135, 36}, {"button_shuffle-3.dds", 135, 36}, {"button_shuffle-4.dds", 135, 36},
     {"shine_empty.dds", 75, 83},      {"shine.dds", 75, 83},           {"buttons-deadlight_L.dds", 100, 100},
-    {"message_bg.png", 256, 192},     {"tooltip_bg.png", 200, 120},    {"x.png", 20, 20},
-    {"check.png", 16, 16},            {"select-1.dds", 55, 55},        {"_seaurchin_0000.dds", 48, 48},
+    {"message_bg.png", 256, 192},     {"_seaurchin_0000.dds", 48, 48},
     {"panel_frame_a.png", 16, 16},    {"panel_frame_b.png", 16, 16},
 };
 
@@ -36,6 +36,14 @@ const char* const kLists[] = {
 
 const char* const kPanelSounds[7] = {"circuit.ogg",      "Click.ogg",     "use_shuffle.ogg", "powerup_ready.ogg",
                                      "powerup_take.ogg", "tooltip.ogg",   "Lifes.ogg"};
+
+std::vector<std::string> PanelFileNames() {
+  std::vector<std::string> names;
+  for (const Picture& p : kPictures)
+    if (std::string(p.name).rfind("panel_frame_", 0) != 0) names.push_back(p.name);
+  for (const char* list : kLists) names.push_back(list);
+  return names;
+}
 
 void WritePanelPictures(const std::function<void(const std::string&, uint32_t, uint32_t)>& picture,
                         const std::function<void(const std::string&, const std::string&)>& text) {

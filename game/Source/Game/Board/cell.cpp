@@ -146,6 +146,8 @@ void CGameCell::drawItems() {
 void CGameCell::setSelected(bool on) {
   if (on && !m_pSelectionSprite)
     m_pSelectionSprite = new CSprite("select-1.dds", 0xFFFFFFFFu, false, false);
-  else if (!on && m_pSelectionSprite)
+  else if (on)
+    m_pSelectionSprite->setAlpha(1.0f);  // switched off and on again before the next drawing
+  else if (m_pSelectionSprite)
     m_pSelectionSprite->setAlpha(0.0f);
 }

@@ -101,6 +101,7 @@ void CGameField::clearCells() {
   }
   m_Cells.clear();
   // Nothing may keep pointing at a deleted cell.
+  CItemTooltips::getSingleton().forgetCells();
   m_ColumnLines.clear();
   m_RowLines.clear();
   m_pSelected = nullptr;
