@@ -71,7 +71,7 @@ class GameInput : public testsupport::GameHarness {
     device().SetTransform(plat::TS_PROJECTION, &camera.GetProjection().m[0][0]);
   }
   void TearDown() override {
-    CItemTooltips::getSingleton().showing = false;
+    CItemTooltips::getSingleton().reset();
     g_bTooltipsOn = true;
     Quenlor::CTimer::Instance().SetPaused(false);
     GameHarness::TearDown();
@@ -95,6 +95,12 @@ class GameInput : public testsupport::GameHarness {
     ASSERT_TRUE(RunUntilState(GS_PREPARATION));
     CGameServices::getSingleton().postEvent(GE_POWERUP_CHOSEN);
     ASSERT_TRUE(RunUntilState(GS_PLAY));
+    // The level opens with the possible-move tooltip: closed, so the board has its turn.
+    CItemTooltips& tooltips = CItemTooltips::getSingleton();
+    if (RunUntil([&] { return tooltips.isShowing(); }, 100)) {
+      tooltips.closeCurrent();
+      ASSERT_TRUE(RunUntil([&] { return tooltips.getClosing().empty(); }, 100));
+    }
     TakeSounds();
   }
 
@@ -233,7 +239,13 @@ TEST_F(GameInput, ReleaseInPlayGoesToTheBoardUnlessATooltipIsOpenAndAlwaysCopies
 
   for (bool open : {false, true}) {
     SCOPED_TRACE(open ? "tooltip open" : "no tooltip");
-    tooltips.showing = open;
+    g_bTooltipsOn = true;
+    if (open) {
+      ASSERT_TRUE(tooltips.isShowing() || tooltips.showByNumber(0));
+    } else {
+      tooltips.reset();
+    }
+    ASSERT_EQ(tooltips.isShowing(), open);
     game->setPlayerSwapped(false);
     profile->setTooltipsData("stale");
     profile->setTooltips(1);
