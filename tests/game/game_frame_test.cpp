@@ -1,6 +1,7 @@
 // The controller's own drawing and offers per state: the texts of the map and the level
 // preparation, the rising bubbles, the first-sight tooltips of play, the fogged walk of the
 // scene root in the menu; the change listener and the item animations released with it.
+#include <CEGUI/GUIContext.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "quenlor_cegui.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_random.h"
+#include "quenlor_texturemanager.h"
 #include "services.h"
 #include "sprite.h"
 #include "tooltips.h"
@@ -259,6 +261,31 @@ TEST_F(GameFrame, RulesAndTheSequenceAreOfferedWhenNoItemTooltipIs) {
   Step();
   EXPECT_TRUE(game->isTooltipCheck());  // nothing looked while one was open
   tooltips.showing = false;
+}
+
+TEST_F(GameFrame, EntryActionsOfTheMenuTheMapAndPlay) {
+  StartGame();
+  ASSERT_TRUE(RunUntilState(GS_LOADING));
+  // The splash picture is dropped once the menu is built.
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  EXPECT_FALSE(Quenlor::CTextureManager::Instance().DeleteTexture("splash.jpg"));
+
+  Post(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  ClickComics();
+  ASSERT_TRUE(RunUntilState(GS_MAP));
+  EXPECT_EQ(testsupport::GuiTestSystem::Context().getRootWindow(), nullptr);  // the map shows no window
+
+  // Play takes the level's fog colour.
+  ClickMap();
+  ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+  plat::IDevice* device = Quenlor::CD3D9RenderSystem::Instance().GetDevice();
+  device->SetRenderState(plat::fx::RS_FOGCOLOR, 0x11223344u);
+  Post(GE_POWERUP_CHOSEN);
+  ASSERT_TRUE(RunUntilState(GS_PLAY));
+  uint32_t fog = 0;
+  device->GetRenderState(plat::fx::RS_FOGCOLOR, fog);
+  EXPECT_EQ(fog, 0xFF0B7FF2u);
 }
 
 TEST_F(GameFrame, ChangeListenerHearsEveryAppliedChange) {

@@ -2,6 +2,7 @@
 
 #include <CEGUI/Font.h>
 #include <CEGUI/FontManager.h>
+#include <CEGUI/GUIContext.h>
 #include <CEGUI/System.h>
 
 #include <cmath>
@@ -21,11 +22,13 @@
 #include "platform/fx_format.h"
 #include "quenlor_cegui.h"
 #include "quenlor_d3d9rendersystem.h"
+#include "quenlor_d3d9renderwindow.h"
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
 #include "quenlor_object.h"
 #include "quenlor_random.h"
 #include "quenlor_resource.h"
+#include "quenlor_texturemanager.h"
 #include "quenlor_timer.h"
 #include "sceneman.h"
 #include "services.h"
@@ -63,6 +66,16 @@ bool randomOdd() { return (Quenlor::Random() & 1) != 0; }
 Quenlor::CCEGUIRenderer* guiRenderer() {
   CEGUI::System* system = CEGUI::System::getSingletonPtr();
   return system ? dynamic_cast<Quenlor::CCEGUIRenderer*>(system->getRenderer()) : nullptr;
+}
+
+// The window the GUI shows (null: none), while the GUI system exists.
+void setGUISheet(CEGUI::Window* sheet) {
+  if (CEGUI::System* system = CEGUI::System::getSingletonPtr()) system->getDefaultGUIContext().setRootWindow(sheet);
+}
+
+void setFogColour(uint32_t colour) {
+  if (plat::IDevice* device = Quenlor::CD3D9RenderSystem::Instance().GetDevice())
+    device->SetRenderState(plat::fx::RS_FOGCOLOR, colour);
 }
 
 CEGUI::Font* guiFont(const char* name) {
@@ -197,6 +210,9 @@ void CGame::setLoadingProgress(int percent) {
 void CGame::setState(int state, float seconds, bool force) { m_requests.request(state, seconds, force); }
 
 void CGame::playStateMusic(int state) {
+  // Music waits while the window is in the background.
+  Quenlor::CD3D9RenderWindow* window = Quenlor::CRoot::Instance().GetRenderWindow();
+  if (window && !window->IsActive()) return;
   switch (state) {
     case GS_MAP: playMusic("ocean_map.ogg", 1.0f); break;
     case GS_PLAY:
@@ -240,6 +256,7 @@ void CGame::enterState(int state) {
       m_trunkAtBottom = false;
       m_menu->releaseSprites();
       playStateMusic(state);
+      setGUISheet(nullptr);
       m_map.setLevel(m_currentLevel);
       break;
     case GS_PLAY: {
@@ -252,6 +269,7 @@ void CGame::enterState(int state) {
       playStateMusic(state);
       m_panel.setPlayEnabled(true);
       m_panel.buildPowerupPictures();
+      if (level) setFogColour(level->fogColor);
       CFishManager& fish = CFishManager::getSingleton();
       fish.removeAll();
       if (level) {
@@ -268,6 +286,7 @@ void CGame::enterState(int state) {
     case GS_MENU: {
       playStateMusic(state);
       m_menu->buildScreen();
+      Quenlor::CTextureManager::Instance().DeleteTexture("splash.jpg");
       delete m_loadingScreen;
       m_loadingScreen = nullptr;
       CFishManager& fish = CFishManager::getSingleton();
@@ -301,6 +320,7 @@ void CGame::enterState(int state) {
       if (powerups == 1 && profile) profile->setPowerupShowed(1);
       playStateMusic(state);
       m_powerupDialog.setAvailableCount(powerups);
+      if (auto* sheet = static_cast<CEGUI::Window*>(m_powerupDialog.getRootWindow())) setGUISheet(sheet);
       CHintManager::getSingleton().selectGroup(0);
       m_panel.resetPowerupFill();
       break;
