@@ -17,6 +17,7 @@
 #include "platform/fx_format.h"
 #include "quenlor_cegui.h"
 #include "quenlor_d3d9rendersystem.h"
+#include "quenlor_d3d9renderwindow.h"
 #include "quenlor_random.h"
 #include "quenlor_texturemanager.h"
 #include "services.h"
@@ -286,6 +287,33 @@ TEST_F(GameFrame, EntryActionsOfTheMenuTheMapAndPlay) {
   uint32_t fog = 0;
   device->GetRenderState(plat::fx::RS_FOGCOLOR, fog);
   EXPECT_EQ(fog, 0xFF0B7FF2u);
+}
+
+TEST_F(GameFrame, StateMusicWaitsWhileTheWindowIsInactive) {
+  Quenlor::CD3D9RenderWindow* window = engine.CreateWindow();
+  ASSERT_NO_FATAL_FAILURE(BootToMenu());
+  ASSERT_NE(window, nullptr);
+  auto activate = [&](bool active) {
+    plat::WindowEvent event;
+    event.type = plat::WindowEventType::Activate;
+    event.active = active;
+    engine.Post(event);
+    engine.graphics().PumpEvents();
+  };
+  auto played = [](const std::vector<std::string>& sounds, const char* name) {
+    return std::find(sounds.begin(), sounds.end(), name) != sounds.end();
+  };
+  activate(false);
+  TakeSounds();
+  game->setState(GS_MAP, 1.0f);
+  ASSERT_TRUE(RunUntilState(GS_MAP));
+  EXPECT_FALSE(played(TakeSounds(), "ocean_map.ogg"));
+  activate(true);
+  game->setState(GS_MENU, 1.0f);
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  game->setState(GS_MAP, 1.0f);
+  ASSERT_TRUE(RunUntilState(GS_MAP));
+  EXPECT_TRUE(played(TakeSounds(), "ocean_map.ogg"));
 }
 
 TEST_F(GameFrame, ChangeListenerHearsEveryAppliedChange) {
