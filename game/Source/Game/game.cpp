@@ -1,9 +1,16 @@
 #include "game.h"
 
+#include <CEGUI/Font.h>
+#include <CEGUI/FontManager.h>
+#include <CEGUI/GUIContext.h>
+#include <CEGUI/System.h>
+
 #include <cmath>
 
 #include "Business/profiles.h"
 #include "Business/settings.h"
+#include "animation.h"
+#include "bubbles.h"
 #include "cursor.h"
 #include "dialogmanager.h"
 #include "field.h"
@@ -12,11 +19,16 @@
 #include "gameevents.h"
 #include "gui.h"
 #include "hints.h"
+#include "platform/fx_format.h"
+#include "quenlor_cegui.h"
+#include "quenlor_d3d9rendersystem.h"
+#include "quenlor_d3d9renderwindow.h"
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
 #include "quenlor_object.h"
 #include "quenlor_random.h"
 #include "quenlor_resource.h"
+#include "quenlor_texturemanager.h"
 #include "quenlor_timer.h"
 #include "sceneman.h"
 #include "services.h"
@@ -25,6 +37,7 @@
 #include "splash.h"
 #include "sprite.h"
 #include "tooltips.h"
+#include "xmllocale.h"
 
 int g_comboCounter = 0;
 
@@ -49,6 +62,27 @@ void playMusic(const char* track, float volume) { CSoundManager::getSingleton().
 void fadeOutMusic(const char* track) { CSoundManager::getSingleton().fadeOutMusic(track, 1.0f); }
 bool randomOdd() { return (Quenlor::Random() & 1) != 0; }
 
+// The bridge's renderer while the GUI system exists.
+Quenlor::CCEGUIRenderer* guiRenderer() {
+  CEGUI::System* system = CEGUI::System::getSingletonPtr();
+  return system ? dynamic_cast<Quenlor::CCEGUIRenderer*>(system->getRenderer()) : nullptr;
+}
+
+// The window the GUI shows (null: none), while the GUI system exists.
+void setGUISheet(CEGUI::Window* sheet) {
+  if (CEGUI::System* system = CEGUI::System::getSingletonPtr()) system->getDefaultGUIContext().setRootWindow(sheet);
+}
+
+void setFogColour(uint32_t colour) {
+  if (plat::IDevice* device = Quenlor::CD3D9RenderSystem::Instance().GetDevice())
+    device->SetRenderState(plat::fx::RS_FOGCOLOR, colour);
+}
+
+CEGUI::Font* guiFont(const char* name) {
+  CEGUI::FontManager& fonts = CEGUI::FontManager::getSingleton();
+  return fonts.isDefined(name) ? &fonts.get(name) : nullptr;
+}
+
 }  // namespace
 
 CGame::CGame() : m_menu(std::make_unique<CGui>()), m_loadingScreen(new CLoadingScreen(Quenlor::CVector3(-512.0f, -100.0f, 0.0f))) {
@@ -63,6 +97,7 @@ CGame::CGame() : m_menu(std::make_unique<CGui>()), m_loadingScreen(new CLoadingS
   }
   m_menu->init();
   createPlant();
+  m_bubbles = new CBubbleEmitter;
   {
     Quenlor::CResource logo("partner_logo.png");
     logo.Acquire();
@@ -82,6 +117,8 @@ void CGame::createPlant() {
 }
 
 CGame::~CGame() {
+  delete m_bubbles;
+  m_bubbles = nullptr;
   for (CLevelInfo* level : m_levels) delete level;
   m_levels.clear();
   delete m_board;
@@ -94,6 +131,7 @@ CGame::~CGame() {
   m_comicsScreen = nullptr;
   delete m_preSplash;
   m_preSplash = nullptr;
+  CAnimationManager::clear();
   delete m_loadingScreen;
   m_loadingScreen = nullptr;
   // The menu's windows leave the dialog manager, then the manager goes with its queued calls;
@@ -170,6 +208,9 @@ void CGame::setLoadingProgress(int percent) {
 void CGame::setState(int state, float seconds, bool force) { m_requests.request(state, seconds, force); }
 
 void CGame::playStateMusic(int state) {
+  // Music waits while the window is in the background.
+  Quenlor::CD3D9RenderWindow* window = Quenlor::CRoot::Instance().GetRenderWindow();
+  if (window && !window->IsActive()) return;
   switch (state) {
     case GS_MAP: playMusic("ocean_map.ogg", 1.0f); break;
     case GS_PLAY:
@@ -201,6 +242,7 @@ void CGame::applyPendingState() {
   const int state = m_requests.commit();
   CGameServices::getSingleton().fadeOutAllMusic(1.0f);
   enterState(state);
+  if (m_changeListener) m_changeListener->onStateChanged();
   m_requests.finish();
 }
 
@@ -212,6 +254,7 @@ void CGame::enterState(int state) {
       m_trunkAtBottom = false;
       m_menu->releaseSprites();
       playStateMusic(state);
+      setGUISheet(nullptr);
       m_map.setLevel(m_currentLevel);
       break;
     case GS_PLAY: {
@@ -224,6 +267,7 @@ void CGame::enterState(int state) {
       playStateMusic(state);
       m_panel.setPlayEnabled(true);
       m_panel.buildPowerupPictures();
+      if (level) setFogColour(level->fogColor);
       CFishManager& fish = CFishManager::getSingleton();
       fish.removeAll();
       if (level) {
@@ -240,6 +284,7 @@ void CGame::enterState(int state) {
     case GS_MENU: {
       playStateMusic(state);
       m_menu->buildScreen();
+      Quenlor::CTextureManager::Instance().DeleteTexture("splash.jpg");
       delete m_loadingScreen;
       m_loadingScreen = nullptr;
       CFishManager& fish = CFishManager::getSingleton();
@@ -273,6 +318,7 @@ void CGame::enterState(int state) {
       if (powerups == 1 && profile) profile->setPowerupShowed(1);
       playStateMusic(state);
       m_powerupDialog.setAvailableCount(powerups);
+      if (auto* sheet = static_cast<CEGUI::Window*>(m_powerupDialog.getRootWindow())) setGUISheet(sheet);
       CHintManager::getSingleton().selectGroup(0);
       m_panel.resetPowerupFill();
       break;
@@ -526,6 +572,51 @@ void CGame::processEvents() {
   }
 }
 
+void CGame::drawMapText() {
+  Quenlor::CCEGUIRenderer* renderer = guiRenderer();
+  if (!renderer) return;
+  // Blinks between two colours three times a second.
+  const double time = Quenlor::CTimer::Instance().GetTime();
+  const bool odd = (static_cast<long long>(time / 1000.0 * 3.0) & 1) != 0;
+  renderer->QueueText(guiFont("Stylo"), CXMLLocale::getText(30), CEGUI::Rectf(0.0f, 525.0f, 800.0f, 565.0f),
+                      Quenlor::CCEGUIRenderer::TEXT_CENTRED, true, odd ? 0xFF8E191Eu : 0xFFD84D0Cu);
+}
+
+void CGame::drawPreparationText() {
+  Quenlor::CCEGUIRenderer* renderer = guiRenderer();
+  if (!renderer) return;
+  renderer->QueueText(nullptr, CXMLLocale::getText(57), CEGUI::Rectf(245.0f, 348.0f, 645.0f, 468.0f),
+                      Quenlor::CCEGUIRenderer::TEXT_WORDWRAP_LEFT, false, 0xFF601C02u, 0.6f);
+}
+
+void CGame::offerFirstSightTooltips() {
+  CItemTooltips& tooltips = CItemTooltips::getSingleton();
+  std::vector<CGameCell*> bonusCells;
+  m_board->getBonusCells(bonusCells);
+  for (CGameCell* cell : bonusCells) {
+    const CGameItem* item = cell->getItem();
+    if (!item) continue;
+    tooltips.showForCell(item->getType(), cell);
+    if (tooltips.isShowing()) break;
+  }
+  if (!tooltips.isShowing()) {
+    if (m_tooltipCheck && tooltips.getPendingCount() == 0 && m_board->getLevel().getPowerups() > 0)
+      tooltips.showByNumber(1);
+    // Offering a second tooltip would replace the one just opened.
+    if (!tooltips.isShowing()) {
+      if (CGameCell* cell = m_board->findDoubleItemCell()) tooltips.showForCell(TOOLTIP_DOUBLE_ITEM, cell);
+    }
+    if (m_successfulSwaps == 3 && !tooltips.isShowing()) {
+      m_successfulSwaps = 0;
+      tooltips.showNextPending();
+    }
+  }
+  if (tooltips.isShowing()) {
+    m_tooltipCheck = false;
+    m_successfulSwaps = 0;
+  }
+}
+
 void CGame::frame() {
   Quenlor::CTimer& timer = Quenlor::CTimer::Instance();
   const int state = getState();
@@ -569,11 +660,9 @@ void CGame::frame() {
         m_loadingScreen->getMovingPicture()->updateAndDraw();
       }
       break;
-    case GS_MAP: {
-      const bool answer = m_map.render();
-      (void)answer;  // text 30 ("Stylo") comes with the text drawing
+    case GS_MAP:
+      if (m_map.render()) drawMapText();
       break;
-    }
     case GS_PLAY: {
       m_idleTime += seconds;
       if (m_idleTime > 20.0f && !tooltips.isShowing()) {
@@ -587,15 +676,30 @@ void CGame::frame() {
       m_panel.setShuffleEnabled(m_board->isSettled());
       m_panel.update();
       m_panel.render();
+      if (!tooltips.isShowing()) offerFirstSightTooltips();
       tooltips.update();
       if (!tooltips.isShowing() && !m_trunkAtBottom) m_panel.addTime(seconds);
       break;
     }
     case GS_MENU:
       m_menu->render();
+      if (m_bubbles) m_bubbles->update(seconds);
       m_menu->renderMenuScene();
+      if (m_sceneRoot) {
+        plat::IDevice* device = Quenlor::CD3D9RenderSystem::Instance().GetDevice();
+        uint32_t saved = 0;
+        if (device) {
+          device->GetRenderState(plat::fx::RS_FOGCOLOR, saved);
+          device->SetRenderState(plat::fx::RS_FOGCOLOR, 1);
+        }
+        m_sceneRoot->ProcessTree(Quenlor::CNode::PROCESS_ALL);
+        if (device) device->SetRenderState(plat::fx::RS_FOGCOLOR, saved);
+      }
       break;
-    case GS_PREPARATION: m_powerupDialog.render(); break;
+    case GS_PREPARATION:
+      m_powerupDialog.render();
+      drawPreparationText();
+      break;
     case GS_WON: m_afterWinDialog.render(); break;
     case GS_FINAL_COMICS:
     case GS_LEVEL_COMICS:
@@ -604,6 +708,7 @@ void CGame::frame() {
     case GS_MINIGAME:
       m_miniGame.update();
       m_miniGame.renderBackground();
+      if (m_bubbles) m_bubbles->update(seconds);
       m_miniGame.render();
       m_panel.update();
       m_panel.render();

@@ -16,6 +16,7 @@
 #include "quenlor_root.h"
 #include "staterequests.h"
 
+class CBubbleEmitter;
 class CGameField;
 class CGui;
 class CLoadingScreen;
@@ -50,6 +51,13 @@ extern int g_comboCounter;
 // The species freed by the mini-game, by its "fish" number 1 to 5.
 extern const char* const MINIGAME_SPECIES_NAMES[6];
 
+// Told at the end of every applied state change.
+class IStateChangeListener {
+ public:
+  virtual ~IStateChangeListener() = default;
+  virtual void onStateChanged() = 0;
+};
+
 class CGame : public Quenlor::IInputHandler {
  public:
   CGame();
@@ -83,6 +91,8 @@ class CGame : public Quenlor::IInputHandler {
   void setFadeMesh(Quenlor::CFadeMeshNode* mesh) { m_requests.getFade().setFadeMesh(mesh); }
   void setMapEffect(CMapEffect* effect) { m_mapEffect = effect; }
   void setSceneRoot(Quenlor::CNode* root) { m_sceneRoot = root; }
+  // Not owned; null for none.
+  void setChangeListener(IStateChangeListener* listener) { m_changeListener = listener; }
   // The swaying plant: "plant_004.object" at (380, -320, 0), a hundred times its size, its whole
   // tree looping; none when the model did not load.
   void createPlant();
@@ -110,12 +120,15 @@ class CGame : public Quenlor::IInputHandler {
   CMiniGame& getMiniGame() { return m_miniGame; }
   CComicsScreen* getComicsScreen() const { return m_comicsScreen; }
   CPreSplash* getPreSplash() const { return m_preSplash; }
+  CBubbleEmitter* getBubbles() const { return m_bubbles; }
   bool isMiniGameUnderWay() const { return m_miniGameUnderWay; }
   bool isTrunkAtBottom() const { return m_trunkAtBottom; }
   int getSuccessfulSwaps() const { return m_successfulSwaps; }
+  void setSuccessfulSwaps(int swaps) { m_successfulSwaps = swaps; }
   bool isPlayerSwapped() const { return m_playerSwapped; }
   void setPlayerSwapped(bool swapped) { m_playerSwapped = swapped; }
   bool isTooltipCheck() const { return m_tooltipCheck; }
+  void setTooltipCheck(bool check) { m_tooltipCheck = check; }
   float getIdleTime() const { return m_idleTime; }
   void setIdleTime(float seconds) { m_idleTime = seconds; }
   // The loading step tells how far the deferred jobs are.
@@ -130,13 +143,16 @@ class CGame : public Quenlor::IInputHandler {
   void saveScreenshot();
   void enterState(int state);
   void onBoardSettled(bool matched, bool combo);
-  void drawText(int textId, float x, float y);
+  void drawMapText();
+  void drawPreparationText();
+  void offerFirstSightTooltips();
 
   bool m_flag1 = false;
   bool m_boardFrozen = false;
   bool m_flag3 = true;
   bool m_mouseDown = false;
   CGameField* m_board = nullptr;
+  IStateChangeListener* m_changeListener = nullptr;
   std::vector<CLevelInfo*> m_levels;
   int m_currentLevel = 0;
   int m_levelCounter = 0;
@@ -154,6 +170,7 @@ class CGame : public Quenlor::IInputHandler {
   bool m_tooltipCheck = false;
   bool m_miniGameUnderWay = true;
   CComicsScreen* m_comicsScreen = nullptr;
+  CBubbleEmitter* m_bubbles = nullptr;
   CPreSplash* m_preSplash = nullptr;
   bool m_trunkAtBottom = false;
   float m_idleTime = 0.0f;
