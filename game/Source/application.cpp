@@ -197,8 +197,9 @@ int CClientApplication::Initialize() {
     CXMLLocale::setSingleton(new CXMLLocale(text.c_str()));
   }
   // 2. The title.
-  if (plat::IWindow* window = m_pRenderWindow ? m_pRenderWindow->GetPlatformWindow() : nullptr)
-    window->SetTitle(std::string(CXMLLocale::getText(60)) + kVersion);
+  const std::string title = std::string(CXMLLocale::getText(60)) + kVersion;
+  if (plat::IWindow* window = m_pRenderWindow ? m_pRenderWindow->GetPlatformWindow() : nullptr) window->SetTitle(title);
+  LogWrite(LOG_INFO, "Window title [" + title + "]");
 
   // 3. The GUI: system, fonts, skin; the game draws its own cursor.
   guiHandler = new CGUIFrameHandler();
@@ -350,17 +351,23 @@ int CClientApplication::loadingPercent(int total, int waiting) {
   return percent < 0 ? 0 : percent > 100 ? 100 : percent;
 }
 
-bool CClientApplication::FrameStarted(const CFrameEvent&) {
-  if (!game || game->getState() != GS_LOADING || game->getRequests().getFade().getValue() != 1.0f) return true;
+int CClientApplication::runLoadingStep(CGame& game, int total) {
+  if (game.getState() != GS_LOADING || game.getRequests().getFade().getValue() != 1.0f) return -1;
   CSceneLoader& loader = CSceneLoader::getSingleton();
   const int count = loader.getCount();
-  if (count == 0) return true;
+  if (count == 0) return -1;
   std::string name;
   if (!loader.processNext(name)) {
     loader.setDone(true);
-    game->setState(GS_MENU, 1.0f, false);
+    game.setState(GS_MENU, 1.0f, false);
   }
-  game->setLoadingProgress(loadingPercent(loadingTotal, count));
+  const int percent = loadingPercent(total, count);
+  game.setLoadingProgress(percent);
+  return percent;
+}
+
+bool CClientApplication::FrameStarted(const CFrameEvent&) {
+  if (game) runLoadingStep(*game, loadingTotal);
   return true;
 }
 

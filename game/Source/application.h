@@ -65,6 +65,10 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
 
   // The loading percentage before this frame's job; a total of 0 counts as done.
   static int loadingPercent(int total, int waiting);
+  // One frame of the deferred loading: in state 1 with the fade at exactly 1.0, one queued job;
+  // after the last one the loader is done and the menu is requested. Answers the percentage
+  // handed to the loading screen, or -1 when no job ran.
+  static int runLoadingStep(CGame& game, int total);
 
  private:
   // The start-up steps that read models and scene files.
