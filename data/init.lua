@@ -32,10 +32,16 @@ end
 -- addAniData(type, state, name, file, colour, repeats, ends after repeats, blocking, fit duration)
 local ENDLESS = 65535
 
+-- The script runs with the base library only: no string.format.
+local function twoDigits(n)
+  if n < 10 then return "0" .. n end
+  return "" .. n
+end
+
 for _, c in ipairs(colours) do
   local t = c[1]
-  local sheet = string.format("item%02d.map", t)
-  local vanish = string.format("item%02d_delete.map", t)
+  local sheet = "item" .. twoDigits(t) .. ".map"
+  local vanish = "item" .. twoDigits(t) .. "_delete.map"
   addAniData(t, at.eCursor, "cursor", "select_ring.ifl", ct.eUseColor2, ENDLESS, false, false, false)
   addAniData(t, at.eNormal, "normal", sheet, ct.eUseWhiteColor, ENDLESS, false, false, false)
   addAniData(t, at.eMoving, "move", sheet, ct.eUseWhiteColor, 1, false, true, false)

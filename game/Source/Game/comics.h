@@ -22,8 +22,11 @@ class CComicsScreen {
   void draw() {}
   // True while a page is left; false once clicksLeft clicks have been taken.
   bool click() { return clicksLeft-- > 1; }
+  // Keys that place the pictures while a level's comic is shown; recorded for now.
+  void layoutKey(int key) { keys.push_back(key); }
 
   std::vector<std::string> pictures;
+  std::vector<int> keys;
   int clicksLeft = 1;
   static int s_deleted;  // screens deleted, for leak checks
 };

@@ -102,8 +102,6 @@ CGame::~CGame() {
   CDialogManager::destroySingleton();
 }
 
-bool CGame::Handle(const Quenlor::CInputEvent&) { return true; }
-
 CProfile* CGame::getProfile(const char* where) const {
   CProfileList* profiles = profileList();
   CProfile* profile = profiles ? profiles->getCurrentProfile() : nullptr;

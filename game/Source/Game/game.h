@@ -57,7 +57,9 @@ class CGame : public Quenlor::IInputHandler {
   CGame(const CGame&) = delete;
   CGame& operator=(const CGame&) = delete;
 
-  // The input issue fills this in; answered true.
+  // The game's input handler (gameinput.cpp): pauses and resumes with the window's activation,
+  // keeps the cursor's world position in the game services, routes mouse events by state and
+  // handles the function keys. Always answers true.
   bool Handle(const Quenlor::CInputEvent& event) override;
 
   // One frame of the controller (the render stage's Execute).
@@ -121,6 +123,11 @@ class CGame : public Quenlor::IInputHandler {
 
  private:
   void playStateMusic(int state);
+  void handleActivation(bool active);
+  void handleMouseRelease();
+  void handleKey(const Quenlor::CInputEvent::CKey& key);
+  // The board's dump into the log, then the back buffer as "kyo_screenshot.bmp" in the user folder.
+  void saveScreenshot();
   void enterState(int state);
   void onBoardSettled(bool matched, bool combo);
   void drawText(int textId, float x, float y);

@@ -7,7 +7,10 @@ class CPowerupChooseDialog {
  public:
   void setAvailableCount(int count) { calls.push_back("setAvailableCount " + std::to_string(count)); }
   void render() {}
-  bool handleClick() { return false; }
+  bool handleClick() {
+    calls.push_back("handleClick");
+    return false;
+  }
   int getFirstKind() const { return firstKind; }
   void* getRootWindow() const { return nullptr; }
 

@@ -1,0 +1,419 @@
+// The controller's input through the game harness: activation and the music, the cursor's world
+// position, presses, release routing by state, the function keys and the screenshot key.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "Business/profiles.h"
+#include "Business/settings.h"
+#include "field.h"
+#include "game_harness.h"
+#include "quenlor_annotation.h"
+#include "quenlor_camera.h"
+#include "quenlor_timer.h"
+#include "services.h"
+#include "soundmanager.h"
+#include "tooltips.h"
+
+namespace {
+
+using Quenlor::CInputEvent;
+using Quenlor::CVector3;
+
+CInputEvent Mouse(uint32_t action, uint32_t x = 400, uint32_t y = 300) {
+  CInputEvent event;
+  event.type = Quenlor::INPUT_MOUSE;
+  event.mouse.x = x;
+  event.mouse.y = y;
+  event.mouse.action = action;
+  return event;
+}
+
+CInputEvent Key(uint32_t virtualKey, bool pressed) {
+  CInputEvent event;
+  event.type = Quenlor::INPUT_KEY;
+  event.key.virtualKey = virtualKey;
+  event.key.virtualKey2 = virtualKey;
+  event.key.pressed = pressed;
+  return event;
+}
+
+CInputEvent Activate(bool active) {
+  CInputEvent event;
+  event.type = Quenlor::INPUT_ACTIVATE;
+  event.activate.lParam = active ? 1u : 0u;
+  event.activate.wParam = active ? 1u : 0u;
+  event.activate.action = 0;
+  return event;
+}
+
+enum : uint32_t { F2 = 0x71, F5 = 0x74, F6 = 0x75, F7 = 0x76, F8 = 0x77, UP = 0x26, DOWN = 0x28, ESC = 0x1B, Z = 0x5A };
+
+class GameInput : public testsupport::GameHarness {
+ protected:
+  void SetUp() override {
+    GameHarness::SetUp();
+    if (HasFatalFailure()) return;
+    // The orthographic main camera's matrices on the device, as after a frame of the pipeline.
+    plat::Viewport viewport;
+    viewport.width = 800;
+    viewport.height = 600;
+    device().SetViewport(viewport);
+    Quenlor::CCamera camera;
+    camera.SetOrthographic(true);
+    camera.UpdateProjection();
+    const Quenlor::CMatrix identity(true);
+    device().SetTransform(plat::TS_VIEW, &identity.m[0][0]);
+    device().SetTransform(plat::TS_PROJECTION, &camera.GetProjection().m[0][0]);
+  }
+  void TearDown() override {
+    CItemTooltips::getSingleton().showing = false;
+    g_bTooltipsOn = true;
+    Quenlor::CTimer::Instance().SetPaused(false);
+    GameHarness::TearDown();
+  }
+
+  void Send(const CInputEvent& event) { EXPECT_TRUE(game->Handle(event)); }
+  // A left click: press and release at the pixel.
+  void Click(uint32_t x, uint32_t y) {
+    Send(Mouse(Quenlor::MOUSE_LEFT_DOWN, x, y));
+    Send(Mouse(Quenlor::MOUSE_LEFT_UP, x, y));
+  }
+
+  void BootToPlay() {
+    StartGame();
+    ASSERT_TRUE(RunUntilState(GS_MENU));
+    CGameServices::getSingleton().postEvent(GE_NEW_GAME);
+    ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+    ClickComics();
+    ASSERT_TRUE(RunUntilState(GS_MAP));
+    ClickMap();
+    ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+    CGameServices::getSingleton().postEvent(GE_POWERUP_CHOSEN);
+    ASSERT_TRUE(RunUntilState(GS_PLAY));
+    TakeSounds();
+  }
+
+  // The pixel of a cell's centre (world (x, y) is pixel (x + 400, 300 - y)).
+  static void CellPixel(const CGameCell& cell, uint32_t& x, uint32_t& y) {
+    const CVector3 p = cell.getPosition();
+    x = static_cast<uint32_t>(p.x + 400.0f);
+    y = static_cast<uint32_t>(300.0f - p.y);
+  }
+
+  // A playing track of the state's music is ramping up.
+  static bool MusicRising(const std::vector<const char*>& tracks) {
+    for (const char* track : tracks) {
+      const CSoundManager::MusicRecord* record = CSoundManager::getSingleton().findMusic(track);
+      if (record && record->targetVolume > 0.0f) return true;
+    }
+    return false;
+  }
+  static bool MusicFading(const char* track) {
+    const CSoundManager::MusicRecord* record = CSoundManager::getSingleton().findMusic(track);
+    return record && record->targetVolume == 0.0f && record->rampSpeed == 1.0f;
+  }
+
+  // Leaves the controller in a state without its entry actions.
+  void Enter(int state) { game->getRequests().reset(state); }
+};
+
+const std::vector<const char*> kPlayTracks = {"muz var 1.ogg", "muz var 2.ogg"};
+
+TEST_F(GameInput, CursorWorldPositionFollowsEveryMouseEvent) {
+  StartGame();
+  const struct {
+    uint32_t action, x, y;
+    CVector3 world;
+  } cases[] = {
+      {Quenlor::MOUSE_MOVE, 410, 280, CVector3(10.0f, 20.0f, 0.0f)},
+      {Quenlor::MOUSE_LEFT_DOWN, 0, 0, CVector3(-400.0f, 300.0f, 0.0f)},
+      {Quenlor::MOUSE_LEFT_UP, 800, 600, CVector3(400.0f, -300.0f, 0.0f)},
+      {Quenlor::MOUSE_RIGHT_DOWN, 400, 300, CVector3(0.0f, 0.0f, 0.0f)},
+  };
+  for (const auto& c : cases) {
+    Send(Mouse(c.action, c.x, c.y));
+    const CVector3& cursor = CGameServices::getSingleton().cursorPosition;
+    EXPECT_NEAR(cursor.x, c.world.x, 1e-3f) << c.x << "," << c.y;
+    EXPECT_NEAR(cursor.y, c.world.y, 1e-3f) << c.x << "," << c.y;
+    EXPECT_EQ(cursor.z, 0.0f);
+  }
+  // Keys and activation leave it; a lost device keeps the last one.
+  Send(Key(F7, false));
+  Send(Activate(true));
+  engine.renderSystem().OnDeviceLost();
+  Send(Mouse(Quenlor::MOUSE_MOVE, 410, 280));
+  EXPECT_NEAR(CGameServices::getSingleton().cursorPosition.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(CGameServices::getSingleton().cursorPosition.y, 0.0f, 1e-3f);
+}
+
+TEST_F(GameInput, LeavingTheWindowInPlayPausesUntilThePressAfterComingBack) {
+  ASSERT_NO_FATAL_FAILURE(BootToPlay());
+  Quenlor::CTimer& timer = Quenlor::CTimer::Instance();
+  ASSERT_TRUE(MusicRising(kPlayTracks));
+
+  Send(Activate(false));
+  EXPECT_TRUE(timer.IsPaused());
+  for (const char* track : kPlayTracks) {
+    if (CSoundManager::getSingleton().findMusic(track)) {
+      EXPECT_TRUE(MusicFading(track)) << track;
+    }
+  }
+
+  Send(Activate(true));
+  EXPECT_TRUE(timer.IsPaused());
+  EXPECT_FALSE(MusicRising(kPlayTracks));
+  // Moving does not resume; the first press does, with the music.
+  Send(Mouse(Quenlor::MOUSE_MOVE));
+  EXPECT_TRUE(timer.IsPaused());
+  Send(Mouse(Quenlor::MOUSE_LEFT_DOWN));
+  EXPECT_FALSE(timer.IsPaused());
+  EXPECT_TRUE(MusicRising(kPlayTracks));
+}
+
+TEST_F(GameInput, LeavingTheWindowElsewhereFadesTheMusicAndComingBackRestartsIt) {
+  StartGame();
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  Quenlor::CTimer& timer = Quenlor::CTimer::Instance();
+  ASSERT_TRUE(MusicRising({"muz.ogg"}));
+  Send(Activate(false));
+  EXPECT_FALSE(timer.IsPaused());
+  EXPECT_TRUE(MusicFading("muz.ogg"));
+  Send(Activate(true));
+  EXPECT_TRUE(MusicRising({"muz.ogg"}));
+}
+
+TEST_F(GameInput, PressReachesTheBoardOnlyWithTimeLeftAndNoTooltip) {
+  ASSERT_NO_FATAL_FAILURE(BootToPlay());
+  CGameField& board = *game->getBoard();
+  ASSERT_FALSE(board.getCells().empty());
+  uint32_t x = 0, y = 0;
+  CellPixel(*board.getCells()[9], x, y);
+
+  const struct {
+    const char* name;
+    float timeFraction;
+    bool selected;
+  } cases[] = {
+      {"time up", 1.0f, false},
+      {"time left", 0.999f, true},
+  };
+  for (const auto& c : cases) {
+    game->getPanel().timeFraction = c.timeFraction;
+    game->setIdleTime(7.0f);
+    Send(Mouse(Quenlor::MOUSE_LEFT_DOWN, x, y));
+    EXPECT_EQ(board.getSelected() != nullptr, c.selected) << c.name;
+    EXPECT_EQ(game->getIdleTime(), 0.0f) << c.name;
+    Send(Mouse(Quenlor::MOUSE_LEFT_UP, x, y));
+  }
+}
+
+TEST_F(GameInput, ReleaseInPlayGoesToTheBoardUnlessATooltipIsOpenAndAlwaysCopiesTheTooltipState) {
+  ASSERT_NO_FATAL_FAILURE(BootToPlay());
+  CProfile* profile = Profile();
+  ASSERT_NE(profile, nullptr);
+  CItemTooltips& tooltips = CItemTooltips::getSingleton();
+
+  for (bool open : {false, true}) {
+    SCOPED_TRACE(open ? "tooltip open" : "no tooltip");
+    tooltips.showing = open;
+    game->setPlayerSwapped(false);
+    profile->setTooltipsData("stale");
+    profile->setTooltips(1);
+    g_bTooltipsOn = false;
+    std::string shown;
+    tooltips.getShownData(shown);
+    ASSERT_FALSE(shown.empty());
+    Send(Mouse(Quenlor::MOUSE_LEFT_UP));
+    EXPECT_EQ(game->isPlayerSwapped(), !open);
+    EXPECT_EQ(profile->getTooltipsData(), shown);
+    EXPECT_EQ(profile->getTooltips(), 0);
+  }
+}
+
+// A profile deleted in the chooser leaves none: the release still reaches the board.
+TEST_F(GameInput, ReleaseInPlayWithoutAProfileSkipsTheTooltipCopy) {
+  ASSERT_NO_FATAL_FAILURE(BootToPlay());
+  CProfileList* profiles = CSettingsManager::getSingleton()->getProfileList();
+  CProfile* profile = profiles->getCurrentProfile();
+  profiles->setCurrentProfile(nullptr);
+  log.Mark();
+  Send(Mouse(Quenlor::MOUSE_LEFT_UP));
+  EXPECT_TRUE(game->isPlayerSwapped());
+  EXPECT_TRUE(log.Has(Quenlor::LOG_ERROR, "No current profile"));
+  profiles->setCurrentProfile(profile);
+}
+
+TEST_F(GameInput, ReleaseRoutesByState) {
+  StartGame();
+  const int none = -1;
+  const struct {
+    const char* name;
+    int state;
+    int level;
+    int requested;  // none: no change requested
+  } cases[] = {
+      {"map, level 0", GS_MAP, 0, GS_MINIGAME},
+      {"map, level 1 without comics", GS_MAP, 1, GS_MINIGAME},
+      {"map, level 14 with comics", GS_MAP, 14, GS_LEVEL_COMICS},
+      {"won, a level follows", GS_WON, 1, GS_MAP},
+      {"won, the last level", GS_WON, 2, GS_FINAL_COMICS},
+      {"game over", GS_GAME_OVER, 0, GS_MENU},
+      {"lost", GS_LOST, 0, GS_MINIGAME},
+      {"final comics without a screen", GS_FINAL_COMICS, 0, GS_MENU},
+      {"level comics without a screen, level 0", GS_LEVEL_COMICS, 0, GS_MAP},
+      {"level comics without a screen, level 1", GS_LEVEL_COMICS, 1, GS_MINIGAME},
+      {"pre-splash", GS_PRESPLASH, 0, none},
+      {"loading", GS_LOADING, 0, none},
+      {"menu", GS_MENU, 0, none},
+      {"mini-game", GS_MINIGAME, 0, none},
+  };
+  for (const auto& c : cases) {
+    Enter(c.state);
+    game->setCurrentLevel(c.level);
+    Send(Mouse(Quenlor::MOUSE_LEFT_UP));
+    if (c.requested == none) {
+      EXPECT_FALSE(game->isChangeRequested()) << c.name;
+    } else {
+      EXPECT_TRUE(game->isChangeRequested()) << c.name;
+      EXPECT_EQ(game->getPendingState(), c.requested) << c.name;
+    }
+  }
+  // The power-up choice takes the click itself.
+  Enter(GS_PREPARATION);
+  game->getPowerupDialog().calls.clear();
+  Send(Mouse(Quenlor::MOUSE_LEFT_UP));
+  EXPECT_EQ(game->getPowerupDialog().calls, std::vector<std::string>{"handleClick"});
+  EXPECT_FALSE(game->isChangeRequested());
+}
+
+TEST_F(GameInput, ComicsScreenTakesReleasesUntilNoPageIsLeft) {
+  StartGame();
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  for (int level : {0, 1}) {
+    SCOPED_TRACE(level);
+    game->setCurrentLevel(0);  // level 0 has a comic
+    game->setState(GS_LEVEL_COMICS, 1.0f);
+    ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+    ASSERT_NE(game->getComicsScreen(), nullptr);
+    game->setCurrentLevel(level);
+    game->getComicsScreen()->clicksLeft = 2;
+    Send(Mouse(Quenlor::MOUSE_LEFT_UP));
+    EXPECT_FALSE(game->isChangeRequested());
+    Send(Mouse(Quenlor::MOUSE_LEFT_UP));
+    EXPECT_TRUE(game->isChangeRequested());
+    EXPECT_EQ(game->getPendingState(), level < 1 ? GS_MAP : GS_MINIGAME);
+    ASSERT_TRUE(RunUntil([&] { return !game->isChangeRequested(); }));
+  }
+  // Key presses in the level's comic go to the screen.
+  game->setCurrentLevel(0);
+  game->setState(GS_LEVEL_COMICS, 1.0f);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  ASSERT_NE(game->getComicsScreen(), nullptr);
+  Send(Key(0x31, true));
+  Send(Key(0x31, false));
+  Send(Key(0x25, true));
+  EXPECT_EQ(game->getComicsScreen()->keys, (std::vector<int>{0x31, 0x25}));
+}
+
+TEST_F(GameInput, FunctionKeysOnReleaseInEveryState) {
+  StartGame();
+  for (int state = GS_PRESPLASH; state <= GS_LEVEL_COMICS; ++state) {
+    SCOPED_TRACE("state " + std::to_string(state));
+    Enter(state);
+    CGamePanel& panel = game->getPanel();
+    CAfterWinDialog& afterWin = game->getAfterWinDialog();
+    Quenlor::CAnnotation& annotation = Quenlor::CAnnotation::Instance();
+    CGameServices& services = CGameServices::getSingleton();
+
+    // Key down does nothing for these keys.
+    panel.calls.clear();
+    afterWin.calls.clear();
+    const bool annotations = annotation.IsEnabled();
+    const int rise = afterWin.getRise();
+    for (uint32_t key : {F2, F5, F6, F7, F8, UP, DOWN, ESC}) Send(Key(key, true));
+    EXPECT_TRUE(panel.calls.empty());
+    EXPECT_TRUE(afterWin.calls.empty());
+    EXPECT_EQ(annotation.IsEnabled(), annotations);
+    EXPECT_EQ(afterWin.getRise(), rise);
+    EXPECT_TRUE(services.eventQueue.empty());
+
+    Send(Key(F2, false));
+    EXPECT_EQ(annotation.IsEnabled(), !annotations);
+    Send(Key(F2, false));
+    EXPECT_EQ(annotation.IsEnabled(), annotations);
+
+    const struct {
+      uint32_t key;
+      const char* call;
+      bool playOnly;
+    } panelKeys[] = {{F5, "startSlideMotions", true}, {F6, "replayPowerupFullAnimation", false},
+                     {F7, "show", false}, {F8, "freeze 20", false}};
+    for (const auto& k : panelKeys) {
+      panel.calls.clear();
+      Send(Key(k.key, false));
+      const bool expected = !k.playOnly || state == GS_PLAY;
+      EXPECT_EQ(panel.calls, expected ? std::vector<std::string>{k.call} : std::vector<std::string>{}) << k.call;
+    }
+
+    afterWin.setRise(4);
+    Send(Key(UP, false));
+    EXPECT_EQ(afterWin.getRise(), 5);
+    Send(Key(DOWN, false));
+    Send(Key(DOWN, false));
+    EXPECT_EQ(afterWin.getRise(), 3);
+    EXPECT_EQ(afterWin.calls, std::vector<std::string>(3, "show 5000 5000 50 500"));
+
+    Send(Key(ESC, false));
+    GAME_EVENT record;
+    if (state == GS_PLAY) {
+      ASSERT_TRUE(services.peekEvent(record));
+      EXPECT_EQ(record.code, GE_MENU_REQUESTED);
+      services.popEvent();
+    }
+    EXPECT_TRUE(services.eventQueue.empty());
+    // The panel's slide-out of F5 posts its event on the panel's next update; drop it.
+    panel.update();
+    while (services.peekEvent(record)) services.popEvent();
+  }
+}
+
+TEST_F(GameInput, ZInPlayDumpsTheBoardAndSavesTheBackBufferAsBmp) {
+  ASSERT_NO_FATAL_FAILURE(BootToPlay());
+  const std::string path = CGameServices::getSingleton().getUserDataFolder() + "/kyo_screenshot.bmp";
+  std::remove(path.c_str());
+
+  // Only key down, only in play.
+  Send(Key(Z, false));
+  Enter(GS_MENU);
+  Send(Key(Z, true));
+  EXPECT_FALSE(std::ifstream(path).good());
+  Enter(GS_PLAY);
+
+  log.Mark();
+  Send(Key(Z, true));
+  EXPECT_TRUE(log.Has(Quenlor::LOG_INFO, "!+ "));
+  std::ifstream file(path, std::ios::binary);
+  ASSERT_TRUE(file.good());
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  const std::string bmp = bytes.str();
+  ASSERT_GE(bmp.size(), 54u);
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bmp[at])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(bmp[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bmp[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bmp[at + 3])) << 24;
+  };
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(u32(18), 800u);
+  EXPECT_EQ(u32(22), 600u);
+  EXPECT_EQ(bmp.size(), 54u + 800u * 600u * 3u);
+  // Overwritten each time.
+  Send(Key(Z, true));
+  EXPECT_EQ(log.CountContaining(Quenlor::LOG_ERROR, "Screenshot"), 0) << log.Text();
+}
+
+}  // namespace
