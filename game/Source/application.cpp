@@ -139,6 +139,11 @@ CClientApplication::CClientApplication(plat::InstanceHandle instance, const CRun
 
   int mode = -1;
   if (!CD3D9RenderSystem::Instance().FindVideoMode(mode, kWidth, kHeight, kColourDepth)) {
+    // No destructor runs for a constructor that throws: the root must not keep the handlers.
+    root.RemoveFrameHandler(steer);
+    root.RemoveFrameHandler(this);
+    CFishManager::getSingleton().setSteerHandler(nullptr);
+    delete steer;
     std::string text;
     FormatString(text, "Couldn't find videomode index for corresponding values width[%d] height[%d] colordepth[%d]",
                  kWidth, kHeight, kColourDepth);
