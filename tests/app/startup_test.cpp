@@ -24,7 +24,9 @@
 #include "quenlor_camera.h"
 #include "quenlor_events.h"
 #include "quenlor_renderqueue.h"
+#include "guiframehandler.h"
 #include "quenlor_resourcemanager.h"
+#include "quenlor_steerhandler.h"
 #include "sceneloader.h"
 #include "scoped_env.h"
 #include "services.h"
@@ -63,7 +65,12 @@ class InspectedApplication : public CClientApplication {
     if (onStarted) onStarted(*this);
     return result;
   }
+  bool FrameEnded(const CFrameEvent& event) override {
+    if (onFrameEnded) onFrameEnded(*this);
+    return CClientApplication::FrameEnded(event);
+  }
   std::function<void(InspectedApplication&)> onStarted;
+  std::function<void(InspectedApplication&)> onFrameEnded;
 };
 
 class Startup : public ::testing::Test {
@@ -180,10 +187,16 @@ TEST_F(Startup, StartUpBuildsThePipelineCamerasAndLoadingQueue) {
   options.frames = 2;
   bool started = false;
   Lines stages;
+  CFrameHandler* gui = nullptr;
+  CFrameHandler* steer = nullptr;
   {
     InspectedApplication app(plat::GetModuleInstance(), options);
     app.onStarted = [&](InspectedApplication& a) {
       started = true;
+      gui = a.getGuiHandler();
+      steer = CFishManager::getSingleton().getSteerHandler();
+      EXPECT_TRUE(engine->root().HasFrameHandler(gui));
+      EXPECT_TRUE(engine->root().HasFrameHandler(steer));
       std::shared_ptr<CRenderQueue> queue = CRenderQueues::Instance().GetQueue("0");
       ASSERT_TRUE(queue);
       EXPECT_EQ(getCurrentRenderQueue(), queue);
@@ -221,13 +234,34 @@ TEST_F(Startup, StartUpBuildsThePipelineCamerasAndLoadingQueue) {
       EXPECT_NE(CFishManager::getSingleton().getSteerHandler(), nullptr);
       EXPECT_EQ(a.getGame()->getRequests().getFade().getFadeMesh(), a.getFadeStage()->getFadeMesh());
     };
+    // Input reaches the game, then the GUI: after a frame the 2-D camera's matrices are on the
+    // device, so pixel (410, 280) is world (10, 20).
+    bool routed = false;
+    app.onFrameEnded = [&](InspectedApplication& a) {
+      if (routed) return;
+      routed = true;
+      CInputEvent move;
+      move.type = INPUT_MOUSE;
+      move.mouse.x = 410;
+      move.mouse.y = 280;
+      move.mouse.action = MOUSE_MOVE;
+      EXPECT_TRUE(a.Handle(move));
+      const CVector3 cursor = CGameServices::getSingleton().cursorPosition;
+      EXPECT_NEAR(cursor.x, 10.0f, 0.01f);
+      EXPECT_NEAR(cursor.y, 20.0f, 0.01f);
+      const auto gui = CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor().getPosition();
+      EXPECT_EQ(gui.d_x, 410.0f);
+      EXPECT_EQ(gui.d_y, 280.0f);
+    };
     EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(routed);
     EXPECT_EQ(app.getFrameCount(), 2);
     // The shutdown: the controller and the GUI gone, the queue with them; the rest stays until the
     // destructor.
     EXPECT_EQ(app.getGame(), nullptr);
     EXPECT_EQ(app.getGuiHandler(), nullptr);
     EXPECT_EQ(CEGUI::System::getSingletonPtr(), nullptr);
+    EXPECT_FALSE(engine->root().HasFrameHandler(gui));
     EXPECT_FALSE(CRenderQueues::Instance().GetQueue("0"));
     EXPECT_NE(app.getSceneRoot(), nullptr);
     EXPECT_NE(CXMLLocale::getSingleton(), nullptr);
@@ -236,6 +270,7 @@ TEST_F(Startup, StartUpBuildsThePipelineCamerasAndLoadingQueue) {
   ASSERT_TRUE(started);
   EXPECT_EQ(CXMLLocale::getSingleton(), nullptr);
   EXPECT_EQ(CFishManager::getSingleton().getSteerHandler(), nullptr);
+  EXPECT_FALSE(engine->root().HasFrameHandler(steer));
   EXPECT_EQ(engine->root().GetApplication(), nullptr);
 
   const Lines expected = {
