@@ -12,7 +12,12 @@ CApplication::CApplication(plat::InstanceHandle instance) : m_hInstance(instance
   CRoot::Instance().SetApplication(this);
 }
 
-CApplication::~CApplication() { delete m_pFrameHandler; }
+CApplication::~CApplication() {
+  CRoot& root = CRoot::Instance();
+  if (m_pFrameHandler) root.RemoveFrameHandler(m_pFrameHandler);
+  delete m_pFrameHandler;
+  if (root.GetApplication() == this) root.SetApplication(nullptr);
+}
 
 void CApplication::ChangeCamera(const std::string&) {}
 
@@ -23,6 +28,11 @@ int CApplication::Run() {
   m_pRenderWindow = root.CreateRenderWindow(m_nVideoMode, m_hInstance, "", m_nFullscreen != 0);
   if (m_pInputHandler) m_pRenderWindow->SetInputHandler(m_pInputHandler);
 
+  // A second Run of one application replaces its handler.
+  if (m_pFrameHandler) {
+    root.RemoveFrameHandler(m_pFrameHandler);
+    delete m_pFrameHandler;
+  }
   m_pFrameHandler = new CAppFrameHandler(m_pRenderWindow);
   root.AddFrameHandler(m_pFrameHandler);
 

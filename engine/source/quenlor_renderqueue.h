@@ -128,6 +128,7 @@ class CRenderQueue {
   void ClearStages();
   void ExecuteStages();
   size_t GetStageCount() const { return m_Stages.size(); }
+  IRenderStage* GetStage(size_t index) const { return m_Stages.at(index).stage; }
 
   // Cameras and lights are not owned.
   void AddCamera(CCamera* camera) { m_Cameras.push_back(camera); }

@@ -12,6 +12,13 @@ namespace Quenlor {
 
 namespace {
 CRoot* g_pReplacement = nullptr;
+
+// Marks the walk over the handlers, also when a handler throws out of it.
+struct CallingHandlers {
+  explicit CallingHandlers(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~CallingHandlers() { m_flag = false; }
+  bool& m_flag;
+};
 }  // namespace
 
 bool CFrameHandler::FrameStarted(const CFrameEvent&) { return true; }
@@ -31,6 +38,11 @@ CRoot::CRoot() { SeedRandom(plat::TickCount()); }
 CRoot::~CRoot() = default;
 
 void CRoot::AddFrameHandler(CFrameHandler* handler) { m_FrameHandlers.insert(handler); }
+
+void CRoot::RemoveFrameHandler(CFrameHandler* handler) {
+  QUENLOR_ASSERT(!m_bCallingHandlers);
+  m_FrameHandlers.erase(handler);
+}
 
 CD3D9RenderWindow* CRoot::CreateRenderWindow(unsigned videoModeIndex, plat::InstanceHandle instance,
                                              const std::string& title, bool fullscreen) {
@@ -71,8 +83,11 @@ CFrameEvent CRoot::MakeFrameEvent() const {
 bool CRoot::FireFrameStarted() {
   CTimer::Instance().Update();
   CFrameEvent event = MakeFrameEvent();
-  for (CFrameHandler* handler : m_FrameHandlers) {
-    if (!handler->FrameStarted(event)) return false;
+  {
+    CallingHandlers calling(m_bCallingHandlers);
+    for (CFrameHandler* handler : m_FrameHandlers) {
+      if (!handler->FrameStarted(event)) return false;
+    }
   }
   plat::IDevice* device = CD3D9RenderSystem::Instance().GetDevice();
   QUENLOR_ASSERT(device);
@@ -87,6 +102,7 @@ bool CRoot::FireFrameEnded() {
   QUENLOR_ASSERT(m_pRenderWindow);
   m_pRenderWindow->Present();
   CFrameEvent event = MakeFrameEvent();
+  CallingHandlers calling(m_bCallingHandlers);
   for (CFrameHandler* handler : m_FrameHandlers) {
     if (!handler->FrameEnded(event)) return false;
   }

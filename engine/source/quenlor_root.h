@@ -97,14 +97,19 @@ class CRoot {
   CRoot(const CRoot&) = delete;
   CRoot& operator=(const CRoot&) = delete;
 
-  // Handlers run in address order; adding one twice does nothing; none is ever removed.
+  // Handlers run in address order; adding one twice does nothing.
   void AddFrameHandler(CFrameHandler* handler);
+  // A handler about to be deleted leaves the set, so a later loop on this root never calls it.
+  // Not while the handlers are being called (the walk would lose its place).
+  void RemoveFrameHandler(CFrameHandler* handler);
+  bool HasFrameHandler(CFrameHandler* handler) const { return m_FrameHandlers.count(handler) != 0; }
 
   CD3D9RenderWindow* CreateRenderWindow(unsigned videoModeIndex, plat::InstanceHandle instance,
                                         const std::string& title, bool fullscreen);
   CD3D9RenderWindow* GetRenderWindow() { return m_pRenderWindow; }
 
   void SetApplication(CApplication* application) { m_pApplication = application; }
+  CApplication* GetApplication() const { return m_pApplication; }
   plat::IconHandle GetApplicationIcon() const;
 
   // Not owned; null leaves the drawing step empty.
@@ -130,6 +135,7 @@ class CRoot {
   CApplication* m_pApplication = nullptr;
   IRenderQueueRunner* m_pRenderQueues = nullptr;
   bool m_bStopRendering = false;
+  bool m_bCallingHandlers = false;
   std::set<CFrameHandler*> m_FrameHandlers;
 };
 

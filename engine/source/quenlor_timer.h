@@ -18,6 +18,24 @@ class ITimerClock {
 // The platform's counter and tick count.
 ITimerClock& GetPlatformClock();
 
+// A clock that moves on by exactly `stepMs` milliseconds each time the timer reads it, so every
+// CTimer::Update after the first reports a frame of stepMs (the 100 ms clamp still applies).
+// Repeatable runs of the program and the tests use it.
+class CFixedStepClock : public ITimerClock {
+ public:
+  explicit CFixedStepClock(double stepMs = 10.0) : stepMs(stepMs) {}
+  int64_t GetFrequency() override { return 1000000; }
+  int64_t GetCounter() override {
+    int64_t now = counter;
+    counter += static_cast<int64_t>(stepMs * 1000.0 + 0.5);
+    return now;
+  }
+  uint32_t GetTickCount() override { return static_cast<uint32_t>(counter / 1000); }
+
+  double stepMs;
+  int64_t counter = 0;
+};
+
 class CTimer {
  public:
   static CTimer& Instance();

@@ -35,6 +35,7 @@ CGUIFrameHandler::CGUIFrameHandler() {
 }
 
 CGUIFrameHandler::~CGUIFrameHandler() {
+  CRoot::Instance().RemoveFrameHandler(this);
   if (CEGUI::System::getSingletonPtr()) CEGUI::System::destroy();
   delete renderer;
   delete resourceProvider;

@@ -17,8 +17,7 @@ class CGUIFrameHandler : public CFrameHandler, public CAppInputHandler {
   // Registers with the root and creates the GUI system (and a discarding logger first when
   // the program has none yet).
   CGUIFrameHandler();
-  // Destroys the GUI system, then the renderer and the provider. Does not unregister: the
-  // main loop has ended by then.
+  // Leaves the root, then destroys the GUI system, the renderer and the provider.
   ~CGUIFrameHandler() override;
   CGUIFrameHandler(const CGUIFrameHandler&) = delete;
   CGUIFrameHandler& operator=(const CGUIFrameHandler&) = delete;

@@ -35,3 +35,23 @@ void CSceneLoader::removeSprite(CSprite* sprite) {
   std::lock_guard<std::recursive_mutex> guard(lock);
   sprites.remove(sprite);
 }
+
+bool CSceneLoader::isDone() {
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  return done;
+}
+
+int CSceneLoader::getCount() {
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  return static_cast<int>(sprites.size());
+}
+
+bool CSceneLoader::processNext(std::string& name) {
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  if (sprites.empty()) return false;
+  CSprite* sprite = sprites.front();
+  sprites.pop_front();
+  sprite->buildDeferred();
+  name = sprite->getTextureName();
+  return !sprites.empty();
+}

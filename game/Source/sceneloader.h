@@ -4,6 +4,7 @@
 #pragma once
 #include <list>
 #include <mutex>
+#include <string>
 
 class CSprite;
 
@@ -22,6 +23,13 @@ class CSceneLoader {
   // ones after it waiting.
   void loadAllSprites();
   void setDone(bool done);
+  bool isDone();
+
+  // The number of waiting sprites.
+  int getCount();
+  // Builds the front sprite as loadAllSprites does and copies its texture name into `name`;
+  // answers whether sprites still wait. An empty list answers false and leaves `name` alone.
+  bool processNext(std::string& name);
   // A sprite deleted while it waits leaves the list, so the loader never touches it.
   void removeSprite(CSprite* sprite);
 

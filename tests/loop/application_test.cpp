@@ -108,3 +108,26 @@ TEST(Application, InputHandlerBaseTakesEveryEvent) {
   EXPECT_EQ(event.key.virtualKey2, 0u);
   EXPECT_TRUE(handler.Handle(event));
 }
+
+// The root keeps no handler of an application that is gone: a second application run on the same
+// root after the first was deleted never reaches the first one's frame handler (a freed object).
+TEST(Application, TwoApplicationsRunInTurnOnOneRoot) {
+  struct Counter : CFrameHandler {
+    int frames = 0;
+    bool FrameStarted(const CFrameEvent&) override { return ++frames < 3; }
+  };
+  FakeEngine engine;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Counter counter;
+    {
+      RecordingApplication app(engine);
+      app.onInitialize = [&] { engine.root().AddFrameHandler(&counter); };
+      EXPECT_EQ(app.Run(), 0);
+      EXPECT_EQ(engine.root().GetApplication(), &app);
+    }
+    engine.root().RemoveFrameHandler(&counter);
+    EXPECT_EQ(engine.root().GetApplication(), nullptr);
+    EXPECT_EQ(counter.frames, 3);
+  }
+}

@@ -227,3 +227,13 @@ TEST(Root, ConstructorSeedsTheRandomSourceWithTheTickCount) {
   }
   EXPECT_TRUE(found);
 }
+
+TEST_F(RootLoop, RemovedHandlerIsNotCalledAgain) {
+  Recorder a(engine, "A");
+  engine.root().AddFrameHandler(&a);
+  engine.root().RemoveFrameHandler(&a);
+  engine.root().RemoveFrameHandler(&a);  // not there any more: nothing happens
+  EXPECT_FALSE(engine.root().HasFrameHandler(&a));
+  EXPECT_TRUE(engine.root().RenderOneFrame());
+  EXPECT_EQ(engine.record(), (Lines{"BeginScene", "RunQueues", "EndScene", "Present"}));
+}

@@ -18,22 +18,8 @@ class FakeClock : public Quenlor::ITimerClock {
   uint32_t tick = 0;
 };
 
-// A clock that moves on by exactly `stepMs` milliseconds each time the timer reads it, so every
-// CTimer::Update after the first reports a frame of stepMs (the 100 ms clamp still applies).
-class FixedStepClock : public Quenlor::ITimerClock {
- public:
-  explicit FixedStepClock(double stepMs = 10.0) : stepMs(stepMs) {}
-  int64_t GetFrequency() override { return 1000000; }
-  int64_t GetCounter() override {
-    int64_t now = counter;
-    counter += static_cast<int64_t>(stepMs * 1000.0 + 0.5);
-    return now;
-  }
-  uint32_t GetTickCount() override { return static_cast<uint32_t>(counter / 1000); }
-
-  double stepMs;
-  int64_t counter = 0;
-};
+// Every CTimer::Update after the first reports a frame of exactly stepMs.
+using FixedStepClock = Quenlor::CFixedStepClock;
 
 // Gives the timer singleton a clock for the life of the scope, then the platform clock back.
 class ScopedTimerClock {

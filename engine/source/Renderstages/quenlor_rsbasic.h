@@ -16,6 +16,10 @@ class CRSClear : public IRenderStage {
   CRSClear(uint32_t dwColour, bool bClearTarget, float fZ, bool bClearZ)
       : m_dwColour(dwColour), m_bClearTarget(bClearTarget), m_fZ(fZ), m_bClearZ(bClearZ) {}
   void Execute() override;
+  uint32_t GetColour() const { return m_dwColour; }
+  bool ClearsTarget() const { return m_bClearTarget; }
+  float GetZ() const { return m_fZ; }
+  bool ClearsZ() const { return m_bClearZ; }
 
  private:
   uint32_t m_dwColour;
@@ -29,6 +33,7 @@ class CRSSetCamera : public IRenderStage {
  public:
   explicit CRSSetCamera(unsigned nIndex) : m_nIndex(nIndex) {}
   void Execute() override;
+  unsigned GetIndex() const { return m_nIndex; }
 
  private:
   unsigned m_nIndex;
@@ -45,6 +50,8 @@ class CRSProcessTree : public IRenderStage {
  public:
   CRSProcessTree(CNode* pTree, uint32_t dwMask) : m_pTree(pTree), m_dwMask(dwMask) {}
   void Execute() override;
+  CNode* GetTree() const { return m_pTree; }
+  uint32_t GetMask() const { return m_dwMask; }
 
  private:
   CNode* m_pTree;

@@ -38,6 +38,10 @@ class CRSMultipleRenderTargets : public IRenderStage, public IOnLostDeviceNotify
   void OnRelease() override;
 
   unsigned GetCount() const { return static_cast<unsigned>(m_Textures.size()); }
+  const std::string& GetName() const { return m_strName; }
+  // As asked for (a negative size is the back buffer's).
+  int GetRequestedWidth() const { return m_nRequestedWidth; }
+  int GetRequestedHeight() const { return m_nRequestedHeight; }
   unsigned GetWidth() const { return m_nWidth; }
   unsigned GetHeight() const { return m_nHeight; }
   // Null for a target that could not be made.
@@ -72,6 +76,7 @@ class CRSRestoreRenderTargets : public IRenderStage {
   void Execute() override {
     if (m_pStage) m_pStage->RestoreTargets();
   }
+  CRSMultipleRenderTargets* GetStage() const { return m_pStage; }
 
  private:
   CRSMultipleRenderTargets* m_pStage;

@@ -187,6 +187,7 @@ class CGAMERenderStage : public Quenlor::IRenderStage {
   void Execute() override {
     if (!m_skip && m_game) m_game->frame();
   }
+  bool isSkipping() const { return m_skip; }
 
  private:
   CGame* m_game;

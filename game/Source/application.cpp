@@ -1,0 +1,488 @@
+#include "application.h"
+
+#include <CEGUI/CEGUI.h>
+#include <stb_image_write.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "Business/settings.h"
+#include "Game/World/animals.h"
+#include "Game/World/fish.h"
+#include "Game/World/food.h"
+#include "Game/World/sceneman.h"
+#include "Game/game.h"
+#include "Gui/map.h"
+#include "Gui/tooltips.h"
+#include "bindings.h"
+#include "guiframehandler.h"
+#include "nulllogger.h"
+#include "platform/folders.h"
+#include "platform/message_box.h"
+#include "quenlor_camera.h"
+#include "quenlor_d3d9rendersystem.h"
+#include "quenlor_d3d9renderwindow.h"
+#include "quenlor_exception.h"
+#include "quenlor_log.h"
+#include "quenlor_object.h"
+#include "quenlor_random.h"
+#include "quenlor_resource.h"
+#include "quenlor_resourcemanager.h"
+#include "quenlor_scripting.h"
+#include "quenlor_splinenode.h"
+#include "quenlor_steerhandler.h"
+#include "quenlor_timer.h"
+#include "sceneloader.h"
+#include "services.h"
+#include "shutdownlists.h"
+#include "stages.h"
+#include "xmllocale.h"
+
+namespace Quenlor {
+
+namespace {
+
+const unsigned kWidth = 800, kHeight = 600, kColourDepth = 32;
+const char* const kVersion = "0.76.7";
+
+bool parseLong(const char* text, long& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(text, &end, 10);
+  return errno == 0 && end != text && *end == '\0';
+}
+
+bool parseDouble(const char* text, double& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtod(text, &end);
+  return errno == 0 && end != text && *end == '\0';
+}
+
+}  // namespace
+
+bool parseRunOptions(int argc, char** argv, CRunOptions& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string name = argv[i];
+    if (i + 1 >= argc) {
+      error = name + " needs a value";
+      return false;
+    }
+    const char* value = argv[++i];
+    long number = 0;
+    if (name == "--data") {
+      options.dataFolder = value;
+      if (options.dataFolder.empty()) {
+        error = "--data needs a folder";
+        return false;
+      }
+    } else if (name == "--frames") {
+      if (!parseLong(value, number) || number <= 0) {
+        error = "--frames needs a count above 0";
+        return false;
+      }
+      options.frames = number;
+    } else if (name == "--fixed-step") {
+      if (!parseDouble(value, options.fixedStepMs) || !(options.fixedStepMs > 0.0)) {
+        error = "--fixed-step needs milliseconds above 0";
+        return false;
+      }
+    } else if (name == "--seed") {
+      if (!parseLong(value, number) || number < 0 || number > 0xFFFFFFFFL) {
+        error = "--seed needs a number from 0 to 4294967295";
+        return false;
+      }
+      options.seeded = true;
+      options.seed = static_cast<unsigned>(number);
+    } else if (name == "--shot-on-state") {
+      const char* colon = std::strchr(value, ':');
+      const std::string state(value, colon ? static_cast<size_t>(colon - value) : 0);
+      if (!colon || !parseLong(state.c_str(), number) || number < 0 || number > 11 || colon[1] == '\0') {
+        error = "--shot-on-state needs STATE:FILE with a state from 0 to 11";
+        return false;
+      }
+      options.shots.emplace_back(static_cast<int>(number), colon + 1);
+    } else {
+      error = "unknown option " + name;
+      return false;
+    }
+  }
+  return true;
+}
+
+CClientApplication::CClientApplication(plat::InstanceHandle instance, const CRunOptions& options)
+    : CApplication(instance), m_options(options), m_shotsDone(options.shots.size(), false) {
+  // The settings ask for the desktop as soon as they exist.
+  CGameServices::getSingleton().setDesktopSizeQuery([](int& width, int& height) {
+    plat::DisplayMode mode;
+    width = height = 0;
+    if (CD3D9RenderSystem::Instance().GetGraphicsSystem().GetAdapterDisplayMode(0, mode) == plat::DEV_OK) {
+      width = static_cast<int>(mode.width);
+      height = static_cast<int>(mode.height);
+    }
+  });
+  std::shared_ptr<CSettingsManager>& settings = CSettingsManager::getSingleton();
+  settings = std::make_shared<CSettingsManager>();
+  settings->loadSettings();
+
+  CRoot& root = CRoot::Instance();
+  root.AddFrameHandler(this);
+  auto* steer = new CSteerFrameHandler;
+  CFishManager::getSingleton().setSteerHandler(steer);
+  root.AddFrameHandler(steer);
+
+  m_pInputHandler = this;
+
+  int mode = -1;
+  if (!CD3D9RenderSystem::Instance().FindVideoMode(mode, kWidth, kHeight, kColourDepth)) {
+    // No destructor runs for a constructor that throws: the root must not keep the handlers.
+    root.RemoveFrameHandler(steer);
+    root.RemoveFrameHandler(this);
+    CFishManager::getSingleton().setSteerHandler(nullptr);
+    delete steer;
+    std::string text;
+    FormatString(text, "Couldn't find videomode index for corresponding values width[%d] height[%d] colordepth[%d]",
+                 kWidth, kHeight, kColourDepth);
+    QUENLOR_EXCEPT_AT(ERR_GENERAL, text, "CClientApplication::Initialize()", "Source/main", 103);
+  }
+  std::string found;
+  FormatString(found, "Found videomode index[%d] for corresponding values width[%d] height[%d] colordepth[%d]", mode,
+               kWidth, kHeight, kColourDepth);
+  LogWrite(LOG_INFO, found);
+
+  m_nFullscreen = settings->getSettings().fullscreen ? 1 : 0;
+  if (!m_nFullscreen) {
+    int width = 0, height = 0;
+    CGameServices::getSingleton().getDesktopSize(width, height);
+    // A desktop no larger than the game's window: the window would not fit, so go fullscreen.
+    if (width < 801 || height < 601) {
+      m_nFullscreen = 1;
+      settings->getSettings().fullscreen = true;
+      settings->saveSettings();
+    }
+  }
+  m_nVideoMode = static_cast<unsigned>(mode);
+
+  sceneRoot = new CNode();
+  sceneTree = new CSpatialTree(CBox(CVector3(-10000.0f, -10000.0f, -10.0f), CVector3(10000.0f, 10000.0f, 10.0f)),
+                               8000000.0f);
+}
+
+CClientApplication::~CClientApplication() {
+  // A start-up that failed leaves what it made so far.
+  if (game || guiHandler) Deinitialize();
+  CRoot& root = CRoot::Instance();
+  CFishManager& fish = CFishManager::getSingleton();
+  if (CSteerFrameHandler* steer = fish.getSteerHandler()) {
+    root.RemoveFrameHandler(steer);
+    fish.setSteerHandler(nullptr);
+    delete steer;
+  }
+  delete sceneRoot;
+  sceneRoot = nullptr;
+  delete sceneTree;
+  sceneTree = nullptr;
+  delete CXMLLocale::getSingleton();
+  CXMLLocale::setSingleton(nullptr);
+  root.RemoveFrameHandler(this);
+}
+
+int CClientApplication::Initialize() {
+  // 1. The text table.
+  {
+    CResource file("locale.xml");
+    CResourceManager::Instance().GetFile(file, 0);
+    const std::string text(static_cast<const char*>(file.GetData()), file.GetSize());
+    delete CXMLLocale::getSingleton();
+    CXMLLocale::setSingleton(nullptr);
+    CXMLLocale::setSingleton(new CXMLLocale(text.c_str()));
+  }
+  // 2. The title.
+  const std::string title = std::string(CXMLLocale::getText(60)) + kVersion;
+  if (plat::IWindow* window = m_pRenderWindow ? m_pRenderWindow->GetPlatformWindow() : nullptr) window->SetTitle(title);
+  LogWrite(LOG_INFO, "Window title [" + title + "]");
+
+  // 3. The GUI: system, fonts, skin; the game draws its own cursor.
+  guiHandler = new CGUIFrameHandler();
+  for (const char* font : {"game_mainmenu.font", "domcasl.font", "stylo.font", "hint.font"})
+    CEGUI::FontManager::getSingleton().createFromFile(font, "");
+  CEGUI::SchemeManager::getSingleton().createFromFile("Glimmerlook.scheme", "");
+  CEGUI::GUIContext& context = CEGUI::System::getSingleton().getDefaultGUIContext();
+  context.getMouseCursor().setDefaultImage(nullptr);
+  context.setDefaultFont("MainMenu");
+
+  // 4. The game's script functions, then the start-up script.
+  CScriptingManager& scripting = CScriptingManager::Instance();
+  registerGameBindings(scripting.GetState());
+  scripting.RunScriptFile("init.lua");
+
+  // 5. The render queue.
+  std::shared_ptr<CRenderQueue>& slot = CRenderQueues::Instance().GetQueue("0");
+  slot = std::make_shared<CRenderQueue>();
+  getCurrentRenderQueue() = slot;
+  CRenderQueue& queue = *slot;
+  queue.SetTree(sceneTree);
+
+  // 6. The controller.
+  game = new CGame();
+  game->setSceneRoot(sceneRoot);
+
+  // 7. The pipeline.
+  addGameRenderStages(queue, game, sceneRoot, guiHandler->GetRenderer(), &m_fadeStage, &m_screenQuad);
+
+  // 8. Effects the GUI and the fish ask for by name.
+  queue.GetEffect("TranspNoZForGui.fx", true);
+  queue.GetEffect("Transp_for_fish.fx", true);
+
+  // 9.
+  LogWrite(LOG_INFO, "Create GAME start");
+  game->setFadeMesh(m_fadeStage->getFadeMesh());
+  game->setMapEffect(m_screenQuad);
+  LogWrite(LOG_INFO, "Create GAME end");
+
+  // 10.
+  LogWrite(LOG_INFO, "Load SOUND start");
+  loadMapPaths();
+  // 11.
+  game->loadSounds();
+  game->loadMusic();
+  // 12 - 14.
+  loadAnimalScene();
+  // 15.
+  loadCameras();
+  // 16. The 2-D camera.
+  auto* mainCamera = new CCamera("MainCamera", CVector3(0.0f, 0.0f, -100.0f), CVector3(0.0f, 0.0f, 0.0f), 45.0f, 1.0f,
+                                 20000.0f);
+  mainCamera->SetOrthographic(true);
+  mainCamera->UpdateProjection();
+  mainCamera->UpdateWorldMatrix(CMatrix(true));
+  sceneRoot->AddChild(mainCamera);
+  queue.AddCamera(mainCamera);
+  // 17.
+  CFishManager::getSingleton().setParentNode(sceneRoot);
+  // 18.
+  loadFloorLine();
+  // 19.
+  CGameServices::getSingleton().disarmPowerup();
+  // 20.
+  loadingTotal = CSceneLoader::getSingleton().getCount();
+  // 21.
+  m_pRenderWindow->SetSystemCursorVisible(false);
+  return 0;
+}
+
+void CClientApplication::loadMapPaths() {
+  CObjectPtr object = CObjectManager::Instance().GetObject("path_segments.object");
+  std::unique_ptr<CNode> instance(object->CreateInstance());
+  if (!instance) return;
+  int found = 0;
+  for (int n = 0; n < 50; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "path_%02d", n);
+    auto* spline = dynamic_cast<CSplineNode*>(instance->FindChild(name));
+    if (!spline) continue;
+    const int kind = found == 0 ? 0 : found == 1 ? 1 : 5;
+    game->getMap().addMarker(new CMapMarker(spline->GetPoints(), kind));
+    ++found;
+  }
+}
+
+void CClientApplication::loadAnimalScene() {
+  CObjectManager& objects = CObjectManager::Instance();
+  CNode* scene = objects.LoadScene("aniscene01.xml");
+  CAnimalScene& animals = CAnimalScene::getSingleton();
+  const struct {
+    const char* file;
+    float scale;
+  } kAnimals[] = {{"turtle.object", 0.02f}, {"blue_shark.object", 0.032f}, {"ray.object", 0.01f}};
+  for (const auto& entry : kAnimals) {
+    CNode* animal = objects.GetObject(entry.file)->CreateInstance();
+    if (!animal) continue;
+    CMatrix& local = animal->GetLocalMatrix();
+    local.Scale(entry.scale, entry.scale, entry.scale);
+    local.Rotate(CVector3(0.0f, 0.0f, 0.0f), CVector3(0.0f, 1.0f, 0.0f), -1.57f);
+    animal->PlayAnimation(true, true, 1.0f);
+    animals.addAnimal(animal);
+  }
+  if (scene && !animals.addScene(0, scene)) delete scene;
+  animals.setScene(0);
+}
+
+void CClientApplication::loadCameras() {
+  CNode* cameras = CObjectManager::Instance().LoadScene("camera.xml");
+  if (!cameras) QUENLOR_EXCEPT(ERR_FILE_NOT_FOUND, "camera.xml gave no scene", "CClientApplication::Initialize()");
+  auto* camera = dynamic_cast<CCamera*>(cameras->FindChild("Camera01"));
+  sceneRoot->AddChild(cameras);
+  if (!camera) QUENLOR_EXCEPT(ERR_GENERAL, "camera.xml has no camera Camera01", "CClientApplication::Initialize()");
+  getCurrentRenderQueue()->AddCamera(camera);
+}
+
+void CClientApplication::loadFloorLine() {
+  CObjectPtr object = CObjectManager::Instance().GetObject("BottomLine.object");
+  std::unique_ptr<CNode> instance(object->CreateInstance());
+  if (!instance) return;
+  if (auto* line = dynamic_cast<CSplineNode*>(instance->FindChild("BottomLine"))) g_heights.setPoints(line->GetPoints());
+}
+
+int CClientApplication::Deinitialize() {
+  if (game) m_lastState = game->getState();
+  delete game;
+  game = nullptr;
+  delete guiHandler;
+  guiHandler = nullptr;
+  CFishManager::getSingleton().clear();
+  CItemTooltips::getSingleton().clear();
+  CShutdownLists::getSingleton().clear();
+  CSceneManager::getSingleton().unloadScene();
+  CAnimalScene::getSingleton().clear();
+  // The stages and their device resources go while the device is still there.
+  std::shared_ptr<CRenderQueue>& slot = CRenderQueues::Instance().GetQueue("0");
+  if (getCurrentRenderQueue() == slot) getCurrentRenderQueue().reset();
+  slot.reset();
+  m_fadeStage = nullptr;
+  m_screenQuad = nullptr;
+  return 0;
+}
+
+int CClientApplication::getLastState() const { return game ? game->getState() : m_lastState; }
+
+int CClientApplication::loadingPercent(int total, int waiting) {
+  if (total <= 0) return 100;
+  const int percent = (total - waiting) * 100 / total;
+  return percent < 0 ? 0 : percent > 100 ? 100 : percent;
+}
+
+int CClientApplication::runLoadingStep(CGame& game, int total) {
+  if (game.getState() != GS_LOADING || game.getRequests().getFade().getValue() != 1.0f) return -1;
+  CSceneLoader& loader = CSceneLoader::getSingleton();
+  const int count = loader.getCount();
+  if (count == 0) return -1;
+  std::string name;
+  if (!loader.processNext(name)) {
+    loader.setDone(true);
+    game.setState(GS_MENU, 1.0f, false);
+  }
+  const int percent = loadingPercent(total, count);
+  game.setLoadingProgress(percent);
+  return percent;
+}
+
+bool CClientApplication::FrameStarted(const CFrameEvent&) {
+  if (game) runLoadingStep(*game, loadingTotal);
+  return true;
+}
+
+bool CClientApplication::FrameEnded(const CFrameEvent&) {
+  ++m_frames;
+  CRoot& root = CRoot::Instance();
+  if (!m_options.shots.empty() && game && game->getRequests().getFade().getValue() == 1.0f) {
+    bool all = true;
+    for (size_t i = 0; i < m_options.shots.size(); ++i) {
+      if (!m_shotsDone[i] && m_options.shots[i].first == game->getState()) {
+        writeShot(m_options.shots[i].second);
+        m_shotsDone[i] = true;
+      }
+      all = all && m_shotsDone[i];
+    }
+    if (all) root.QueueEndRendering();
+  }
+  if (m_options.frames > 0 && m_frames >= m_options.frames) root.QueueEndRendering();
+  return true;
+}
+
+bool CClientApplication::writeShot(const std::string& file) {
+  plat::ISurface* backBuffer = m_pRenderWindow ? m_pRenderWindow->GetBackBufferSurface() : nullptr;
+  plat::SurfaceDesc desc;
+  std::vector<uint32_t> argb;
+  if (!backBuffer || backBuffer->GetDesc(desc) != plat::DEV_OK || backBuffer->ReadPixels(argb) != plat::DEV_OK) {
+    LogWrite(LOG_ERROR, "The back buffer cannot be read for " + file);
+    return false;
+  }
+  std::vector<unsigned char> rgb(argb.size() * 3);
+  for (size_t i = 0; i < argb.size(); ++i) {
+    rgb[i * 3 + 0] = static_cast<unsigned char>(argb[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<unsigned char>(argb[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<unsigned char>(argb[i]);
+  }
+  const int width = static_cast<int>(desc.width), height = static_cast<int>(desc.height);
+  if (!stbi_write_png(file.c_str(), width, height, 3, rgb.data(), width * 3)) {
+    LogWrite(LOG_ERROR, "Cannot write " + file);
+    return false;
+  }
+  LogWrite(LOG_INFO, "Wrote " + file);
+  return true;
+}
+
+bool CClientApplication::Handle(const CInputEvent& event) {
+  if (game) game->Handle(event);
+  if (guiHandler) guiHandler->Handle(event);
+  return true;
+}
+
+}  // namespace Quenlor
+
+std::string getExecutableFolder() { return plat::ExecutableFolder(); }
+
+int runThalvery(int argc, char** argv) {
+  using namespace Quenlor;
+  CRunOptions options;
+  std::string error;
+  if (!parseRunOptions(argc, argv, options, error)) {
+    std::fprintf(stderr,
+                 "thalvery: %s\nusage: thalvery [--data DIR] [--frames N] [--fixed-step MS] [--seed N] "
+                 "[--shot-on-state STATE:FILE]...\n",
+                 error.c_str());
+    return 2;
+  }
+  // The GUI library's log goes nowhere; made before anything of the library exists.
+  if (!CEGUI::Logger::getSingletonPtr()) static NullLogger logger;
+
+  const std::string user = CGameServices::getSingleton().getUserDataFolder();
+  std::error_code made;
+  std::filesystem::create_directories(user, made);
+  if (made || !std::filesystem::is_directory(user, made)) {
+    plat::ShowErrorMessage("Error", "Failed to load settings file. Please reinstal");
+    return -1;
+  }
+  try {
+    CLog::Instance().Open((user + "/vasklog.txt").c_str());
+    LogWrite(LOG_INFO, "WinMain enter");
+    CRoot::Instance();
+    if (options.seeded) SeedRandom(options.seed);
+    static CFixedStepClock fixedClock;
+    if (options.fixedStepMs > 0.0) {
+      fixedClock.stepMs = options.fixedStepMs;
+      fixedClock.counter = 0;
+      CTimer::Instance().SetClock(&fixedClock);
+    }
+    const std::string data = options.dataFolder.empty() ? getExecutableFolder() + "/game" : options.dataFolder;
+    CResourceManager::Instance().Init(data.c_str(), true);
+    LogWrite(LOG_INFO, "WinMain ResourceManager initted");
+    long frames = 0;
+    int state = -1;
+    {
+      CClientApplication application(plat::GetModuleInstance(), options);
+      LogWrite(LOG_INFO, "WinMain ClientApp created");
+      application.Run();
+      LogWrite(LOG_INFO, "WinMain exit");
+      frames = application.getFrameCount();
+      state = application.getLastState();
+    }
+    if (options.fixedStepMs > 0.0) CTimer::Instance().SetClock(nullptr);
+    std::printf("frames=%ld state=%d\n", frames, state);
+    std::fflush(stdout);
+    return 0;
+  } catch (const Quenlor::Exception&) {
+    // Its text is in the log already.
+  } catch (const CEGUI::Exception& e) {
+    LogWrite(LOG_ERROR, e.what());
+  } catch (const std::exception& e) {
+    LogWrite(LOG_ERROR, e.what());
+  }
+  if (options.fixedStepMs > 0.0) CTimer::Instance().SetClock(nullptr);
+  return 1;
+}

@@ -1,0 +1,102 @@
+// The top of the program: the entry function (user folder, log, data root), the application
+// with its start-up in 22 steps, its shutdown, the deferred loading behind the loading screen
+// and the routing of the window's input.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quenlor_application.h"
+#include "quenlor_renderqueue.h"
+
+class CGame;
+class CFadeRenderStage;
+class CRSScreenQuadChild;
+
+namespace Quenlor {
+
+class CGUIFrameHandler;
+class CNode;
+
+// What the command line may ask for; without options the program runs as the player starts it.
+struct CRunOptions {
+  std::string dataFolder;  // --data DIR: the resource root instead of <exe folder>/game
+  long frames = -1;        // --frames N: the loop ends after N frames
+  double fixedStepMs = 0;  // --fixed-step MS: every frame lasts exactly MS on the timer
+  bool seeded = false;     // --seed N
+  unsigned seed = 0;
+  // --shot-on-state S:FILE, repeatable: the back buffer as PNG in the first frame in state S
+  // with the fade at exactly 1.0; the run ends once every shot is written.
+  std::vector<std::pair<int, std::string>> shots;
+};
+
+// False with a message for anything it does not know.
+bool parseRunOptions(int argc, char** argv, CRunOptions& options, std::string& error);
+
+class CClientApplication : public CApplication, public CFrameHandler, public CAppInputHandler {
+ public:
+  // Settings, frame handlers, video mode, fullscreen rule, scene root and tree.
+  explicit CClientApplication(plat::InstanceHandle instance, const CRunOptions& options = CRunOptions());
+  ~CClientApplication() override;
+
+  int Initialize() override;
+  int Deinitialize() override;
+
+  // The deferred loading: one job per frame while the game is loading and its fade has run out.
+  bool FrameStarted(const CFrameEvent& event) override;
+  // The test options' frame count and shots.
+  bool FrameEnded(const CFrameEvent& event) override;
+  // The game first, then the GUI.
+  bool Handle(const CInputEvent& event) override;
+
+  CGame* getGame() const { return game; }
+  CGUIFrameHandler* getGuiHandler() const { return guiHandler; }
+  CNode* getSceneRoot() const { return sceneRoot; }
+  CSpatialTree* getSceneTree() const { return sceneTree; }
+  int getLoadingTotal() const { return loadingTotal; }
+  void setLoadingTotal(int total) { loadingTotal = total; }
+  unsigned getVideoMode() const { return m_nVideoMode; }
+  bool isFullscreen() const { return m_nFullscreen != 0; }
+  long getFrameCount() const { return m_frames; }
+  // The controller's state; after the shutdown the last one it had.
+  int getLastState() const;
+  CFadeRenderStage* getFadeStage() const { return m_fadeStage; }
+  CRSScreenQuadChild* getScreenQuad() const { return m_screenQuad; }
+
+  // The loading percentage before this frame's job; a total of 0 counts as done.
+  static int loadingPercent(int total, int waiting);
+  // One frame of the deferred loading: in state 1 with the fade at exactly 1.0, one queued job;
+  // after the last one the loader is done and the menu is requested. Answers the percentage
+  // handed to the loading screen, or -1 when no job ran.
+  static int runLoadingStep(CGame& game, int total);
+
+ private:
+  // The start-up steps that read models and scene files.
+  void loadMapPaths();
+  void loadAnimalScene();
+  void loadCameras();
+  void loadFloorLine();
+  bool writeShot(const std::string& file);
+
+  CGame* game = nullptr;
+  CGUIFrameHandler* guiHandler = nullptr;
+  int loadingTotal = 0;
+  CNode* sceneRoot = nullptr;
+  CSpatialTree* sceneTree = nullptr;
+
+  CRunOptions m_options;
+  std::vector<bool> m_shotsDone;
+  long m_frames = 0;
+  int m_lastState = -1;
+  CFadeRenderStage* m_fadeStage = nullptr;  // owned by the queue
+  CRSScreenQuadChild* m_screenQuad = nullptr;
+};
+
+}  // namespace Quenlor
+
+// The executable's folder without a trailing separator.
+std::string getExecutableFolder();
+
+// The whole program: 0 after a normal run, 255 (-1) when the user folder cannot be made, 1 after
+// a caught exception, 2 for a bad command line.
+int runThalvery(int argc, char** argv);

@@ -1,0 +1,215 @@
+#include "stages.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <typeinfo>
+
+#include "Game/Sprites/sprite.h"
+#include "Game/World/animals.h"
+#include "Game/World/sceneman.h"
+#include "Game/game.h"
+#include "Renderstages/quenlor_rsannotation.h"
+#include "Renderstages/quenlor_rsbasic.h"
+#include "Renderstages/quenlor_rsrendertargets.h"
+#include "platform/vertex_format.h"
+#include "quenlor_baseeffect.h"
+#include "quenlor_cegui.h"
+#include "quenlor_d3d9rendersystem.h"
+#include "quenlor_d3d9renderwindow.h"
+#include "quenlor_meshnode.h"
+#include "quenlor_renderqueue.h"
+#include "quenlor_timer.h"
+#include "services.h"
+
+namespace Quenlor {
+
+void CGUIRenderStage::Execute() {
+  if (m_pRenderer) m_pRenderer->RenderQuads();
+}
+
+}  // namespace Quenlor
+
+CFadeRenderStage::CFadeRenderStage(unsigned width, unsigned height)
+    : m_fadeMesh(new Quenlor::CFadeMeshNode(width, height)),
+      m_pause(new CSprite("pause.png", 0xFFFFFFFFu, false, false)),
+      m_cursor(new CSprite("cursor.ifl", 0xFFFFFFFFu, false, true)) {
+  m_cursor->setAnchor(0);
+}
+
+CFadeRenderStage::~CFadeRenderStage() {
+  delete m_fadeMesh;
+  delete m_pause;
+  delete m_cursor;
+}
+
+void CFadeRenderStage::Execute() {
+  m_fadeMesh->QueueForRendering();
+  if (Quenlor::CTimer::Instance().IsPaused()) m_pause->updateAndDraw();
+  m_cursor->updateAndDrawAt(CGameServices::getSingleton().cursorPosition);
+}
+
+void CSceneLoaderRenderStage::Execute() {
+  CScene* scene = CSceneManager::getSingleton().getScene();
+  if (scene && scene->background) scene->background->updateAndDraw();
+}
+
+void CAnimalRenderStage::Execute() {
+  if (CSceneManager::getSingleton().getScene()) CAnimalScene::getSingleton().draw();
+}
+
+// --- screen quad ---
+
+void CRSScreenQuadChild::buildVertices(float width, float height, const Zoom& zoom, float nowSeconds,
+                                       Vertex out[4]) {
+  const float w = width, h = height;
+  const float r = 50.0f;
+  const float rH = r / (w / h);
+  const float uCentre = (w / 2.0f + zoom.spotX) / w;
+  const float vCentre = 1.0f - (h / 2.0f + zoom.spotY) / h;
+  const float uMin = uCentre - r / w, uMax = uCentre + r / w;
+  const float vMin = vCentre - rH / h, vMax = vCentre + rH / h;
+  float a0 = 0.0f, b0 = 0.0f, a1 = 0.0f, b1 = 0.0f;
+  if (zoom.active) {
+    const float t = std::min((nowSeconds - zoom.startSeconds) / 1.5f, 1.0f);
+    a0 = uMin * t;
+    b0 = vMin * t;
+    a1 = (uMax - 1.0f) * t;
+    b1 = (vMax - 1.0f) * t;
+  }
+  // The used corner of the target, as the game has always sampled it.
+  const float U = 0.7813f, V = 0.586f;
+  out[0] = {0.0f, h + 0.5f, 0.0f, 1.0f, a0 * U, b1 * V + V};
+  out[1] = {0.0f, 0.0f, 0.0f, 1.0f, a0 * U, b0 * V};
+  out[2] = {w + 0.5f, h + 0.5f, 0.0f, 1.0f, a1 * U + U, b1 * V + V};
+  out[3] = {w + 0.5f, 0.0f, 0.0f, 1.0f, a1 * U + U, b0 * V};
+}
+
+CRSScreenQuadChild::CRSScreenQuadChild(Quenlor::CBaseEffect* effect, const Quenlor::CTextureInstance& texture)
+    : CRSScreenQuad(effect, texture) {}
+
+void CRSScreenQuadChild::start(const Quenlor::CVector3& spot) {
+  m_zoom.startSeconds = static_cast<float>(Quenlor::CTimer::Instance().GetTime() / 1000.0);
+  m_zoom.spotX = spot.x;
+  m_zoom.spotY = spot.y;
+  m_zoom.active = true;
+}
+
+void CRSScreenQuadChild::stop() { m_zoom.active = false; }
+
+plat::DeviceResult CRSScreenQuadChild::Render(uint32_t) {
+  Quenlor::CD3D9RenderSystem& renderSystem = Quenlor::CD3D9RenderSystem::Instance();
+  plat::IDevice* device = renderSystem.GetDevice();
+  Quenlor::CD3D9RenderWindow* window = renderSystem.GetRenderWindow();
+  if (!device || !window) return plat::DEVERR_INVALIDCALL;
+  const plat::PresentParameters& params = window->GetPresentParameters();
+  Vertex vertices[4];
+  buildVertices(static_cast<float>(params.backBufferWidth) - 1.0f, static_cast<float>(params.backBufferHeight) - 1.0f,
+                m_zoom, static_cast<float>(Quenlor::CTimer::Instance().GetTime() / 1000.0), vertices);
+  device->SetVertexFormat(plat::FVF_XYZRHW | plat::FVF_TEX1);
+  return device->DrawPrimitiveFromMemory(plat::PT_TRIANGLESTRIP, 2, vertices, sizeof vertices[0]);
+}
+
+// --- the pipeline ---
+
+void addGameRenderStages(Quenlor::CRenderQueue& queue, CGame* game, Quenlor::CNode* sceneRoot,
+                         Quenlor::CCEGUIRenderer* guiRenderer, CFadeRenderStage** fadeStage,
+                         CRSScreenQuadChild** screenQuad) {
+  using namespace Quenlor;
+  queue.ClearStages();
+  auto add = [&](IRenderStage* stage) {
+    queue.AddStage(stage, true);
+    return stage;
+  };
+  auto* targets = new CRSMultipleRenderTargets(2, "::frame", 1024, 1024);
+  add(targets);                                              // 1
+  add(new CRSClear(0xFF000000u, true, 1.0f, true));          // 2
+  add(new CRSSetCamera(1));                                  // 3
+  add(new CRSSetCameraMatrices);                             // 4
+  add(new CSceneLoaderRenderStage);                          // 5
+  add(new CRSRenderTargets);                                 // 6
+  add(new CRSClearTargets);                                  // 7
+  add(new CRSSetCamera(0));                                  // 8
+  add(new CRSSetCameraMatrices);                             // 9
+  add(new CAnimalRenderStage);                               // 10
+  add(new CRSRenderTargets);                                 // 11
+  add(new CRSClearTargets);                                  // 12
+  add(new CRSClear(0xFF000000u, false, 1.0f, true));         // 13
+  add(new CRSProcessTree(sceneRoot, 7));                     // 14
+  add(new CRSRenderTargets);                                 // 15
+  add(new CRSSetCamera(1));                                  // 16
+  add(new CRSSetCameraMatrices);                             // 17
+  add(new CRSClearTargets);                                  // 18
+  add(new CGAMERenderStage(game, false));                    // 19
+  add(new CGUIRenderStage(guiRenderer));                     // 20
+  add(new CRSAnnotation);                                    // 21
+  add(new CRSRenderTargets);                                 // 22
+  add(new CRSClearTargets);                                  // 23
+  add(new CGAMERenderStage(game, true));                     // 24
+  add(new CRSRenderTargets);                                 // 25
+  add(new CRSClearTargets);                                  // 26
+  plat::Viewport viewport;
+  if (plat::IDevice* device = CD3D9RenderSystem::Instance().GetDevice()) device->GetViewport(viewport);
+  auto* fade = new CFadeRenderStage(viewport.width, viewport.height);
+  add(fade);                                                 // 27
+  add(new CRSRenderTargets);                                 // 28
+  add(new CRSClearTargets);                                  // 29
+  add(new CRSRestoreRenderTargets(targets));                 // 30
+  add(new CRSClear(0xFF000000u, false, 1.0f, true));         // 31
+  auto* quad = new CRSScreenQuadChild(queue.GetEffect("TranspNoLight.fx", true), targets->GetTexture(0));
+  add(quad);                                                 // 32
+  if (fadeStage) *fadeStage = fade;
+  if (screenQuad) *screenQuad = quad;
+}
+
+std::vector<std::string> describeRenderStages(const Quenlor::CRenderQueue& queue) {
+  using namespace Quenlor;
+  std::vector<std::string> lines;
+  char text[160];
+  for (size_t i = 0; i < queue.GetStageCount(); ++i) {
+    IRenderStage* stage = queue.GetStage(i);
+    if (auto* s = dynamic_cast<CRSMultipleRenderTargets*>(stage)) {
+      std::snprintf(text, sizeof text, "CRSMultipleRenderTargets %u \"%s\" %dx%d", s->GetCount(), s->GetName().c_str(),
+                    s->GetRequestedWidth(), s->GetRequestedHeight());
+    } else if (auto* s = dynamic_cast<CRSClear*>(stage)) {
+      std::snprintf(text, sizeof text, "CRSClear 0x%08X target=%d z=%.1f clearz=%d", s->GetColour(),
+                    s->ClearsTarget() ? 1 : 0, s->GetZ(), s->ClearsZ() ? 1 : 0);
+    } else if (auto* s = dynamic_cast<CRSSetCamera*>(stage)) {
+      std::snprintf(text, sizeof text, "CRSSetCamera %u", s->GetIndex());
+    } else if (dynamic_cast<CRSSetCameraMatrices*>(stage)) {
+      std::snprintf(text, sizeof text, "CRSSetCameraMatrices");
+    } else if (dynamic_cast<CSceneLoaderRenderStage*>(stage)) {
+      std::snprintf(text, sizeof text, "CSceneLoaderRenderStage");
+    } else if (dynamic_cast<CRSRenderTargets*>(stage)) {
+      std::snprintf(text, sizeof text, "CRSRenderTargets");
+    } else if (dynamic_cast<CRSClearTargets*>(stage)) {
+      std::snprintf(text, sizeof text, "CRSClearTargets");
+    } else if (dynamic_cast<CAnimalRenderStage*>(stage)) {
+      std::snprintf(text, sizeof text, "CAnimalRenderStage");
+    } else if (auto* s = dynamic_cast<CRSProcessTree*>(stage)) {
+      std::snprintf(text, sizeof text, "CRSProcessTree %s %u", s->GetTree() ? "root" : "none", s->GetMask());
+    } else if (auto* s = dynamic_cast<CGAMERenderStage*>(stage)) {
+      std::snprintf(text, sizeof text, "CGAMERenderStage %s", s->isSkipping() ? "true" : "false");
+    } else if (dynamic_cast<CGUIRenderStage*>(stage)) {
+      std::snprintf(text, sizeof text, "CGUIRenderStage");
+    } else if (dynamic_cast<CRSAnnotation*>(stage)) {
+      std::snprintf(text, sizeof text, "CRSAnnotation");
+    } else if (dynamic_cast<CFadeRenderStage*>(stage)) {
+      std::snprintf(text, sizeof text, "CFadeRenderStage");
+    } else if (auto* s = dynamic_cast<CRSRestoreRenderTargets*>(stage)) {
+      int index = -1;
+      for (size_t j = 0; j < queue.GetStageCount(); ++j)
+        if (queue.GetStage(j) == s->GetStage()) index = static_cast<int>(j) + 1;
+      std::snprintf(text, sizeof text, "CRSRestoreRenderTargets %d", index);
+    } else if (auto* s = dynamic_cast<CRSScreenQuadChild*>(stage)) {
+      CMaterial* material = s->GetMaterial(0);
+      std::snprintf(text, sizeof text, "CRSScreenQuadChild \"%s\" \"%s\"",
+                    material && material->effect ? material->effect->GetName().c_str() : "",
+                    material && material->textures[0].GetTexture() ? material->textures[0].GetTexture()->GetName().c_str()
+                                                                   : "");
+    } else {
+      std::snprintf(text, sizeof text, "%s", typeid(*stage).name());
+    }
+    lines.push_back(text);
+  }
+  return lines;
+}

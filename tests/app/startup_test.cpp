@@ -1,0 +1,398 @@
+// The program started in process on the recording fake: the entry function over a copy of the
+// demo data set, the start-up's results, the fullscreen rule, and how each failure ends.
+#include <gtest/gtest.h>
+
+#include <CEGUI/CEGUI.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Business/settings.h"
+#include "animation.h"
+#include "Renderstages/quenlor_rsbasic.h"
+#include "application.h"
+#include "fake_engine.h"
+#include "fish.h"
+#include "game.h"
+#include "platform/audio/audio_fake.h"
+#include "quenlor_annotation.h"
+#include "quenlor_camera.h"
+#include "quenlor_events.h"
+#include "quenlor_renderqueue.h"
+#include "guiframehandler.h"
+#include "quenlor_resourcemanager.h"
+#include "quenlor_steerhandler.h"
+#include "sceneloader.h"
+#include "scoped_env.h"
+#include "services.h"
+#include "soundlists.h"
+#include "soundmanager.h"
+#include "stages.h"
+#include "temp_dir.h"
+#include "xmllocale.h"
+
+namespace fs = std::filesystem;
+using namespace Quenlor;
+using testsupport::FakeEngine;
+using testsupport::ReadFile;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// Sounds that the fixture can make fail to decode.
+class SoundBackend : public plat::CFakeSoundBackend {
+ public:
+  std::shared_ptr<plat::ISoundData> decode(const void* bytes, size_t size, bool streaming) override {
+    if (failDecode) throw std::runtime_error("sound decoder out of memory");
+    return CFakeSoundBackend::decode(bytes, size, streaming);
+  }
+  bool failDecode = false;
+};
+
+// Looks at the application between its start-up and its main loop.
+class InspectedApplication : public CClientApplication {
+ public:
+  using CClientApplication::CClientApplication;
+  int Initialize() override {
+    const int result = CClientApplication::Initialize();
+    if (onStarted) onStarted(*this);
+    return result;
+  }
+  bool FrameEnded(const CFrameEvent& event) override {
+    if (onFrameEnded) onFrameEnded(*this);
+    return CClientApplication::FrameEnded(event);
+  }
+  std::function<void(InspectedApplication&)> onStarted;
+  std::function<void(InspectedApplication&)> onFrameEnded;
+};
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env.set("HOME", home.path());
+    env.unset("XDG_DOCUMENTS_DIR");
+    fs::copy(QUENLOR_DEMO_BIN "/game", DataFolder(), fs::copy_options::recursive);
+    fs::copy_file(QUENLOR_DEMO_BIN "/game.dat", DataFolder() + ".dat");
+    engine = std::make_unique<FakeEngine>();
+    // What the program's static objects registered with the program's root.
+    CRoot& root = engine->root();
+    root.AddFrameHandler(&CSoundManager::getSingleton());
+    root.AddFrameHandler(&CAnnotation::Instance());
+    root.AddFrameHandler(&CEventManager::Instance());
+    root.SetRenderQueues(&CRenderQueues::Instance());
+    auto backend = std::make_unique<SoundBackend>();
+    sound = backend.get();
+    CSoundManager::getSingleton().setBackend(std::move(backend));
+    // The program runs once; runs in one process start each from an empty store and queue.
+    CSceneLoader::getSingleton().setDone(false);
+    CAnimationManager::clear();
+  }
+  void TearDown() override {
+    CSoundManager::getSingleton().setBackend(plat::CreateSilentSoundBackend());
+    CSettingsManager::getSingleton().reset();
+    engine.reset();
+  }
+
+  std::string DataFolder() const { return data.path() + "/game"; }
+  std::string UserFolder() const { return home.path() + "/Documents/Thalvery 1.0"; }
+  std::string Log() const { return ReadFile(UserFolder() + "/vasklog.txt"); }
+  void WriteData(const std::string& name, const std::string& text) const {
+    std::ofstream(DataFolder() + "/" + name, std::ios::binary | std::ios::trunc) << text;
+  }
+
+  // The entry function with the data copy, a few frames on a fixed step; its output is kept.
+  int RunEntry(const Lines& extra = {}) {
+    Lines args = {"thalvery", "--data", DataFolder(), "--frames", "3", "--fixed-step", "50"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int result = runThalvery(static_cast<int>(argv.size()), argv.data());
+    output = testing::internal::GetCapturedStdout();
+    errors = testing::internal::GetCapturedStderr();
+    return result;
+  }
+
+  // The positions of the lines in the log, in order; npos for a missing one.
+  static bool InOrder(const std::string& log, const Lines& lines, std::string& missing) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+      at = log.find(line, at);
+      if (at == std::string::npos) {
+        missing = line;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  TempDir home, data;
+  ScopedEnv env;
+  std::unique_ptr<FakeEngine> engine;
+  SoundBackend* sound = nullptr;
+  std::string output, errors;
+};
+
+// The log's error lines but those every effect gives for its container parameter.
+Lines ErrorLines(const std::string& log) {
+  Lines errors;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(start, end - start);
+    if (line.find("[ERROR]") != std::string::npos && line.find("Unknown parameter semantics") == std::string::npos)
+      errors.push_back(line);
+    start = end + 1;
+  }
+  return errors;
+}
+
+bool Contains(const Lines& lines, const std::string& line) {
+  for (const std::string& l : lines)
+    if (l == line) return true;
+  return false;
+}
+
+TEST_F(Startup, EntryRunsThroughStartUpLoopAndShutdown) {
+  ASSERT_EQ(RunEntry(), 0) << errors << Log();
+  EXPECT_EQ(output, "frames=3 state=0\n");
+  const std::string log = Log();
+  std::string missing;
+  EXPECT_TRUE(InOrder(log,
+                      {"WinMain enter", "WinMain ResourceManager initted",
+                       "Found videomode index[0] for corresponding values width[800] height[600] colordepth[32]",
+                       "WinMain ClientApp created", "Create GAME start", "Create GAME end", "Load SOUND start",
+                       "WinMain exit"},
+                      missing))
+      << missing << "\n"
+      << log;
+  EXPECT_EQ(ErrorLines(log), Lines{});
+  // The title: text 60 and the version with nothing between them; the system cursor hidden.
+  EXPECT_TRUE(Contains(engine->record(), "SetTitle 1 'Thalvery 0.76.7'"));
+  EXPECT_TRUE(Contains(engine->record(), "SetSystemCursorVisible 1 false"));
+}
+
+TEST_F(Startup, StartUpBuildsThePipelineCamerasAndLoadingQueue) {
+  CResourceManager::Instance().Init(DataFolder().c_str(), true);
+  CRunOptions options;
+  options.frames = 2;
+  bool started = false;
+  Lines stages;
+  CFrameHandler* gui = nullptr;
+  CFrameHandler* steer = nullptr;
+  {
+    InspectedApplication app(plat::GetModuleInstance(), options);
+    app.onStarted = [&](InspectedApplication& a) {
+      started = true;
+      gui = a.getGuiHandler();
+      steer = CFishManager::getSingleton().getSteerHandler();
+      EXPECT_TRUE(engine->root().HasFrameHandler(gui));
+      EXPECT_TRUE(engine->root().HasFrameHandler(steer));
+      std::shared_ptr<CRenderQueue> queue = CRenderQueues::Instance().GetQueue("0");
+      ASSERT_TRUE(queue);
+      EXPECT_EQ(getCurrentRenderQueue(), queue);
+      EXPECT_EQ(queue->GetTree(), a.getSceneTree());
+      stages = describeRenderStages(*queue);
+      auto* tree = dynamic_cast<CRSProcessTree*>(queue->GetStage(13));
+      ASSERT_NE(tree, nullptr);
+      EXPECT_EQ(tree->GetTree(), a.getSceneRoot());
+
+      ASSERT_EQ(queue->GetCameraCount(), 2u);
+      queue->SetCamera(0);
+      CCamera* camera = queue->GetCamera();
+      EXPECT_EQ(std::string(camera->GetName()), "Camera01");
+      EXPECT_FALSE(camera->IsOrthographic());
+      EXPECT_FLOAT_EQ(camera->GetFov(), 43.0f);
+      EXPECT_FLOAT_EQ(camera->GetNear(), 1.0f);
+      EXPECT_FLOAT_EQ(camera->GetFar(), 20000.0f);
+      const CVector3 place = camera->GetLocalMatrix().GetRow(3);
+      EXPECT_EQ(place.x, 0.0f);
+      EXPECT_EQ(place.y, 0.0f);
+      EXPECT_EQ(place.z, -1015.0f);
+      EXPECT_EQ(camera->GetLocalMatrix().GetRow(2).z, 1.0f);  // looking along +z
+      queue->SetCamera(1);
+      EXPECT_EQ(std::string(queue->GetCamera()->GetName()), "MainCamera");
+      EXPECT_TRUE(queue->GetCamera()->IsOrthographic());
+
+      EXPECT_GT(a.getLoadingTotal(), 0);
+      EXPECT_EQ(a.getLoadingTotal(), CSceneLoader::getSingleton().getCount());
+      int groups = 0;
+      for (const SOUND_LIST_ENTRY& entry : STARTUP_EFFECTS)
+        groups += CSoundManager::getSingleton().findGroup(entry.name) != nullptr;
+      for (const SOUND_LIST_ENTRY& entry : STARTUP_MUSIC)
+        groups += CSoundManager::getSingleton().findGroup(entry.name) != nullptr;
+      EXPECT_EQ(groups, 48);
+      EXPECT_NE(CFishManager::getSingleton().getSteerHandler(), nullptr);
+      EXPECT_EQ(a.getGame()->getRequests().getFade().getFadeMesh(), a.getFadeStage()->getFadeMesh());
+    };
+    // Input reaches the game, then the GUI: after a frame the 2-D camera's matrices are on the
+    // device, so pixel (410, 280) is world (10, 20).
+    bool routed = false;
+    app.onFrameEnded = [&](InspectedApplication& a) {
+      if (routed) return;
+      routed = true;
+      CInputEvent move;
+      move.type = INPUT_MOUSE;
+      move.mouse.x = 410;
+      move.mouse.y = 280;
+      move.mouse.action = MOUSE_MOVE;
+      EXPECT_TRUE(a.Handle(move));
+      const CVector3 cursor = CGameServices::getSingleton().cursorPosition;
+      EXPECT_NEAR(cursor.x, 10.0f, 0.01f);
+      EXPECT_NEAR(cursor.y, 20.0f, 0.01f);
+      const auto gui = CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor().getPosition();
+      EXPECT_EQ(gui.d_x, 410.0f);
+      EXPECT_EQ(gui.d_y, 280.0f);
+    };
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(routed);
+    EXPECT_EQ(app.getFrameCount(), 2);
+    // The shutdown: the controller and the GUI gone, the queue with them; the rest stays until the
+    // destructor.
+    EXPECT_EQ(app.getGame(), nullptr);
+    EXPECT_EQ(app.getGuiHandler(), nullptr);
+    EXPECT_EQ(CEGUI::System::getSingletonPtr(), nullptr);
+    EXPECT_FALSE(engine->root().HasFrameHandler(gui));
+    EXPECT_FALSE(CRenderQueues::Instance().GetQueue("0"));
+    EXPECT_NE(app.getSceneRoot(), nullptr);
+    EXPECT_NE(CXMLLocale::getSingleton(), nullptr);
+    EXPECT_TRUE(engine->root().HasFrameHandler(&app));
+  }
+  ASSERT_TRUE(started);
+  EXPECT_EQ(CXMLLocale::getSingleton(), nullptr);
+  EXPECT_EQ(CFishManager::getSingleton().getSteerHandler(), nullptr);
+  EXPECT_FALSE(engine->root().HasFrameHandler(steer));
+  EXPECT_EQ(engine->root().GetApplication(), nullptr);
+
+  const Lines expected = {
+      "CRSMultipleRenderTargets 2 \"::frame\" 1024x1024",
+      "CRSClear 0xFF000000 target=1 z=1.0 clearz=1",
+      "CRSSetCamera 1",
+      "CRSSetCameraMatrices",
+      "CSceneLoaderRenderStage",
+      "CRSRenderTargets",
+      "CRSClearTargets",
+      "CRSSetCamera 0",
+      "CRSSetCameraMatrices",
+      "CAnimalRenderStage",
+      "CRSRenderTargets",
+      "CRSClearTargets",
+      "CRSClear 0xFF000000 target=0 z=1.0 clearz=1",
+      "CRSProcessTree root 7",
+      "CRSRenderTargets",
+      "CRSSetCamera 1",
+      "CRSSetCameraMatrices",
+      "CRSClearTargets",
+      "CGAMERenderStage false",
+      "CGUIRenderStage",
+      "CRSAnnotation",
+      "CRSRenderTargets",
+      "CRSClearTargets",
+      "CGAMERenderStage true",
+      "CRSRenderTargets",
+      "CRSClearTargets",
+      "CFadeRenderStage",
+      "CRSRenderTargets",
+      "CRSClearTargets",
+      "CRSRestoreRenderTargets 1",
+      "CRSClear 0xFF000000 target=0 z=1.0 clearz=1",
+      "CRSScreenQuadChild \"TranspNoLight.fx\" \"::frame0\"",
+  };
+  EXPECT_EQ(stages, expected);
+}
+
+// A desktop no larger than the window turns fullscreen on (and saves it); a larger one keeps the
+// player's windowed choice; fullscreen settings stay.
+TEST_F(Startup, FullscreenRuleOverTheDesktop) {
+  struct Case {
+    unsigned width, height;
+    bool storedFullscreen;
+    bool expected;
+  } cases[] = {
+      {800, 600, false, true},
+      {801, 601, false, false},
+      {801, 600, false, true},
+      {1024, 768, true, true},
+  };
+  fs::create_directories(UserFolder());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.storedFullscreen ? " full" : " windowed"));
+    engine->graphics().GetAdapter(0).desktop.width = c.width;
+    engine->graphics().GetAdapter(0).desktop.height = c.height;
+    {
+      CSettingsManager stored;
+      stored.loadSettings();
+      stored.getSettings().fullscreen = c.storedFullscreen;
+      stored.saveSettings();
+    }
+    {
+      CClientApplication app(plat::GetModuleInstance());
+      EXPECT_EQ(app.isFullscreen(), c.expected);
+    }
+    CSettingsManager saved;
+    saved.loadSettings();
+    EXPECT_EQ(saved.getSettings().fullscreen, c.expected);
+  }
+}
+
+TEST_F(Startup, UserFolderIsMadeWithItsParentsOrTheStartEnds) {
+  // Made, with Documents, under a fresh home; then already there: silent.
+  ASSERT_EQ(RunEntry(), 0) << errors;
+  EXPECT_TRUE(fs::is_directory(UserFolder()));
+  EXPECT_EQ(errors.find("Failed to load settings file"), std::string::npos);
+  CAnimationManager::clear();
+  CSceneLoader::getSingleton().setDone(false);
+  ASSERT_EQ(RunEntry(), 0) << errors;
+  EXPECT_EQ(errors.find("Failed to load settings file"), std::string::npos);
+
+  // Under a home that is a file nothing can be made: -1 and the message, nothing started.
+  const std::string file = home.file("plain");
+  std::ofstream(file) << "x";
+  env.set("HOME", file);
+  const size_t records = engine->record().size();
+  EXPECT_EQ(RunEntry(), -1);
+  EXPECT_NE(errors.find("Error: Failed to load settings file. Please reinstal"), std::string::npos) << errors;
+  EXPECT_EQ(engine->record().size(), records);
+}
+
+// Each kind of exception ends the program with 1 and its text in the log.
+TEST_F(Startup, CaughtExceptionsEndWithOne) {
+  struct Case {
+    const char* what;
+    std::function<void()> breakIt;
+    const char* logged;
+  } cases[] = {
+      {"missing locale", [&] { fs::remove(DataFolder() + "/locale.xml"); }, "Failed to get file [locale.xml]"},
+      {"broken scheme", [&] { WriteData("Glimmerlook.scheme", "<GUIScheme"); }, "[ERROR] CEGUI::GenericException"},
+      {"failing animation check", [&] {
+         WriteData("init.lua", "addAniData(it.e02, at.eNormal, \"normal\", \"n.map\", 0, 1, true, false, false)\n"
+                               "checkAniData()\n");
+       },
+       "type e02 does't contains eFalling animation"},
+      {"other", [&] { sound->failDecode = true; }, "[ERROR] sound decoder out of memory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    fs::remove_all(DataFolder());
+    fs::remove(DataFolder() + ".dat");
+    SetUp();
+    c.breakIt();
+    EXPECT_EQ(RunEntry(), 1) << output;
+    EXPECT_EQ(output, "");
+    const std::string log = Log();
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(log.find("WinMain exit"), std::string::npos);
+  }
+}
+
+}  // namespace
