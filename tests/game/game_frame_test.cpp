@@ -48,10 +48,12 @@ class GameFrame : public testsupport::GameHarness {
     ASSERT_TRUE(RunUntil([&] { return game->getBoard()->isIdle(); }));
   }
   size_t QueuedTexts() const { return guiSystem.renderer->GetQueuedTextCount(); }
-  // The calls made to the tooltips from here on.
-  std::vector<std::string> TooltipCalls(size_t from) const {
-    const auto& calls = CItemTooltips::getSingleton().calls;
-    return std::vector<std::string>(calls.begin() + static_cast<long>(std::min(from, calls.size())), calls.end());
+  // The level opens with the possible-move tooltip: closed and faded, so the board has its turn.
+  void CloseOpeningTooltip() {
+    CItemTooltips& tooltips = CItemTooltips::getSingleton();
+    if (RunUntil([&] { return tooltips.isShowing(); }, 100)) tooltips.closeCurrent();
+    ASSERT_TRUE(RunUntil([&] { return tooltips.getClosing().empty(); }, 100));
+    ASSERT_EQ(tooltips.getCurrent(), nullptr);
   }
   // The board's items as ordinary ones of one layer, so only what a test places is offered.
   void PlainBoard() {
@@ -196,72 +198,78 @@ TEST_F(GameFrame, FirstSightTooltipsOfPlay) {
   CItemTooltips& tooltips = CItemTooltips::getSingleton();
   CGameField& board = *game->getBoard();
   PlainBoard();
-  size_t mark = tooltips.calls.size();
+  ASSERT_NO_FATAL_FAILURE(CloseOpeningTooltip());
   Step();
-  EXPECT_TRUE(TooltipCalls(mark).empty()) << "a plain board offers nothing";
+  EXPECT_EQ(tooltips.getCurrent(), nullptr) << "a plain board offers nothing";
 
-  // Bonus items in board order, then the double item.
+  // Bonus items in board order (a kind without a tooltip is passed over), then the double item.
   board.getCells()[9]->setNewItem(eVert, true);
   board.getCells()[2]->setNewItem(eHorz, true);
   board.getCells()[20]->getItem()->setLayers(2);
-  mark = tooltips.calls.size();
+  log.Mark();
   Step();
-  // Column by column: the second column's cell comes first.
-  EXPECT_EQ(TooltipCalls(mark), (std::vector<std::string>{"showForCell " + std::to_string(eVert),
-                                                          "showForCell " + std::to_string(eHorz),
-                                                          "showForCell " + std::to_string(TOOLTIP_DOUBLE_ITEM)}));
+  EXPECT_EQ(tooltips.getCurrent(), tooltips.getByType().at(eHorz));
+  EXPECT_TRUE(log.Has(Quenlor::LOG_INFO, "Creating tooltip for type [" + std::to_string(eHorz) + "]"));
+  tooltips.closeCurrent();
+  Step();
+  EXPECT_EQ(tooltips.getCurrent(), tooltips.getByType().at(TOOLTIP_DOUBLE_ITEM));
 
   // While a tooltip is open nothing more is offered.
-  PlainBoard();
-  board.getCells()[2]->setNewItem(eHorz, true);
-  tooltips.showing = true;
-  mark = tooltips.calls.size();
+  board.getCells()[5]->setNewItem(eTrunk, true);
   Step();
-  EXPECT_TRUE(TooltipCalls(mark).empty());
-  tooltips.showing = false;
+  EXPECT_EQ(tooltips.getCurrent(), tooltips.getByType().at(TOOLTIP_DOUBLE_ITEM));
+  tooltips.closeCurrent();
+  Step();
+  EXPECT_EQ(tooltips.getCurrent(), tooltips.getByType().at(eTrunk));
 }
 
 TEST_F(GameFrame, RulesAndTheSequenceAreOfferedWhenNoItemTooltipIs) {
   ASSERT_NO_FATAL_FAILURE(BootToPlay());
   CItemTooltips& tooltips = CItemTooltips::getSingleton();
   PlainBoard();
-  game->getBoard()->getLevel().getPowerups() = 2;
+  ASSERT_NO_FATAL_FAILURE(CloseOpeningTooltip());
+  ASSERT_FALSE(tooltips.getSequence().empty());
+  CItemTooltip* rule = tooltips.getByNumber().at(1);
+  CItemTooltip* next = tooltips.getSequence().front();
   struct Case {
     const char* what;
     bool check;
     int pending;
     int powerups;
     int swaps;
-    std::vector<std::string> calls;
+    CItemTooltip* opened;
     int swapsAfter;
   } cases[] = {
-      {"nothing asked", false, 0, 2, 0, {}, 0},
-      {"check with the sequence done offers the power-up rule", true, 0, 2, 0, {"showByNumber 1"}, 0},
-      {"not while the sequence has more", true, 1, 2, 0, {}, 0},
-      {"not on a level without power-ups", true, 0, 0, 0, {}, 0},
-      {"two swaps are not enough", false, 0, 2, 2, {}, 2},
-      {"the third swap asks for the next of the sequence", false, 0, 2, 3, {"showNextPending"}, 0},
+      {"nothing asked", false, 0, 2, 0, nullptr, 0},
+      {"check with the sequence done offers the power-up rule", true, 0, 2, 0, rule, 0},
+      {"not while the sequence has more", true, 1, 2, 0, nullptr, 0},
+      {"not on a level without power-ups", true, 0, 0, 0, nullptr, 0},
+      {"two swaps are not enough", false, 1, 2, 2, nullptr, 2},
+      {"the third swap with nothing pending opens nothing", false, 0, 2, 3, nullptr, 0},
+      {"the third swap opens the next of the sequence", false, 1, 2, 3, next, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    tooltips.closeCurrent();
+    rule->closed = false;
+    int pending = c.pending;
+    for (CItemTooltip* tooltip : tooltips.getSequence()) tooltip->closed = pending-- <= 0;
+    ASSERT_EQ(tooltips.getPendingCount(), c.pending);
     game->setTooltipCheck(c.check);
-    tooltips.pendingCount = c.pending;
     game->getBoard()->getLevel().getPowerups() = c.powerups;
     game->setSuccessfulSwaps(c.swaps);
-    const size_t mark = tooltips.calls.size();
     Step();
-    EXPECT_EQ(TooltipCalls(mark), c.calls);
+    EXPECT_EQ(tooltips.getCurrent(), c.opened);
     EXPECT_EQ(game->getSuccessfulSwaps(), c.swapsAfter);
   }
-  tooltips.pendingCount = 0;
-  // One that opens clears the check and the swap count.
+  // Nothing is looked at while one is open: the check stays.
+  ASSERT_TRUE(tooltips.isShowing());
   game->setTooltipCheck(true);
   game->setSuccessfulSwaps(2);
-  tooltips.showing = true;
   game->getBoard()->getCells()[2]->getItem()->setLayers(2);
   Step();
-  EXPECT_TRUE(game->isTooltipCheck());  // nothing looked while one was open
-  tooltips.showing = false;
+  EXPECT_TRUE(game->isTooltipCheck());
+  EXPECT_EQ(tooltips.getCurrent(), next);
 }
 
 TEST_F(GameFrame, EntryActionsOfTheMenuTheMapAndPlay) {
