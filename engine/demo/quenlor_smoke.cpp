@@ -15,7 +15,6 @@
 // --close-after N posts a close request after frame N, as the close box would. The log
 // "vasklog.txt" goes to the current folder. Exit code 0, 1 on an engine error or a failed
 // shot, 2 for bad arguments.
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,6 +43,7 @@
 #include "quenlor_rsbasic.h"
 #include "quenlor_rsrendertargets.h"
 #include "quenlor_rsscreenquad.h"
+#include "quenlor_screenshot.h"
 #include "quenlor_texturemanager.h"
 
 using namespace Quenlor;
@@ -177,28 +177,7 @@ class CSmokeApplication : public CApplication, public CAppInputHandler, public C
   }
 
  private:
-  bool WriteShot() {
-    plat::ISurface* backBuffer = m_pRenderWindow->GetBackBufferSurface();
-    plat::SurfaceDesc desc;
-    std::vector<uint32_t> argb;
-    if (!backBuffer || backBuffer->GetDesc(desc) != plat::DEV_OK || backBuffer->ReadPixels(argb) != plat::DEV_OK) {
-      LogWrite(LOG_ERROR, "quenlor_smoke: the back buffer cannot be read");
-      return false;
-    }
-    std::vector<unsigned char> rgb(argb.size() * 3);
-    for (size_t i = 0; i < argb.size(); ++i) {
-      rgb[i * 3 + 0] = static_cast<unsigned char>(argb[i] >> 16);
-      rgb[i * 3 + 1] = static_cast<unsigned char>(argb[i] >> 8);
-      rgb[i * 3 + 2] = static_cast<unsigned char>(argb[i]);
-    }
-    int width = static_cast<int>(desc.width), height = static_cast<int>(desc.height);
-    if (!stbi_write_png(m_Options.shot.c_str(), width, height, 3, rgb.data(), width * 3)) {
-      LogWrite(LOG_ERROR, "quenlor_smoke: cannot write " + m_Options.shot);
-      return false;
-    }
-    LogWrite(LOG_INFO, "quenlor_smoke: wrote " + m_Options.shot);
-    return true;
-  }
+  bool WriteShot() { return SaveBackBufferPng(m_pRenderWindow, m_Options.shot); }
 
   // The model of the options as an instance under a node that fits it into MODEL_SPAN pixels
   // around the centre, its animations playing in a loop; null for the quad.

@@ -1,7 +1,6 @@
 #include "application.h"
 
 #include <CEGUI/CEGUI.h>
-#include <stb_image_write.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +31,7 @@
 #include "quenlor_random.h"
 #include "quenlor_resource.h"
 #include "quenlor_resourcemanager.h"
+#include "quenlor_screenshot.h"
 #include "quenlor_scripting.h"
 #include "quenlor_splinenode.h"
 #include "quenlor_steerhandler.h"
@@ -291,26 +291,7 @@ void CClientApplication::loadMapPaths() {
   }
 }
 
-void CClientApplication::loadAnimalScene() {
-  CObjectManager& objects = CObjectManager::Instance();
-  CNode* scene = objects.LoadScene("aniscene01.xml");
-  CAnimalScene& animals = CAnimalScene::getSingleton();
-  const struct {
-    const char* file;
-    float scale;
-  } kAnimals[] = {{"turtle.object", 0.02f}, {"blue_shark.object", 0.032f}, {"ray.object", 0.01f}};
-  for (const auto& entry : kAnimals) {
-    CNode* animal = objects.GetObject(entry.file)->CreateInstance();
-    if (!animal) continue;
-    CMatrix& local = animal->GetLocalMatrix();
-    local.Scale(entry.scale, entry.scale, entry.scale);
-    local.Rotate(CVector3(0.0f, 0.0f, 0.0f), CVector3(0.0f, 1.0f, 0.0f), -1.57f);
-    animal->PlayAnimation(true, true, 1.0f);
-    animals.addAnimal(animal);
-  }
-  if (scene && !animals.addScene(0, scene)) delete scene;
-  animals.setScene(0);
-}
+void CClientApplication::loadAnimalScene() { CAnimalScene::getSingleton().loadAnimals(); }
 
 void CClientApplication::loadCameras() {
   CNode* cameras = CObjectManager::Instance().LoadScene("camera.xml");
@@ -394,28 +375,7 @@ bool CClientApplication::FrameEnded(const CFrameEvent&) {
   return true;
 }
 
-bool CClientApplication::writeShot(const std::string& file) {
-  plat::ISurface* backBuffer = m_pRenderWindow ? m_pRenderWindow->GetBackBufferSurface() : nullptr;
-  plat::SurfaceDesc desc;
-  std::vector<uint32_t> argb;
-  if (!backBuffer || backBuffer->GetDesc(desc) != plat::DEV_OK || backBuffer->ReadPixels(argb) != plat::DEV_OK) {
-    LogWrite(LOG_ERROR, "The back buffer cannot be read for " + file);
-    return false;
-  }
-  std::vector<unsigned char> rgb(argb.size() * 3);
-  for (size_t i = 0; i < argb.size(); ++i) {
-    rgb[i * 3 + 0] = static_cast<unsigned char>(argb[i] >> 16);
-    rgb[i * 3 + 1] = static_cast<unsigned char>(argb[i] >> 8);
-    rgb[i * 3 + 2] = static_cast<unsigned char>(argb[i]);
-  }
-  const int width = static_cast<int>(desc.width), height = static_cast<int>(desc.height);
-  if (!stbi_write_png(file.c_str(), width, height, 3, rgb.data(), width * 3)) {
-    LogWrite(LOG_ERROR, "Cannot write " + file);
-    return false;
-  }
-  LogWrite(LOG_INFO, "Wrote " + file);
-  return true;
-}
+bool CClientApplication::writeShot(const std::string& file) { return SaveBackBufferPng(m_pRenderWindow, file); }
 
 bool CClientApplication::Handle(const CInputEvent& event) {
   if (game) game->Handle(event);

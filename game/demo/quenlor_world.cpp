@@ -11,7 +11,6 @@
 // set to 1, as the main menu does; --debug draws the steering lines. The data comes from the
 // folder "game" beside the program; the log "vasklog.txt" goes to the current folder. Exit code
 // 0, 1 on an engine error or a failed shot, 2 for bad arguments.
-#include <stb_image_write.h>
 
 #include <cerrno>
 #include <cmath>
@@ -36,6 +35,7 @@
 #include "quenlor_object.h"
 #include "quenlor_renderqueue.h"
 #include "quenlor_resourcemanager.h"
+#include "quenlor_screenshot.h"
 #include "quenlor_root.h"
 #include "quenlor_rsannotation.h"
 #include "quenlor_rsbasic.h"
@@ -160,23 +160,8 @@ class CWorldApplication : public CApplication, public CAppInputHandler, public C
     m_pRoot = std::make_unique<CNode>("root", CMatrix(true));
 
     // The animals on their path scene.
+    CAnimalScene::getSingleton().loadAnimals();
     CObjectManager& objects = CObjectManager::Instance();
-    CNode* paths = objects.LoadScene("aniscene01.xml");
-    const struct {
-      const char* model;
-      float scale;
-    } animals[] = {{"turtle.object", 0.02f}, {"blue_shark.object", 0.032f}, {"ray.object", 0.01f}};
-    for (const auto& animal : animals) {
-      CNode* instance = objects.GetObject(animal.model)->CreateInstance();
-      if (!instance) continue;
-      CMatrix& local = instance->GetLocalMatrix();
-      local.Scale(animal.scale, animal.scale, animal.scale);
-      local.Rotate(CVector3(0.0f, 0.0f, 0.0f), CVector3(0.0f, 1.0f, 0.0f), -1.57f);
-      instance->PlayAnimation(true, true, 1.0f);
-      CAnimalScene::getSingleton().addAnimal(instance);
-    }
-    if (paths && !CAnimalScene::getSingleton().addScene(0, paths)) delete paths;
-    CAnimalScene::getSingleton().setScene(0);
 
     // Camera 0 from "camera.xml" for the 3-D scene, camera 1 the orthographic 2-D one.
     CCamera* camera = nullptr;
@@ -280,28 +265,7 @@ class CWorldApplication : public CApplication, public CAppInputHandler, public C
   }
 
  private:
-  bool WriteShot() {
-    plat::ISurface* backBuffer = m_pRenderWindow->GetBackBufferSurface();
-    plat::SurfaceDesc desc;
-    std::vector<uint32_t> argb;
-    if (!backBuffer || backBuffer->GetDesc(desc) != plat::DEV_OK || backBuffer->ReadPixels(argb) != plat::DEV_OK) {
-      LogWrite(LOG_ERROR, "quenlor_world: the back buffer cannot be read");
-      return false;
-    }
-    std::vector<unsigned char> rgb(argb.size() * 3);
-    for (size_t i = 0; i < argb.size(); ++i) {
-      rgb[i * 3 + 0] = static_cast<unsigned char>(argb[i] >> 16);
-      rgb[i * 3 + 1] = static_cast<unsigned char>(argb[i] >> 8);
-      rgb[i * 3 + 2] = static_cast<unsigned char>(argb[i]);
-    }
-    const int width = static_cast<int>(desc.width), height = static_cast<int>(desc.height);
-    if (!stbi_write_png(m_Options.shot.c_str(), width, height, 3, rgb.data(), width * 3)) {
-      LogWrite(LOG_ERROR, "quenlor_world: cannot write " + m_Options.shot);
-      return false;
-    }
-    LogWrite(LOG_INFO, "quenlor_world: wrote " + m_Options.shot);
-    return true;
-  }
+  bool WriteShot() { return SaveBackBufferPng(m_pRenderWindow, m_Options.shot); }
 
   Options m_Options;
   long m_nFrames = 0;

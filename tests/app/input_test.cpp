@@ -85,16 +85,7 @@ class GameInput : public testsupport::GameHarness {
   }
 
   void BootToPlay() {
-    StartGame();
-    ASSERT_TRUE(RunUntilState(GS_MENU));
-    CGameServices::getSingleton().postEvent(GE_NEW_GAME);
-    ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
-    ClickComics();
-    ASSERT_TRUE(RunUntilState(GS_MAP));
-    ClickMap();
-    ASSERT_TRUE(RunUntilState(GS_PREPARATION));
-    CGameServices::getSingleton().postEvent(GE_POWERUP_CHOSEN);
-    ASSERT_TRUE(RunUntilState(GS_PLAY));
+    ASSERT_NO_FATAL_FAILURE(GameHarness::BootToPlay());
     // The level opens with the possible-move tooltip: closed, so the board has its turn.
     CItemTooltips& tooltips = CItemTooltips::getSingleton();
     if (RunUntil([&] { return tooltips.isShowing(); }, 100)) {

@@ -217,12 +217,7 @@ TEST_F(LevelScreens, ControllerPreparationWithThreePowerupsTakesThePearl) {
   for (int row = 0; row < 8; ++row) grid += ". . . . . . . .\n";
   WriteLevel("level0.xml", grid, "0102030405", numbers);
   ASSERT_TRUE(RunUntilState(GS_MENU));
-  CGameServices::getSingleton().postEvent(GE_NEW_GAME);
-  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
-  ClickComics();
-  ASSERT_TRUE(RunUntilState(GS_MAP));
-  ClickMap();
-  ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+  ASSERT_NO_FATAL_FAILURE(NewGameToPreparation());
   CPowerupChooseDialog& choice = game->getPowerupDialog();
   EXPECT_EQ(choice.getAvailableCount(), 3);
   CGameServices::getSingleton().cursorPosition = choice.getItemByKind(1)->getPosition();
@@ -598,16 +593,7 @@ TEST_F(AfterWin, CounterTakesItsPendingAmountStepByStep) {
 }
 
 TEST_F(AfterWin, WonLevelEndsAtTheProfilesNewScoreWithEveryItemDown) {
-  StartGame();
-  ASSERT_TRUE(RunUntilState(GS_MENU));
-  CGameServices::getSingleton().postEvent(GE_NEW_GAME);
-  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
-  ClickComics();
-  ASSERT_TRUE(RunUntilState(GS_MAP));
-  ClickMap();
-  ASSERT_TRUE(RunUntilState(GS_PREPARATION));
-  CGameServices::getSingleton().postEvent(GE_POWERUP_CHOSEN);
-  ASSERT_TRUE(RunUntilState(GS_PLAY));
+  ASSERT_NO_FATAL_FAILURE(BootToPlay());
   ASSERT_LT(game->getPanel().getTimeFraction(), 1.0f);
   CGameServices::getSingleton().postEvent(GE_CHEST_OPENED);
   ASSERT_TRUE(RunUntilState(GS_WON, 200));

@@ -41,18 +41,6 @@ class GameFlow : public testsupport::GameHarness {
     StartGame();
     ASSERT_TRUE(RunUntilState(GS_MENU));
   }
-  // A new game through the level's comics, the map and the power-up choice into play.
-  void BootToPlay() {
-    ASSERT_NO_FATAL_FAILURE(BootToMenu());
-    Post(GE_NEW_GAME);
-    ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
-    ClickComics();
-    ASSERT_TRUE(RunUntilState(GS_MAP));
-    ClickMap();
-    ASSERT_TRUE(RunUntilState(GS_PREPARATION));
-    Post(GE_POWERUP_CHOSEN);
-    ASSERT_TRUE(RunUntilState(GS_PLAY));
-  }
   // Runs the panel's level clock out: a short period and time played, then its own steps.
   void RunClockOut() {
     CGamePanel& panel = game->getPanel();

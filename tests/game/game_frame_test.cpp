@@ -36,15 +36,7 @@ class GameFrame : public testsupport::GameHarness {
     ASSERT_TRUE(RunUntilState(GS_MENU));
   }
   void BootToPlay() {
-    ASSERT_NO_FATAL_FAILURE(BootToMenu());
-    Post(GE_NEW_GAME);
-    ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
-    ClickComics();
-    ASSERT_TRUE(RunUntilState(GS_MAP));
-    ClickMap();
-    ASSERT_TRUE(RunUntilState(GS_PREPARATION));
-    Post(GE_POWERUP_CHOSEN);
-    ASSERT_TRUE(RunUntilState(GS_PLAY));
+    ASSERT_NO_FATAL_FAILURE(GameHarness::BootToPlay());
     ASSERT_TRUE(RunUntil([&] { return game->getBoard()->isIdle(); }));
   }
   size_t QueuedTexts() const { return guiSystem.renderer->GetQueuedTextCount(); }

@@ -120,5 +120,5 @@ TEST(Smoke, AShotThatCannotBeWrittenFails) {
   testsupport::TempDir dir;
   SmokeRun run = Smoke(dir, "--frames 1 --shot missing-folder/shot.png");
   EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_NE(run.log.find("quenlor_smoke: cannot write missing-folder/shot.png"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("Cannot write missing-folder/shot.png"), std::string::npos) << run.log;
 }

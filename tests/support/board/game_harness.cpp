@@ -171,6 +171,23 @@ void GameHarness::ClickComics() {
     game->setState(game->getCurrentLevel() < 1 ? GS_MAP : GS_MINIGAME, 1.0f);
 }
 
+void GameHarness::NewGameToPreparation() {
+  CGameServices::getSingleton().postEvent(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  ClickComics();
+  ASSERT_TRUE(RunUntilState(GS_MAP));
+  ClickMap();
+  ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+}
+
+void GameHarness::BootToPlay() {
+  StartGame();
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  ASSERT_NO_FATAL_FAILURE(NewGameToPreparation());
+  CGameServices::getSingleton().postEvent(GE_POWERUP_CHOSEN);
+  ASSERT_TRUE(RunUntilState(GS_PLAY));
+}
+
 void GameHarness::ClickAfterWin() {
   game->setState(static_cast<size_t>(game->getCurrentLevel() + 1) < game->getLevels().size() ? GS_MAP
                                                                                               : GS_FINAL_COMICS,

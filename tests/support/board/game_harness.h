@@ -51,6 +51,10 @@ class GameHarness : public BoardFixture {
   void ClickMap();
   void ClickComics();
   void ClickAfterWin();
+  // From the menu: a new game through the level's comics and the map to the power-up choice.
+  void NewGameToPreparation();
+  // Starts the controller and plays into the first level: menu, new game, the power-up chosen.
+  void BootToPlay();
 
   // Every effect played since the last call (names), from the fake backend.
   std::vector<std::string> TakeSounds();

@@ -4,6 +4,7 @@
 
 #include "quenlor_log.h"
 #include "quenlor_node.h"
+#include "quenlor_object.h"
 #include "quenlor_random.h"
 #include "quenlor_timer.h"
 #include "singleton.h"
@@ -23,6 +24,29 @@ void CAnimalScene::addAnimal(Quenlor::CNode* animal) {
 }
 
 bool CAnimalScene::addScene(int id, Quenlor::CNode* scene) { return m_Scenes.emplace(id, scene).second; }
+
+void CAnimalScene::loadAnimals() {
+  using Quenlor::CMatrix;
+  using Quenlor::CNode;
+  using Quenlor::CVector3;
+  Quenlor::CObjectManager& objects = Quenlor::CObjectManager::Instance();
+  CNode* scene = objects.LoadScene("aniscene01.xml");
+  const struct {
+    const char* file;
+    float scale;
+  } kAnimals[] = {{"turtle.object", 0.02f}, {"blue_shark.object", 0.032f}, {"ray.object", 0.01f}};
+  for (const auto& entry : kAnimals) {
+    CNode* animal = objects.GetObject(entry.file)->CreateInstance();
+    if (!animal) continue;
+    CMatrix& local = animal->GetLocalMatrix();
+    local.Scale(entry.scale, entry.scale, entry.scale);
+    local.Rotate(CVector3(0.0f, 0.0f, 0.0f), CVector3(0.0f, 1.0f, 0.0f), -1.57f);
+    animal->PlayAnimation(true, true, 1.0f);
+    addAnimal(animal);
+  }
+  if (scene && !addScene(0, scene)) delete scene;
+  setScene(0);
+}
 
 void CAnimalScene::setScene(int id) {
   m_pCurrentScene = nullptr;

@@ -29,6 +29,9 @@ class CAnimalScene {
   bool addScene(int id, Quenlor::CNode* scene);
   // Selects a scene; an unknown id is logged and leaves none selected.
   void setScene(int id);
+  // The start-up's set: the turtle, the shark and the ray, each scaled and turned and playing,
+  // on the paths of "aniscene01.xml" as scene 0, selected.
+  void loadAnimals();
   // Once per frame while a background scene is visible: runs the switch timer, animates the path
   // and draws the animal on its dummy.
   void draw();
