@@ -49,6 +49,24 @@ Matrix16 PixelProjection(const Viewport& viewport) {
 
 }  // namespace
 
+void GlDevice::SyncState(bool everything, bool pretransformed) {
+  m_pCore->MakeCurrent();
+  if (pretransformed) {
+    if (!GlHolds(fx::RS_LIGHTING, 0)) {
+      glDisable(GL_LIGHTING);
+      NoteGlState(fx::RS_LIGHTING, 0);
+      MarkRenderState(fx::RS_LIGHTING);
+    }
+    LoadMatrices(PixelProjection(m_Viewport), IdentityMatrix());
+    m_bTransformsDirty = true;
+  } else if (m_bTransformsDirty) {
+    ApplyTransforms();
+    m_bTransformsDirty = false;
+  }
+  if (m_nDirty > 0) SyncRenderStates(pretransformed);
+  m_Stages.Sync(everything);
+}
+
 DeviceResult GlDevice::CreateVertexBuffer(uint32_t length, uint32_t, uint32_t format, Pool pool,
                                           std::shared_ptr<IVertexBuffer>& buffer) {
   return GlVertexBuffer::Create(m_pCore, length, format, pool, buffer);
@@ -151,6 +169,7 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
                                    unsigned indexBuffer) {
   m_pCore->MakeCurrent();
   const VertexLayout layout = DescribeVertexFormat(draw.format);
+  SyncState(false, layout.pretransformed);
   const GLsizei stride = static_cast<GLsizei>(draw.stride);
   // With a buffer bound, array pointers are offsets into it.
   const char* base = vertexBuffer ? reinterpret_cast<const char*>(vertexOffset)
@@ -187,11 +206,6 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
   }
   if (away) glClientActiveTexture(GL_TEXTURE0);
 
-  if (layout.pretransformed) {
-    LoadMatrices(PixelProjection(m_Viewport), IdentityMatrix());
-    glDisable(GL_LIGHTING);
-  }
-
   const bool skinning = BeginSkinning(layout, base, stride);
   const GLenum mode = PrimitiveMode(draw.type);
   const GLsizei count = static_cast<GLsizei>(draw.elementCount);
@@ -206,11 +220,8 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
   }
 
   if (skinning) EndSkinning();
-  if (layout.pretransformed) {
-    ApplyTransforms();
-    if (m_RenderStates.Get(fx::RS_LIGHTING)) glEnable(GL_LIGHTING);
-  }
   if (vertexBuffer) glBindBuffer(GL_ARRAY_BUFFER, 0);
+  if (!m_bInScene) SyncState(true);
   return DEV_OK;
 }
 
