@@ -472,6 +472,7 @@ void GlDevice::ApplyDefaults() {
   m_nDirty = 0;
   m_bTransformsDirty = false;
   m_bGlMatricesKnown = false;
+  m_bGlBuffersKnown = false;
   m_pCore->MakeCurrent();
   ResetTargets();
   glDisable(GL_SCISSOR_TEST);

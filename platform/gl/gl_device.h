@@ -188,6 +188,13 @@ class GlDevice : public IDevice {
   uint16_t m_DirtyList[kShadowedStates] = {};
   unsigned m_nDirty = 0;
   bool m_bTransformsDirty = false;
+  // The vertex and index buffers GL has bound for drawing, kept alive while it does: a buffer
+  // deleted while bound would leave GL with none and its name free for the next buffer.
+  std::shared_ptr<IVertexBuffer> m_pGlVertexBuffer;
+  std::shared_ptr<IIndexBuffer> m_pGlIndexBuffer;
+  unsigned m_nGlVertexBuffer = 0;
+  unsigned m_nGlIndexBuffer = 0;
+  bool m_bGlBuffersKnown = false;
   Matrix16 m_GlProjection;
   Matrix16 m_GlModelView;
   bool m_bGlMatricesKnown = false;

@@ -174,8 +174,22 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
   // With a buffer bound, array pointers are offsets into it.
   const char* base = vertexBuffer ? reinterpret_cast<const char*>(vertexOffset)
                                   : reinterpret_cast<const char*>(draw.vertices);
-  // No buffer is bound between draws: buffers may go at any time, and their names come back.
-  if (vertexBuffer) glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  // The buffers stay bound from draw to draw; only a change is sent.
+  if (!m_bGlBuffersKnown || m_nGlVertexBuffer != vertexBuffer) {
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    m_nGlVertexBuffer = vertexBuffer;
+  }
+  if (draw.indices && (!m_bGlBuffersKnown || m_nGlIndexBuffer != indexBuffer)) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    m_nGlIndexBuffer = indexBuffer;
+  }
+  if (!m_bGlBuffersKnown && !draw.indices) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    m_nGlIndexBuffer = 0;
+  }
+  m_bGlBuffersKnown = true;
+  m_pGlVertexBuffer = vertexBuffer ? m_Draw.GetStream0() : nullptr;
+  if (draw.indices) m_pGlIndexBuffer = indexBuffer ? m_Draw.GetIndices() : nullptr;
 
   // The arrays stay on from draw to draw; only those that change are switched.
   uint32_t arrays = 1u;
@@ -212,15 +226,12 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
   if (!draw.indices) {
     glDrawArrays(mode, static_cast<GLint>(draw.firstVertex), count);
   } else {
-    if (indexBuffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     const void* indices = indexBuffer ? reinterpret_cast<const void*>(static_cast<size_t>(draw.startIndex) * 2)
                                       : static_cast<const void*>(draw.indices);
     glDrawRangeElements(mode, draw.minIndex, draw.minIndex + draw.vertexCount - 1, count, GL_UNSIGNED_SHORT, indices);
-    if (indexBuffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   }
 
   if (skinning) EndSkinning();
-  if (vertexBuffer) glBindBuffer(GL_ARRAY_BUFFER, 0);
   if (!m_bInScene) SyncState(true);
   return DEV_OK;
 }

@@ -1,10 +1,12 @@
 // The GL device sends GL only what differs from what GL holds: after every draw GL must hold
 // exactly what the device was told, whatever came before, and a value told twice costs no call.
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
 
 #include "gl_fixture.h"
+#include "platform/gl/gl_buffers.h"
 #include "platform/gl/gl_calls.h"
 #include "platform/gl/gl_texture.h"
 #include "platform/vertex_format.h"
@@ -343,6 +345,42 @@ TEST_F(GlShadowTest, ATextureLetGoInsideASceneIsNotMistakenForTheNextOneOfItsNam
   EXPECT_EQ(glIsTexture(redName), GL_FALSE);
   ASSERT_EQ(device->EndScene(), DEV_OK);
   EXPECT_EQ(Pixel(400, 300), 0xFF00FF00u);
+}
+
+TEST_F(GlShadowTest, ABufferStaysBoundFromDrawToDrawAndLivesWhileGlBindsIt) {
+  PlainDrawing();
+  struct WorldVertex {
+    float x, y, z;
+    uint32_t colour;
+  };
+  // A triangle over the whole viewport (clip space, identity transforms), green.
+  const WorldVertex triangle[3] = {{-1, 1, 0.5f, 0xFF00FF00u}, {3, 1, 0.5f, 0xFF00FF00u}, {-1, -3, 0.5f, 0xFF00FF00u}};
+  std::shared_ptr<IVertexBuffer> buffer;
+  ASSERT_EQ(device->CreateVertexBuffer(sizeof triangle, 0, FVF_XYZ | FVF_DIFFUSE, POOL_MANAGED, buffer), DEV_OK);
+  void* data = nullptr;
+  ASSERT_EQ(buffer->Lock(0, 0, data), DEV_OK);
+  std::memcpy(data, triangle, sizeof triangle);
+  ASSERT_EQ(buffer->Unlock(), DEV_OK);
+  const GLuint name = dynamic_cast<gl::GlVertexBuffer&>(*buffer).GetName();
+
+  device->SetVertexFormat(FVF_XYZ | FVF_DIFFUSE);
+  ASSERT_EQ(device->SetStreamSource(0, buffer, sizeof(WorldVertex)), DEV_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0), DEV_OK);
+  ASSERT_EQ(device->DrawPrimitive(PT_TRIANGLELIST, 0, 1), DEV_OK);
+  const uint64_t before = gl::GlCallCount();
+  ASSERT_EQ(device->DrawPrimitive(PT_TRIANGLELIST, 0, 1), DEV_OK);
+  // The arrays' pointers (position, colour) and the draw: no binding.
+  EXPECT_EQ(gl::GlCallCount() - before, 3u);
+  EXPECT_EQ(Pixel(400, 300), 0xFF00FF00u);
+
+  // Let go by the device and the caller while GL binds it: it lives until a draw binds another.
+  ASSERT_EQ(device->SetStreamSource(0, nullptr, 0), DEV_OK);
+  buffer.reset();
+  EXPECT_EQ(glIsBuffer(name), GL_TRUE);
+  DrawWorld();
+  EXPECT_EQ(glIsBuffer(name), GL_FALSE);
+  EXPECT_EQ(GlInteger(GL_ARRAY_BUFFER_BINDING), 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace
