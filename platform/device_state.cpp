@@ -78,9 +78,10 @@ const size_t RenderStateStore::kDefaultedStateCount =
 void RenderStateStore::Reset(bool autoDepthStencil) {
   m_Values.clear();
   m_bAutoDepthStencil = autoDepthStencil;
+  for (uint32_t state = 0; state < kDirect; ++state) m_Direct[state] = DefaultRenderState(state, autoDepthStencil);
 }
 
-uint32_t RenderStateStore::Get(uint32_t state) const {
+uint32_t RenderStateStore::GetOther(uint32_t state) const {
   auto found = m_Values.find(state);
   return found != m_Values.end() ? found->second : DefaultRenderState(state, m_bAutoDepthStencil);
 }

@@ -18,15 +18,28 @@ uint32_t DefaultTextureStageState(uint32_t stage, uint32_t state);
 
 class RenderStateStore {
  public:
+  RenderStateStore() { Reset(false); }
   // Forgets every value set; Get answers the defaults again.
   void Reset(bool autoDepthStencil);
-  uint32_t Get(uint32_t state) const;
-  void Set(uint32_t state, uint32_t value) { m_Values[state] = value; }
+  uint32_t Get(uint32_t state) const {
+    return state < kDirect ? m_Direct[state] : GetOther(state);
+  }
+  void Set(uint32_t state, uint32_t value) {
+    if (state < kDirect)
+      m_Direct[state] = value;
+    else
+      m_Values[state] = value;
+  }
   // The states with a default worth applying to a fresh context, with their values.
   static const uint32_t kDefaultedStates[];
   static const size_t kDefaultedStateCount;
 
  private:
+  // Every state number in use lies below; the rest of the 32-bit range goes to the map.
+  static const uint32_t kDirect = 256;
+  uint32_t GetOther(uint32_t state) const;
+
+  std::array<uint32_t, kDirect> m_Direct;
   std::map<uint32_t, uint32_t> m_Values;
   bool m_bAutoDepthStencil = false;
 };

@@ -193,6 +193,7 @@ DeviceResult GlDevice::BeginScene() {
 DeviceResult GlDevice::EndScene() {
   if (!m_bInScene) return DEVERR_INVALIDCALL;
   m_bInScene = false;
+  SyncState(true);
   return DEV_OK;
 }
 
@@ -254,7 +255,12 @@ DeviceResult GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t fla
   }
   if (flags & CLEAR_ZBUFFER) {
     glClearDepth(static_cast<double>(z));
-    glDepthMask(GL_TRUE);
+    // The depth mask stays open after the clear: the next sync closes it if the state says so.
+    if (!GlHolds(fx::RS_ZWRITEENABLE, 1)) {
+      glDepthMask(GL_TRUE);
+      NoteGlState(fx::RS_ZWRITEENABLE, 1);
+      MarkRenderState(fx::RS_ZWRITEENABLE);
+    }
     mask |= GL_DEPTH_BUFFER_BIT;
   }
   if (flags & CLEAR_STENCIL) {
@@ -278,7 +284,7 @@ DeviceResult GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t fla
     }
     glDisable(GL_SCISSOR_TEST);
   }
-  glDepthMask(m_RenderStates.Get(fx::RS_ZWRITEENABLE) ? GL_TRUE : GL_FALSE);
+  if (!m_bInScene) SyncState(true);
   return DEV_OK;
 }
 
@@ -299,8 +305,8 @@ DeviceResult GlDevice::SetTransform(uint32_t state, const float* matrix) {
   if (!matrix) return DEVERR_INVALIDCALL;
   m_Transforms.Set(state, matrix);
   if (state == TS_WORLD || state == TS_VIEW || state == TS_PROJECTION) {
-    m_pCore->MakeCurrent();
-    ApplyTransforms();
+    m_bTransformsDirty = true;
+    if (!m_bInScene) SyncState(true);
   }
   return DEV_OK;
 }
@@ -313,14 +319,66 @@ DeviceResult GlDevice::GetTransform(uint32_t state, float* matrix) {
 }
 
 DeviceResult GlDevice::SetRenderState(uint32_t state, uint32_t value) {
-  const bool tracked = state < m_AppliedStates.size();
-  // GL holds it already.
-  if (tracked && m_AppliedStates[state] && m_RenderStates.Get(state) == value) return DEV_OK;
   m_RenderStates.Set(state, value);
-  m_pCore->MakeCurrent();
-  ApplyRenderState(state, value);
-  if (tracked) m_AppliedStates[state] = true;
+  if (state == fx::RS_TEXTUREFACTOR)
+    m_Stages.SetTextureFactor(value);  // the stages shadow it unit by unit
+  else if (state < kShadowedStates)
+    MarkRenderState(state);
+  else
+    return DEV_OK;  // GL has no use for it
+  if (!m_bInScene) SyncState(true);
   return DEV_OK;
+}
+
+void GlDevice::MarkRenderState(uint32_t state) {
+  if (m_DirtyStates[state]) return;
+  m_DirtyStates[state] = true;
+  m_DirtyList[m_nDirty++] = static_cast<uint16_t>(state);
+}
+
+void GlDevice::NoteGlState(uint32_t state, uint32_t value) {
+  m_GlStates[state] = value;
+  m_GlKnown[state] = true;
+}
+
+void GlDevice::SyncRenderStates(bool pretransformed) {
+  const unsigned count = m_nDirty;
+  m_nDirty = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    const uint32_t state = m_DirtyList[i];
+    m_DirtyStates[state] = false;
+    if (pretransformed && state == fx::RS_LIGHTING) {
+      MarkRenderState(state);  // off for this draw; the device's value waits for the next
+      continue;
+    }
+    const uint32_t value = m_RenderStates.Get(state);
+    if (GlHolds(state, value)) continue;
+    ApplyRenderState(state, value);
+    NoteGlState(state, value);
+    // One GL call carries several states: GL holds the others' values too now.
+    switch (state) {
+      case fx::RS_ALPHAREF:
+      case fx::RS_ALPHAFUNC:
+        NoteGlState(fx::RS_ALPHAREF, m_RenderStates.Get(fx::RS_ALPHAREF));
+        NoteGlState(fx::RS_ALPHAFUNC, m_RenderStates.Get(fx::RS_ALPHAFUNC));
+        break;
+      case fx::RS_SRCBLEND:
+      case fx::RS_DESTBLEND:
+        NoteGlState(fx::RS_SRCBLEND, m_RenderStates.Get(fx::RS_SRCBLEND));
+        NoteGlState(fx::RS_DESTBLEND, m_RenderStates.Get(fx::RS_DESTBLEND));
+        break;
+      case fx::RS_FOGTABLEMODE:
+      case fx::RS_FOGVERTEXMODE:
+      case fx::RS_FOGSTART:
+      case fx::RS_FOGEND:
+      case fx::RS_FOGDENSITY:
+        for (uint32_t fog : {fx::RS_FOGTABLEMODE, fx::RS_FOGVERTEXMODE, fx::RS_FOGSTART, fx::RS_FOGEND, fx::RS_FOGDENSITY})
+          NoteGlState(fog, m_RenderStates.Get(fog));
+        break;
+      default:
+        break;
+    }
+  }
 }
 
 DeviceResult GlDevice::GetRenderState(uint32_t state, uint32_t& value) {
@@ -334,7 +392,9 @@ DeviceResult GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t l
 }
 
 DeviceResult GlDevice::SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) {
-  return m_Stages.SetTexture(stage, texture);
+  const DeviceResult result = m_Stages.SetTexture(stage, texture);
+  if (!m_bInScene) m_Stages.Sync(true);
+  return result;
 }
 
 DeviceResult GlDevice::GetTexture(uint32_t stage, std::shared_ptr<ITexture>& texture) {
@@ -342,7 +402,9 @@ DeviceResult GlDevice::GetTexture(uint32_t stage, std::shared_ptr<ITexture>& tex
 }
 
 DeviceResult GlDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
-  return m_Stages.SetState(stage, state, value);
+  const DeviceResult result = m_Stages.SetState(stage, state, value);
+  if (!m_bInScene) m_Stages.Sync(true);
+  return result;
 }
 
 DeviceResult GlDevice::GetTextureStageState(uint32_t stage, uint32_t state, uint32_t& value) {
@@ -405,8 +467,12 @@ void GlDevice::ApplyDefaults() {
   m_bInScene = false;
 
   // GL may hold anything now (a reset, a new back buffer): everything is sent again.
-  m_AppliedStates.reset();
+  m_GlKnown.reset();
+  m_DirtyStates.reset();
+  m_nDirty = 0;
+  m_bTransformsDirty = false;
   m_bGlMatricesKnown = false;
+  m_bGlBuffersKnown = false;
   m_pCore->MakeCurrent();
   ResetTargets();
   glDisable(GL_SCISSOR_TEST);
@@ -424,8 +490,9 @@ void GlDevice::ApplyDefaults() {
   for (size_t i = 0; i < RenderStateStore::kDefaultedStateCount; ++i) {
     uint32_t state = RenderStateStore::kDefaultedStates[i];
     ApplyRenderState(state, m_RenderStates.Get(state));
-    if (state < m_AppliedStates.size()) m_AppliedStates[state] = true;
+    NoteGlState(state, m_RenderStates.Get(state));
   }
+  m_Stages.Sync(true);  // the factor
   ApplyTransforms();
   ApplyViewport();
 }

@@ -2,6 +2,11 @@
 // framebuffer object (colour, 24-bit depth, 8-bit stencil) of the present parameters' size
 // holding its top row first, and the device state applied to fixed-function GL.
 //
+// State is sent lazily inside a scene: render states, transforms, texture stages and textures
+// told to the device between BeginScene and EndScene reach GL at the next draw (what the draw
+// reads) and at EndScene (all of it). Outside a scene every value reaches GL before the call
+// that told it returns, so GL can be read back at any time there.
+//
 // Direct3D conventions hold: glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE) makes framebuffer
 // row 0 the top row and depth run 0..1, so viewports and scissors take the engine's top-down
 // rows unchanged; row-vector matrices load unchanged. Present blits the back buffer into the
@@ -136,6 +141,16 @@ class GlDevice : public IDevice {
  private:
   // Puts every state, transform and the viewport back to their defaults and applies them.
   void ApplyDefaults();
+  // Sends GL what differs from what it holds: what a draw reads, or (`everything`) all of it.
+  // A draw of pre-transformed vertices reads the pixel projection and no lighting instead of
+  // the device's transforms and lighting; GL keeps those until a draw that reads the device's.
+  void SyncState(bool everything, bool pretransformed = false);
+  // The render states told since the last sync, where GL holds another value.
+  void SyncRenderStates(bool pretransformed);
+  void MarkRenderState(uint32_t state);
+  // Whether GL holds the state at that value (as applied: unknown values are noted, not sent).
+  bool GlHolds(uint32_t state, uint32_t value) const { return m_GlKnown[state] && m_GlStates[state] == value; }
+  void NoteGlState(uint32_t state, uint32_t value);
   void ApplyRenderState(uint32_t state, uint32_t value);
   void ApplyFog();
   void ApplyTransforms();
@@ -161,10 +176,25 @@ class GlDevice : public IDevice {
   std::shared_ptr<GlCore> m_pCore;
   // Limits read once, when the device is made.
   int m_nTexCoordUnits = 0;
-  // What GL holds, so that only changes are sent: render states applied since the defaults,
-  // the matrices last loaded (the matrix mode is left at model-view), the client arrays enabled
-  // (bit 0 vertex, 1 normal, 2 colour, 3 secondary colour, 8 + u texture unit u's coordinates).
-  std::bitset<256> m_AppliedStates;
+  // What GL holds, so that only changes are sent: the render states below kShadowedStates as
+  // last applied, the matrices last loaded (the matrix mode is left at model-view), the client
+  // arrays enabled (bit 0 vertex, 1 normal, 2 colour, 3 secondary colour, 8 + u texture unit u's
+  // coordinates). Render states above have no GL use and are only stored.
+  static const uint32_t kShadowedStates = 256;
+  uint32_t m_GlStates[kShadowedStates] = {};
+  std::bitset<kShadowedStates> m_GlKnown;
+  // Render states told since the last sync, each once.
+  std::bitset<kShadowedStates> m_DirtyStates;
+  uint16_t m_DirtyList[kShadowedStates] = {};
+  unsigned m_nDirty = 0;
+  bool m_bTransformsDirty = false;
+  // The vertex and index buffers GL has bound for drawing, kept alive while it does: a buffer
+  // deleted while bound would leave GL with none and its name free for the next buffer.
+  std::shared_ptr<IVertexBuffer> m_pGlVertexBuffer;
+  std::shared_ptr<IIndexBuffer> m_pGlIndexBuffer;
+  unsigned m_nGlVertexBuffer = 0;
+  unsigned m_nGlIndexBuffer = 0;
+  bool m_bGlBuffersKnown = false;
   Matrix16 m_GlProjection;
   Matrix16 m_GlModelView;
   bool m_bGlMatricesKnown = false;

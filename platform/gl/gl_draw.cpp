@@ -49,6 +49,24 @@ Matrix16 PixelProjection(const Viewport& viewport) {
 
 }  // namespace
 
+void GlDevice::SyncState(bool everything, bool pretransformed) {
+  m_pCore->MakeCurrent();
+  if (pretransformed) {
+    if (!GlHolds(fx::RS_LIGHTING, 0)) {
+      glDisable(GL_LIGHTING);
+      NoteGlState(fx::RS_LIGHTING, 0);
+      MarkRenderState(fx::RS_LIGHTING);
+    }
+    LoadMatrices(PixelProjection(m_Viewport), IdentityMatrix());
+    m_bTransformsDirty = true;
+  } else if (m_bTransformsDirty) {
+    ApplyTransforms();
+    m_bTransformsDirty = false;
+  }
+  if (m_nDirty > 0) SyncRenderStates(pretransformed);
+  m_Stages.Sync(everything);
+}
+
 DeviceResult GlDevice::CreateVertexBuffer(uint32_t length, uint32_t, uint32_t format, Pool pool,
                                           std::shared_ptr<IVertexBuffer>& buffer) {
   return GlVertexBuffer::Create(m_pCore, length, format, pool, buffer);
@@ -151,12 +169,27 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
                                    unsigned indexBuffer) {
   m_pCore->MakeCurrent();
   const VertexLayout layout = DescribeVertexFormat(draw.format);
+  SyncState(false, layout.pretransformed);
   const GLsizei stride = static_cast<GLsizei>(draw.stride);
   // With a buffer bound, array pointers are offsets into it.
   const char* base = vertexBuffer ? reinterpret_cast<const char*>(vertexOffset)
                                   : reinterpret_cast<const char*>(draw.vertices);
-  // No buffer is bound between draws: buffers may go at any time, and their names come back.
-  if (vertexBuffer) glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  // The buffers stay bound from draw to draw; only a change is sent.
+  if (!m_bGlBuffersKnown || m_nGlVertexBuffer != vertexBuffer) {
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    m_nGlVertexBuffer = vertexBuffer;
+  }
+  if (draw.indices && (!m_bGlBuffersKnown || m_nGlIndexBuffer != indexBuffer)) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    m_nGlIndexBuffer = indexBuffer;
+  }
+  if (!m_bGlBuffersKnown && !draw.indices) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    m_nGlIndexBuffer = 0;
+  }
+  m_bGlBuffersKnown = true;
+  m_pGlVertexBuffer = vertexBuffer ? m_Draw.GetStream0() : nullptr;
+  if (draw.indices) m_pGlIndexBuffer = indexBuffer ? m_Draw.GetIndices() : nullptr;
 
   // The arrays stay on from draw to draw; only those that change are switched.
   uint32_t arrays = 1u;
@@ -187,30 +220,19 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
   }
   if (away) glClientActiveTexture(GL_TEXTURE0);
 
-  if (layout.pretransformed) {
-    LoadMatrices(PixelProjection(m_Viewport), IdentityMatrix());
-    glDisable(GL_LIGHTING);
-  }
-
   const bool skinning = BeginSkinning(layout, base, stride);
   const GLenum mode = PrimitiveMode(draw.type);
   const GLsizei count = static_cast<GLsizei>(draw.elementCount);
   if (!draw.indices) {
     glDrawArrays(mode, static_cast<GLint>(draw.firstVertex), count);
   } else {
-    if (indexBuffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     const void* indices = indexBuffer ? reinterpret_cast<const void*>(static_cast<size_t>(draw.startIndex) * 2)
                                       : static_cast<const void*>(draw.indices);
     glDrawRangeElements(mode, draw.minIndex, draw.minIndex + draw.vertexCount - 1, count, GL_UNSIGNED_SHORT, indices);
-    if (indexBuffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   }
 
   if (skinning) EndSkinning();
-  if (layout.pretransformed) {
-    ApplyTransforms();
-    if (m_RenderStates.Get(fx::RS_LIGHTING)) glEnable(GL_LIGHTING);
-  }
-  if (vertexBuffer) glBindBuffer(GL_ARRAY_BUFFER, 0);
+  if (!m_bInScene) SyncState(true);
   return DEV_OK;
 }
 

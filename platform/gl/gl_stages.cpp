@@ -272,6 +272,8 @@ void GlTextureStages::Forget() {
     for (float& value : sampler.border) value = -1.0f;
     sampler.lodBias = sampler.minLod = sampler.anisotropy = -1.0e30f;
   }
+  const uint32_t all = (1u << m_nUnits) - 1;
+  m_nDirtyUnits = m_nDirtyFactors = m_nDirtySamplers = all;
 }
 
 unsigned GlTextureStages::RunningStages() const {
@@ -287,10 +289,7 @@ DeviceResult GlTextureStages::SetTexture(uint32_t stage, const std::shared_ptr<I
     if (!glTexture || glTexture->GetCore() != m_pCore.get()) return DEVERR_INVALIDCALL;
   }
   m_Textures[stage] = texture;
-  if (stage < m_nUnits) {
-    m_pCore->MakeCurrent();
-    ApplyUnit(stage, RunningStages());
-  }
+  if (stage < m_nUnits) m_nDirtyUnits |= 1u << stage;
   return DEV_OK;
 }
 
@@ -309,18 +308,11 @@ DeviceResult GlTextureStages::SetState(uint32_t stage, uint32_t state, uint32_t 
     m_OtherStates[{stage, state}] = value;
   }
   if (stage >= m_nUnits) return DEV_OK;
-  m_pCore->MakeCurrent();
   switch (state) {
-    case fx::TSS_COLOROP: {
-      // May start or end the chain of running stages: the units that join or leave it, and
-      // this one.
-      const unsigned running = RunningStages();
-      for (unsigned unit = 0; unit < m_nUnits; ++unit) {
-        const bool on = unit < running;
-        if (unit == stage || m_Units[unit].enabled != (on ? 1 : 0)) ApplyUnit(unit, running);
-      }
+    case fx::TSS_COLOROP:
+      // May start or end the chain of running stages: any unit may join or leave it.
+      m_nDirtyUnits = (1u << m_nUnits) - 1;
       break;
-    }
     case fx::TSS_COLORARG0:
     case fx::TSS_COLORARG1:
     case fx::TSS_COLORARG2:
@@ -328,7 +320,7 @@ DeviceResult GlTextureStages::SetState(uint32_t stage, uint32_t state, uint32_t 
     case fx::TSS_ALPHAARG0:
     case fx::TSS_ALPHAARG1:
     case fx::TSS_ALPHAARG2:
-      ApplyUnit(stage, RunningStages());
+      m_nDirtyUnits |= 1u << stage;
       break;
     case fx::TSS_ADDRESSU:
     case fx::TSS_ADDRESSV:
@@ -340,7 +332,7 @@ DeviceResult GlTextureStages::SetState(uint32_t stage, uint32_t state, uint32_t 
     case fx::TSS_MIPMAPLODBIAS:
     case fx::TSS_MAXMIPLEVEL:
     case fx::TSS_MAXANISOTROPY:
-      ApplySampler(stage);
+      m_nDirtySamplers |= 1u << stage;
       break;
     default:
       break;  // kept: texture coordinates come with the drawing code
@@ -355,23 +347,11 @@ DeviceResult GlTextureStages::GetState(uint32_t stage, uint32_t state, uint32_t&
 }
 
 void GlTextureStages::SetTextureFactor(uint32_t argb) {
-  ArgbToFloats(argb, m_Factor);
-  m_pCore->MakeCurrent();
-  // Every unit holds it, as a unit may join the chain without a word to the factor. Unit 0
-  // comes last, so it is the one left selected.
-  bool away = false;
-  for (unsigned unit = m_nUnits; unit-- > 0;) {
-    if (SameFloats(m_Units[unit].colour, m_Factor, 4)) continue;
-    if (m_pDirect) {
-      QUENLOR_COUNTED(m_pDirect->envfv(GL_TEXTURE0 + unit, GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, m_Factor));
-    } else {
-      if (unit != 0 || away) glActiveTexture(GL_TEXTURE0 + unit);
-      away = unit != 0;
-      glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, m_Factor);
-    }
-    std::copy(m_Factor, m_Factor + 4, m_Units[unit].colour);
-  }
-  if (away) glActiveTexture(GL_TEXTURE0);
+  float factor[4];
+  ArgbToFloats(argb, factor);
+  if (SameFloats(factor, m_Factor, 4)) return;
+  std::copy(factor, factor + 4, m_Factor);
+  m_nDirtyFactors = (1u << m_nUnits) - 1;
 }
 
 void GlTextureStages::Reset() {
@@ -383,19 +363,60 @@ void GlTextureStages::Reset() {
   Forget();
   m_pCore->MakeCurrent();
   glActiveTexture(GL_TEXTURE0);
-  for (unsigned unit = 0; unit < m_nUnits; ++unit) {
-    glBindSampler(unit, m_Samplers[unit]);
-    ApplySampler(unit);
-  }
-  ApplyUnits();
+  for (unsigned unit = 0; unit < m_nUnits; ++unit) glBindSampler(unit, m_Samplers[unit]);
+  Sync(true);
 }
 
-void GlTextureStages::ApplyUnits() {
+void GlTextureStages::Sync(bool everything) {
+  if (!(m_nDirtyUnits | m_nDirtyFactors | m_nDirtySamplers)) return;
+  m_pCore->MakeCurrent();
   const unsigned running = RunningStages();
-  for (unsigned unit = 0; unit < m_nUnits; ++unit) ApplyUnit(unit, running);
+  // A draw reads the running units; the others only need to be off.
+  const uint32_t read = everything ? (1u << m_nUnits) - 1 : (1u << running) - 1;
+  for (uint32_t units = m_nDirtyUnits; units;) {
+    const uint32_t unit = static_cast<uint32_t>(__builtin_ctz(units));
+    units &= units - 1;
+    if (read & (1u << unit)) {
+      ApplyUnit(unit, unit < running);
+      m_nDirtyUnits &= ~(1u << unit);
+    } else if (m_Units[unit].enabled != 0) {
+      UnitCalls(unit, m_pDirect.get()).Enable(false);
+      m_Units[unit].enabled = 0;
+    }
+  }
+  for (uint32_t units = m_nDirtyFactors & read; units;) {
+    const uint32_t unit = static_cast<uint32_t>(__builtin_ctz(units));
+    units &= units - 1;
+    // A draw sends the factor only where an environment reads it.
+    if (!everything && !ReadsConstant(unit)) continue;
+    ApplyFactor(unit);
+    m_nDirtyFactors &= ~(1u << unit);
+  }
+  for (uint32_t units = m_nDirtySamplers & read; units;) {
+    const uint32_t unit = static_cast<uint32_t>(__builtin_ctz(units));
+    units &= units - 1;
+    ApplySampler(unit);
+    m_nDirtySamplers &= ~(1u << unit);
+  }
 }
 
-void GlTextureStages::ApplyUnit(uint32_t stage, unsigned running) {
+bool GlTextureStages::ReadsConstant(uint32_t stage) const {
+  const UnitShadow& shadow = m_Units[stage];
+  if (shadow.enabled != 1) return false;
+  // Sources 0, 1 and 2 of colour and alpha: env[3], env[5], env[7], env[9], env[11], env[13].
+  for (int i = 3; i < kEnvValues; i += 2)
+    if (shadow.env[i] == GL_CONSTANT) return true;
+  return false;
+}
+
+void GlTextureStages::ApplyFactor(uint32_t stage) {
+  UnitShadow& shadow = m_Units[stage];
+  if (SameFloats(shadow.colour, m_Factor, 4)) return;
+  UnitCalls(stage, m_pDirect.get()).Env(GL_TEXTURE_ENV_COLOR, m_Factor);
+  std::copy(m_Factor, m_Factor + 4, shadow.colour);
+}
+
+void GlTextureStages::ApplyUnit(uint32_t stage, bool running) {
   UnitShadow& shadow = m_Units[stage];
   UnitCalls unit(stage, m_pDirect.get());
   auto texture = static_cast<const GlTexture*>(m_Textures[stage].get());
@@ -404,11 +425,8 @@ void GlTextureStages::ApplyUnit(uint32_t stage, unsigned running) {
     unit.Bind(name);
     shadow.texture = name;
   }
-  if (!SameFloats(shadow.colour, m_Factor, 4)) {
-    unit.Env(GL_TEXTURE_ENV_COLOR, m_Factor);
-    std::copy(m_Factor, m_Factor + 4, shadow.colour);
-  }
-  const int enabled = stage < running ? 1 : 0;
+  m_Bound[stage] = m_Textures[stage];
+  const int enabled = running ? 1 : 0;
   if (shadow.enabled != enabled) {
     unit.Enable(enabled != 0);
     shadow.enabled = enabled;

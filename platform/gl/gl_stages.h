@@ -7,8 +7,11 @@
 // operation is Disable. A running stage without a texture samples opaque white, so texture x
 // diffuse gives the diffuse colour alone.
 //
-// GL is sent only what differs from what it holds: every unit's enable, texture, environment
-// and constant colour and every sampler's parameters are shadowed here. Forget() drops the
+// Setters only note what changed; Sync sends it. GL is sent only what differs from what it
+// holds: every unit's enable, texture, environment and constant colour and every sampler's
+// parameters are shadowed here. A sync for a draw sends what the draw reads (the running
+// units, and the factor only to units whose environment reads it); a full sync sends the rest
+// too, so that afterwards every unit holds what the stages were told. Forget() drops the
 // shadow when GL may have changed behind it; the active unit is unit 0 between calls. Where GL
 // has direct state access a unit's calls name the unit, so no glActiveTexture goes between them.
 #pragma once
@@ -37,13 +40,16 @@ class GlTextureStages {
   // beyond are kept and not applied.
   unsigned GetUnitCount() const { return m_nUnits; }
 
-  // Null or a texture of this device's context; others answer DEVERR_INVALIDCALL.
+  // Null or a texture of this device's context; others answer DEVERR_INVALIDCALL. Nothing
+  // reaches GL before the next Sync.
   DeviceResult SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture);
   DeviceResult GetTexture(uint32_t stage, std::shared_ptr<ITexture>& texture) const;
   DeviceResult SetState(uint32_t stage, uint32_t state, uint32_t value);
   DeviceResult GetState(uint32_t stage, uint32_t state, uint32_t& value) const;
-  // The texture factor becomes every unit's constant colour.
+  // The texture factor becomes the constant colour of the units that read it.
   void SetTextureFactor(uint32_t argb);
+  // Sends GL what differs: for a draw (`everything` false) what the draw reads; else all of it.
+  void Sync(bool everything);
   // Every stage state back to its default and no texture bound, applied (all of it sent again).
   void Reset();
   // The texture coordinate set unit `stage` reads (TexCoordIndex's low word).
@@ -76,10 +82,13 @@ class GlTextureStages {
   void Forget();
   // Stages before the first disabled one.
   unsigned RunningStages() const;
-  // The unit's enable, texture and environment; the active unit is left at unit 0.
-  void ApplyUnit(uint32_t stage, unsigned running);
-  void ApplyUnits();
+  // The unit's enable, texture and (while it runs) environment; the active unit is left at unit 0.
+  void ApplyUnit(uint32_t stage, bool running);
+  // The factor as the unit's constant colour.
+  void ApplyFactor(uint32_t stage);
   void ApplySampler(uint32_t stage);
+  // Whether the unit's environment, as GL holds it, reads the constant colour.
+  bool ReadsConstant(uint32_t stage) const;
 
   std::shared_ptr<GlCore> m_pCore;
   unsigned m_nUnits = 0;
@@ -89,6 +98,14 @@ class GlTextureStages {
   UnitShadow m_Units[MAX_TEXTURE_STAGES];
   SamplerShadow m_SamplerShadow[MAX_TEXTURE_STAGES];
   std::shared_ptr<ITexture> m_Textures[MAX_TEXTURE_STAGES];
+  // The textures GL has bound, kept alive so that no name GL still binds is deleted and made
+  // again behind the shadow.
+  std::shared_ptr<ITexture> m_Bound[MAX_TEXTURE_STAGES];
+  // Bits by unit of what may differ from GL: enable, texture and environment; the constant
+  // colour; the sampler.
+  uint32_t m_nDirtyUnits = 0;
+  uint32_t m_nDirtyFactors = 0;
+  uint32_t m_nDirtySamplers = 0;
   unsigned m_Samplers[MAX_TEXTURE_STAGES] = {};
   unsigned m_nWhite = 0;  // the 1x1 texture of stages without one
   float m_fMaxAnisotropy = 0.0f;  // 0 without anisotropic filtering

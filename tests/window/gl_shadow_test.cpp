@@ -1,11 +1,14 @@
 // The GL device sends GL only what differs from what GL holds: after every draw GL must hold
 // exactly what the device was told, whatever came before, and a value told twice costs no call.
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
 
 #include "gl_fixture.h"
+#include "platform/gl/gl_buffers.h"
 #include "platform/gl/gl_calls.h"
+#include "platform/gl/gl_texture.h"
 #include "platform/vertex_format.h"
 
 using namespace plat;
@@ -18,6 +21,29 @@ struct ScreenVertex {
   uint32_t colour;
   float u, v;
 };
+
+// What GL holds on one unit.
+GLint UnitEnv(unsigned unit, GLenum name) {
+  GLint value = 0;
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glGetTexEnviv(GL_TEXTURE_ENV, name, &value);
+  glActiveTexture(GL_TEXTURE0);
+  return value;
+}
+bool UnitEnabled(unsigned unit) {
+  glActiveTexture(GL_TEXTURE0 + unit);
+  const bool on = glIsEnabled(GL_TEXTURE_2D) == GL_TRUE;
+  glActiveTexture(GL_TEXTURE0);
+  return on;
+}
+GLint Sampler(unsigned unit, GLenum name) {
+  glActiveTexture(GL_TEXTURE0 + unit);
+  const GLuint sampler = static_cast<GLuint>(GlInteger(GL_SAMPLER_BINDING));
+  glActiveTexture(GL_TEXTURE0);
+  GLint value = 0;
+  glGetSamplerParameteriv(sampler, name, &value);
+  return value;
+}
 
 class GlShadowTest : public testsupport::GlDeviceFixture {
  protected:
@@ -53,28 +79,25 @@ class GlShadowTest : public testsupport::GlDeviceFixture {
     SetUp();
   }
 
-  static GLint UnitEnv(unsigned unit, GLenum name) {
-    GLint value = 0;
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glGetTexEnviv(GL_TEXTURE_ENV, name, &value);
-    glActiveTexture(GL_TEXTURE0);
-    return value;
-  }
-  static bool UnitEnabled(unsigned unit) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    const bool on = glIsEnabled(GL_TEXTURE_2D) == GL_TRUE;
-    glActiveTexture(GL_TEXTURE0);
-    return on;
-  }
-  static GLint Sampler(unsigned unit, GLenum name) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    const GLuint sampler = static_cast<GLuint>(GlInteger(GL_SAMPLER_BINDING));
-    glActiveTexture(GL_TEXTURE0);
-    GLint value = 0;
-    glGetSamplerParameteriv(sampler, name, &value);
-    return value;
+  std::shared_ptr<ITexture> Texel(uint32_t argb) {
+    std::shared_ptr<ITexture> texture;
+    EXPECT_EQ(device->CreateTexture(1, 1, 1, USAGE_NONE, FMT_A8R8G8B8, POOL_MANAGED, texture), DEV_OK);
+    if (texture) {
+      EXPECT_EQ(texture->UploadLevel(0, &argb, 4), DEV_OK);
+    }
+    return texture;
   }
 };
+
+// GL's constant colour of one unit as an ARGB word.
+uint32_t UnitConstant(unsigned unit) {
+  float rgba[4] = {};
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, rgba);
+  glActiveTexture(GL_TEXTURE0);
+  auto byte = [](float v) { return static_cast<uint32_t>(v * 255.0f + 0.5f); };
+  return byte(rgba[3]) << 24 | byte(rgba[0]) << 16 | byte(rgba[1]) << 8 | byte(rgba[2]);
+}
 
 struct Sequence {
   const char* name;
@@ -82,8 +105,9 @@ struct Sequence {
   std::function<void()> check;
 };
 
-TEST_F(GlShadowTest, AfterEveryDrawGlHoldsWhatTheDeviceWasTold) {
-  const Sequence sequences[] = {
+// Each sequence with the check of what GL holds at its end.
+std::vector<Sequence> ShadowSequences() {
+  return {
       {"the same render state twice, a draw after each",
        [](IDevice& d, std::function<void()> draw) {
          d.SetRenderState(fx::RS_ALPHABLENDENABLE, 1);
@@ -184,7 +208,10 @@ TEST_F(GlShadowTest, AfterEveryDrawGlHoldsWhatTheDeviceWasTold) {
          EXPECT_EQ(UnitEnv(0, GL_COMBINE_RGB), GL_MODULATE);
        }},
   };
-  for (const Sequence& sequence : sequences) {
+}
+
+TEST_F(GlShadowTest, AfterEveryDrawGlHoldsWhatTheDeviceWasTold) {
+  for (const Sequence& sequence : ShadowSequences()) {
     SCOPED_TRACE(sequence.name);
     Remake();
     sequence.run(*device, [this] { Draw(); });
@@ -217,6 +244,143 @@ TEST_F(GlShadowTest, AValueToldAgainSendsNothing) {
   const uint64_t first = gl::GlCallCount();
   DrawWorld();
   EXPECT_EQ(gl::GlCallCount() - first, 4u);
+}
+
+TEST_F(GlShadowTest, InsideASceneGlHoldsEverythingAtEndScene) {
+  for (const Sequence& sequence : ShadowSequences()) {
+    SCOPED_TRACE(sequence.name);
+    Remake();
+    ASSERT_EQ(device->BeginScene(), DEV_OK);
+    sequence.run(*device, [this] { Draw(); });
+    device->EndScene();  // refused after the reset, which ended the scene
+    sequence.check();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+}
+
+TEST_F(GlShadowTest, InsideASceneADrawReadsWhatItWasToldAndTheFactorGoesWhereItIsRead) {
+  PlainDrawing();
+  ASSERT_EQ(device->BeginScene(), DEV_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0), DEV_OK);
+  // Unit 1 puts out the factor; unit 0 does not read it.
+  device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_SELECTARG1);
+  device->SetTextureStageState(1, fx::TSS_COLORARG1, fx::TA_TFACTOR);
+  device->SetRenderState(fx::RS_TEXTUREFACTOR, 0xFF402010u);
+  device->SetRenderState(fx::RS_ALPHABLENDENABLE, 1);
+  Draw();
+  EXPECT_EQ(glIsEnabled(GL_BLEND), GL_TRUE);
+  EXPECT_TRUE(UnitEnabled(1));
+  EXPECT_EQ(UnitEnv(1, GL_SRC0_RGB), GL_CONSTANT);
+  EXPECT_EQ(UnitConstant(1), 0xFF402010u);
+  for (unsigned unit : {0u, 2u, 7u}) EXPECT_NE(UnitConstant(unit), 0xFF402010u) << unit;
+  // Told and taken back before the next draw: GL is left alone until then.
+  device->SetRenderState(fx::RS_ALPHABLENDENABLE, 0);
+  EXPECT_EQ(glIsEnabled(GL_BLEND), GL_TRUE);
+
+  ASSERT_EQ(device->EndScene(), DEV_OK);
+  EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
+  for (unsigned unit = 0; unit < 8; ++unit) EXPECT_EQ(UnitConstant(unit), 0xFF402010u) << unit;
+  EXPECT_EQ(Pixel(400, 300), 0xFF402010u);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GlShadowTest, InsideASceneStatesSetAndTakenBackAroundEachDrawCostNoCall) {
+  std::shared_ptr<ITexture> texture = Texel(0xFF808080u);
+  // As a sprite through its effect: the factor and the pass's states set, a draw, all taken back.
+  auto sprite = [&](uint32_t factor) {
+    device->SetRenderState(fx::RS_TEXTUREFACTOR, factor);
+    device->SetRenderState(fx::RS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(fx::RS_ZENABLE, 0);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, fx::TSS_ADDRESSU, fx::TADDRESS_CLAMP);
+    device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_SELECTARG1);
+    device->SetTextureStageState(1, fx::TSS_COLORARG1, fx::TA_CURRENT);
+    device->SetTextureStageState(1, fx::TSS_ALPHAOP, fx::TOP_MODULATE);
+    device->SetTextureStageState(1, fx::TSS_ALPHAARG1, fx::TA_CURRENT);
+    device->SetTextureStageState(1, fx::TSS_ALPHAARG2, fx::TA_TFACTOR);
+    DrawWorld();
+    device->SetTextureStageState(1, fx::TSS_ALPHAARG2, fx::TA_CURRENT);
+    device->SetTextureStageState(1, fx::TSS_ALPHAARG1, fx::TA_TEXTURE);
+    device->SetTextureStageState(1, fx::TSS_ALPHAOP, fx::TOP_DISABLE);
+    device->SetTextureStageState(1, fx::TSS_COLORARG1, fx::TA_TEXTURE);
+    device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_DISABLE);
+    device->SetTextureStageState(0, fx::TSS_ADDRESSU, fx::TADDRESS_WRAP);
+    device->SetTexture(0, nullptr);
+    device->SetRenderState(fx::RS_ZENABLE, 1);
+    device->SetRenderState(fx::RS_ALPHABLENDENABLE, 0);
+    device->SetRenderState(fx::RS_TEXTUREFACTOR, 0xFFFFFFFFu);
+  };
+  ASSERT_EQ(device->BeginScene(), DEV_OK);
+  sprite(0xC0000000u);
+  uint64_t before = gl::GlCallCount();
+  sprite(0xC0000000u);
+  // Only the arrays' pointers (position, colour, coordinates) and the draw.
+  EXPECT_EQ(gl::GlCallCount() - before, 4u);
+  before = gl::GlCallCount();
+  sprite(0x40000000u);
+  // Another factor: one more call, to the one unit that reads it.
+  EXPECT_EQ(gl::GlCallCount() - before, 5u);
+  ASSERT_EQ(device->EndScene(), DEV_OK);
+  EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
+  EXPECT_FALSE(UnitEnabled(1));
+  EXPECT_EQ(Sampler(0, GL_TEXTURE_WRAP_S), GL_REPEAT);
+}
+
+TEST_F(GlShadowTest, ATextureLetGoInsideASceneIsNotMistakenForTheNextOneOfItsName) {
+  PlainDrawing();
+  ASSERT_EQ(device->BeginScene(), DEV_OK);
+  std::shared_ptr<ITexture> red = Texel(0xFFFF0000u);
+  const GLuint redName = dynamic_cast<gl::GlTexture&>(*red).GetName();
+  device->SetTexture(0, red);
+  Draw();
+  // The device lets go of the texture and the caller too, while GL still binds it. Deleted now,
+  // its name could come back for the next texture (GL may reuse names) with the shadow sure that
+  // GL binds it: it lives until GL binds another.
+  device->SetTexture(0, nullptr);
+  red.reset();
+  EXPECT_EQ(glIsTexture(redName), GL_TRUE);
+  std::shared_ptr<ITexture> green = Texel(0xFF00FF00u);
+  device->SetTexture(0, green);
+  Draw();
+  EXPECT_EQ(glIsTexture(redName), GL_FALSE);
+  ASSERT_EQ(device->EndScene(), DEV_OK);
+  EXPECT_EQ(Pixel(400, 300), 0xFF00FF00u);
+}
+
+TEST_F(GlShadowTest, ABufferStaysBoundFromDrawToDrawAndLivesWhileGlBindsIt) {
+  PlainDrawing();
+  struct WorldVertex {
+    float x, y, z;
+    uint32_t colour;
+  };
+  // A triangle over the whole viewport (clip space, identity transforms), green.
+  const WorldVertex triangle[3] = {{-1, 1, 0.5f, 0xFF00FF00u}, {3, 1, 0.5f, 0xFF00FF00u}, {-1, -3, 0.5f, 0xFF00FF00u}};
+  std::shared_ptr<IVertexBuffer> buffer;
+  ASSERT_EQ(device->CreateVertexBuffer(sizeof triangle, 0, FVF_XYZ | FVF_DIFFUSE, POOL_MANAGED, buffer), DEV_OK);
+  void* data = nullptr;
+  ASSERT_EQ(buffer->Lock(0, 0, data), DEV_OK);
+  std::memcpy(data, triangle, sizeof triangle);
+  ASSERT_EQ(buffer->Unlock(), DEV_OK);
+  const GLuint name = dynamic_cast<gl::GlVertexBuffer&>(*buffer).GetName();
+
+  device->SetVertexFormat(FVF_XYZ | FVF_DIFFUSE);
+  ASSERT_EQ(device->SetStreamSource(0, buffer, sizeof(WorldVertex)), DEV_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0), DEV_OK);
+  ASSERT_EQ(device->DrawPrimitive(PT_TRIANGLELIST, 0, 1), DEV_OK);
+  const uint64_t before = gl::GlCallCount();
+  ASSERT_EQ(device->DrawPrimitive(PT_TRIANGLELIST, 0, 1), DEV_OK);
+  // The arrays' pointers (position, colour) and the draw: no binding.
+  EXPECT_EQ(gl::GlCallCount() - before, 3u);
+  EXPECT_EQ(Pixel(400, 300), 0xFF00FF00u);
+
+  // Let go by the device and the caller while GL binds it: it lives until a draw binds another.
+  ASSERT_EQ(device->SetStreamSource(0, nullptr, 0), DEV_OK);
+  buffer.reset();
+  EXPECT_EQ(glIsBuffer(name), GL_TRUE);
+  DrawWorld();
+  EXPECT_EQ(glIsBuffer(name), GL_FALSE);
+  EXPECT_EQ(GlInteger(GL_ARRAY_BUFFER_BINDING), 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace
