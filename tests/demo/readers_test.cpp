@@ -24,6 +24,7 @@
 #include "type.h"
 #include "xmllocale.h"
 
+using demotest::AllRecipes;
 using demotest::Layout;
 using demotest::ManifestEntry;
 
@@ -283,20 +284,6 @@ TEST(DemoReaders, EverySheetNamesADecodableTextureAndFramesInsideIt) {
     EXPECT_EQ(rects, count);
   }
 }
-
-namespace {
-
-std::vector<artgen::Recipe> AllRecipes() {
-  std::vector<artgen::Recipe> recipes;
-  for (const char* file : {"board", "bonus", "comics", "dialogs", "minigame", "panel", "scenes", "screens"}) {
-    const std::string path = demotest::SourceDir() + "/art/" + file + ".txt";
-    std::string error;
-    EXPECT_TRUE(artgen::ParseRecipes(demotest::ReadWholeFile(path), path, recipes, error)) << error;
-  }
-  return recipes;
-}
-
-}  // namespace
 
 TEST(DemoReaders, EveryPictureDecodesAtItsRecipesSize) {
   Layout layout;

@@ -102,7 +102,10 @@ void DrawPlate(raster::Canvas& c, const Recipe& r, const raster::Font& font, boo
     raster::Border(c, t, r.Colour(1, 0xFFE0C070));
   }
   const int textHeight = std::min(c.height / 3, 48);
-  font.DrawCentred(c, r.caption, c.width / 2.0f, c.height / 2.0f, textHeight, c.width - 8, r.Colour(2, 0xFFFFFFFF));
+  // Dialog backgrounds keep their caption above the widgets laid over them.
+  const int textRow = std::atoi(r.Option("texty", std::to_string(c.height / 2)).c_str());
+  font.DrawCentred(c, r.caption, c.width / 2.0f, static_cast<float>(textRow), textHeight, c.width - 8,
+                   r.Colour(2, 0xFFFFFFFF));
 }
 
 void DrawDigits(raster::Canvas& c, const Recipe& r, const raster::Font& font) {
