@@ -490,3 +490,28 @@ TEST(DemoReaders, TheStartUpScriptGivesEveryTypeItsColoursAndTheEntriesTheBoardN
       for (const auto& entry : state.second) files.insert(entry.second);
   for (const std::string& file : files) EXPECT_TRUE(layout.Has(file)) << file;
 }
+
+// A dialog background is drawn at its picture size from its corner point: it holds the
+// dialog's widgets (the right and bottom edges of the outermost ones) and stays on the screen.
+TEST(DemoReaders, DialogBackgroundsHoldTheirWidgetsOnTheScreen) {
+  struct Case {
+    const char* name;
+    int x, y, right, bottom;
+  } cases[] = {
+      {"mb_background.dds", 274, 188, 517, 495},  {"mb_background1.dds", 274, 188, 500, 495},
+      {"who_are_you_bg.dds", 271, 189, 518, 495}, {"new_user_bg.dds", 275, 189, 517, 406},
+      {"rename_user_bg.dds", 275, 189, 518, 406}, {"options_bg.dds", 274, 188, 518, 496},
+      {"high_scores_bg.dds", 277, 189, 522, 494},
+  };
+  Layout layout;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::Image image;
+    if (!Decode(layout, c.name, image)) continue;
+    const int right = c.x + static_cast<int>(image.info.width), bottom = c.y + static_cast<int>(image.info.height);
+    EXPECT_GE(right, c.right);
+    EXPECT_GE(bottom, c.bottom);
+    EXPECT_LE(right, 800);
+    EXPECT_LE(bottom, 600);
+  }
+}
