@@ -18,8 +18,12 @@
 #include "platform/fake/fake_graphics.h"
 #include "platform/image.h"
 #include "quenlor_exception.h"
+#include "quenlor_log.h"
+#include "quenlor_object.h"
 #include "recipe.h"
+#include "sceneman.h"
 #include "scripted_play.h"
+#include "sprite_kit_fixture.h"
 #include "sound_list.h"
 #include "type.h"
 #include "xmllocale.h"
@@ -204,6 +208,75 @@ TEST(DemoReaders, EverySceneParsesAndItsPicturesExist) {
       Decode(layout, name, image);
     }
   }
+}
+
+// The level scenes through the game's scene reader, over the data set's own files: pictures
+// built at once, plants instanced from their models.
+class DemoScenes : public testsupport::SpriteKitFixture {
+ protected:
+  void SetUp() override {
+    loaderDone = true;
+    SpriteKitFixture::SetUp();
+  }
+  void WriteDataSet() override {
+    Layout layout;
+    levels = GameLevels(layout);
+    std::set<std::string> files = {"opaque.fx"};
+    for (const Level& level : levels) {
+      files.insert(level.scene);
+      TiXmlDocument doc;
+      doc.Parse(layout.Read(level.scene).c_str(), nullptr, TIXML_ENCODING_LEGACY);
+      const TiXmlElement* root = doc.FirstChildElement("root");
+      for (const TiXmlElement* e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
+        if (e->Attribute("name")) files.insert(e->Attribute("name"));
+    }
+    for (const std::string& name : files) {
+      bool found = false;
+      const std::string bytes = layout.Read(name, &found);
+      EXPECT_TRUE(found) << name;
+      Write(name, bytes);
+    }
+  }
+  void TearDown() override {
+    CSceneManager::getSingleton().setVisible(false);
+    CSceneManager::getSingleton().unloadScene();
+    Quenlor::CObjectManager::Instance().Clear();
+    SpriteKitFixture::TearDown();
+  }
+  std::vector<Level> levels;
+};
+
+TEST_F(DemoScenes, EveryLevelSceneLoadsWithItsPicturesAndPlants) {
+  ASSERT_EQ(levels.size(), 4u);
+  int plants = 0;
+  for (const Level& level : levels) {
+    SCOPED_TRACE(level.scene);
+    TiXmlDocument doc;
+    doc.Parse(Layout().Read(level.scene).c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    size_t front = 0, back = 0, sprites = 0;
+    for (const TiXmlElement* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
+      const std::string tag = e->Value();
+      int bg = 0;
+      if (tag == "plant") (e->QueryIntAttribute("bg", &bg) == TIXML_SUCCESS && bg != 0 ? back : front)++;
+      if (tag == "fgsprite") ++sprites;
+    }
+    log.Mark();
+    ASSERT_NO_THROW(CSceneManager::getSingleton().reloadScene(level.scene)) << log.Text();
+    CSceneManager::getSingleton().setVisible(true);
+    CScene* scene = CSceneManager::getSingleton().getScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->background && scene->foreground);
+    EXPECT_EQ(scene->frontPlants.size(), front);
+    EXPECT_EQ(scene->backPlants.size(), back);
+    EXPECT_EQ(scene->foregroundSprites.size(), sprites);
+    // Every effect names its container parameter, which the device does not know.
+    EXPECT_EQ(log.CountContaining(Quenlor::LOG_ERROR, "") -
+                  log.CountContaining(Quenlor::LOG_ERROR, "Unknown parameter semantics"),
+              0)
+        << log.Text();
+    plants += static_cast<int>(front + back);
+  }
+  EXPECT_GE(plants, 4) << "two levels show plants";
 }
 
 TEST(DemoReaders, EveryEffectHasATechniqueTheFakeDeviceRuns) {
