@@ -81,10 +81,11 @@ TEST(DemoStart, SplashLoadingAndMenuWithACleanLogAndAFreshStore) {
   EXPECT_NE(log.find("Unknown parameter semantics"), std::string::npos) << "every effect names its container";
   EXPECT_EQ(log.find("Exception!"), std::string::npos) << log;
 
-  // The store made on this first start, with no profile yet.
+  // The store made on this first start: no profile yet, the default settings.
   const std::string store = ReadFile(user + "/profiles.xml");
-  EXPECT_NE(store.find("<profiles>"), std::string::npos) << store;
-  EXPECT_NE(store.find("<settings "), std::string::npos) << store;
+  for (const char* part : {"<lastProfile name=\"\" />", "<topScores />",
+                           "<settings volume=\"50\" music=\"25\" fullscreen=\"1\" />"})
+    EXPECT_NE(store.find(part), std::string::npos) << part << "\n" << store;
   EXPECT_EQ(store.find("<profile "), std::string::npos) << store;
   for (const std::string& folder : {bin, user, work.path()})
     EXPECT_FALSE(fs::exists(folder + "/CEGUI.log")) << folder;
