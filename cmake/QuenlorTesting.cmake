@@ -13,10 +13,11 @@
 #                                   and OpenGL, adds the gl label, the offscreen video driver and
 #                                   the gl lock
 #     [LONG]                        a long run: built only with QUENLOR_LONG_TESTS, label long
-#     [COST <n>])                   relative run time: ctest starts costly cases first, so a
+#     [COST <n>]                    relative run time: ctest starts costly cases first, so a
 #                                   fresh tree (no timing history) does not end on them
+#     [TIMEOUT <s>])                each case's time limit in seconds, 120 unless given
 #
-# Every discovered GoogleTest case gets the labels, a 120 s timeout, the environment and the
+# Every discovered GoogleTest case gets the labels, the timeout, the environment and the
 # locks. Example:
 #
 #   quenlor_add_test(test_board_scripted_long SOURCES scripted_play_test.cpp LABELS board LONG
@@ -39,15 +40,18 @@ set(QUENLOR_LSAN_SUPP ${CMAKE_SOURCE_DIR}/tests/lsan.supp CACHE INTERNAL "")
 set(QUENLOR_LSAN_OPTIONS "suppressions=${QUENLOR_LSAN_SUPP}:intercept_tls_get_addr=0" CACHE INTERNAL "")
 
 function(quenlor_add_gtest target)
-  cmake_parse_arguments(Q "" "COST" "LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(Q "" "COST;TIMEOUT" "LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   if(NOT Q_LABELS)
     message(FATAL_ERROR "quenlor_add_gtest(${target}): every test needs its area label")
   endif()
   gtest_discover_tests(${target} TEST_LIST ${target}_TESTS DISCOVERY_TIMEOUT 60)
 
   set(env "LSAN_OPTIONS=${QUENLOR_LSAN_OPTIONS}" ${Q_ENVIRONMENT})
+  if(NOT Q_TIMEOUT)
+    set(Q_TIMEOUT 120)
+  endif()
   # Inside the quotes of the written file a ";" separates list elements again.
-  set(props "LABELS \"${Q_LABELS}\" TIMEOUT 120 ENVIRONMENT \"${env}\"")
+  set(props "LABELS \"${Q_LABELS}\" TIMEOUT ${Q_TIMEOUT} ENVIRONMENT \"${env}\"")
   if(Q_RESOURCE_LOCK)
     string(APPEND props " RESOURCE_LOCK \"${Q_RESOURCE_LOCK}\"")
   endif()
@@ -71,7 +75,7 @@ function(quenlor_test_executable target)
 endfunction()
 
 function(quenlor_add_test target)
-  cmake_parse_arguments(Q "GL;LONG" "COST" "SOURCES;LABELS;LIBRARIES;DEFINITIONS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(Q "GL;LONG" "COST;TIMEOUT" "SOURCES;LABELS;LIBRARIES;DEFINITIONS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   if(Q_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "quenlor_add_test(${target}): unknown arguments ${Q_UNPARSED_ARGUMENTS}")
   endif()
@@ -114,6 +118,9 @@ function(quenlor_add_test target)
   endif()
   if(Q_COST)
     list(APPEND extra COST ${Q_COST})
+  endif()
+  if(Q_TIMEOUT)
+    list(APPEND extra TIMEOUT ${Q_TIMEOUT})
   endif()
   quenlor_add_gtest(${target} LABELS ${labels} ${extra})
 endfunction()

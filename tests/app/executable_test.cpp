@@ -4,27 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <stb_image.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "program_run.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
+using testsupport::LogErrorLines;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 
 namespace {
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string output;  // standard output
-  std::string errors;  // standard error
+struct ProgramRun : testsupport::ProgramRun {
   std::string log;
 };
 
@@ -33,16 +32,10 @@ class Program : public ::testing::Test {
   std::string UserFolder() const { return home.path() + "/Documents/Thalvery 1.0"; }
 
   ProgramRun Start(const std::string& arguments, const std::string& homeFolder = "") {
-    const std::string command = "cd '" + work.path() + "' && HOME='" + (homeFolder.empty() ? home.path() : homeFolder) +
-                                "' ALSOFT_DRIVERS=null '" QUENLOR_THALVERY "' " + arguments +
-                                " > out.txt 2> err.txt";
-    const int status = std::system(command.c_str());
-    ProgramRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.output = ReadFile(work.file("out.txt"));
-    run.errors = ReadFile(work.file("err.txt"));
-    run.log = ReadFile(UserFolder() + "/vasklog.txt");
-    return run;
+    testsupport::ProgramRun run = testsupport::RunProgram(
+        QUENLOR_THALVERY, arguments, work.path(),
+        {"HOME=" + (homeFolder.empty() ? home.path() : homeFolder), "ALSOFT_DRIVERS=null"}, work.path());
+    return ProgramRun{std::move(run), ReadFile(UserFolder() + "/vasklog.txt")};
   }
 
   // A copy of the demo data to break.
@@ -56,21 +49,6 @@ class Program : public ::testing::Test {
   TempDir home, work;
 };
 
-// Error lines but those every effect gives for its container parameter.
-std::vector<std::string> ErrorLines(const std::string& log) {
-  std::vector<std::string> errors;
-  size_t start = 0;
-  while (start < log.size()) {
-    size_t end = log.find('\n', start);
-    if (end == std::string::npos) end = log.size();
-    const std::string line = log.substr(start, end - start);
-    if (line.find("[ERROR]") != std::string::npos && line.find("Unknown parameter semantics") == std::string::npos)
-      errors.push_back(line);
-    start = end + 1;
-  }
-  return errors;
-}
-
 TEST_F(Program, RunsItsFramesOverTheDemoDataAndExitsCleanly) {
   const ProgramRun run = Start("--frames 60 --fixed-step 50");
   ASSERT_EQ(run.exitCode, 0) << run.errors << run.log;
@@ -78,7 +56,7 @@ TEST_F(Program, RunsItsFramesOverTheDemoDataAndExitsCleanly) {
   EXPECT_NE(run.log.find("VFS Init: [" QUENLOR_DEMO_BIN "/game]"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("Window title [Thalvery 0.76.7]"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("WinMain exit"), std::string::npos) << run.log;
-  EXPECT_EQ(ErrorLines(run.log), std::vector<std::string>{});
+  EXPECT_EQ(LogErrorLines(run.log), std::vector<std::string>{});
 }
 
 // From the splash through the loading screen, one picture per frame, to the main menu.
@@ -87,7 +65,7 @@ TEST_F(Program, ReachesTheMenuAfterTheLoading) {
   const ProgramRun run = Start("--frames 2000 --fixed-step 50 --seed 7 --shot-on-state 4:" + shot);
   ASSERT_EQ(run.exitCode, 0) << run.errors << run.log;
   EXPECT_NE(run.output.find(" state=4\n"), std::string::npos) << run.output;
-  EXPECT_EQ(ErrorLines(run.log), std::vector<std::string>{});
+  EXPECT_EQ(LogErrorLines(run.log), std::vector<std::string>{});
   int width = 0, height = 0, channels = 0;
   unsigned char* pixels = stbi_load(shot.c_str(), &width, &height, &channels, 3);
   ASSERT_NE(pixels, nullptr) << stbi_failure_reason();

@@ -20,6 +20,7 @@
 #include "fish.h"
 #include "game.h"
 #include "platform/audio/audio_fake.h"
+#include "program_run.h"
 #include "quenlor_annotation.h"
 #include "quenlor_camera.h"
 #include "quenlor_events.h"
@@ -39,6 +40,8 @@
 namespace fs = std::filesystem;
 using namespace Quenlor;
 using testsupport::FakeEngine;
+using testsupport::LogErrorLines;
+using testsupport::LogLinesInOrder;
 using testsupport::ReadFile;
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
@@ -121,40 +124,12 @@ class Startup : public ::testing::Test {
     return result;
   }
 
-  // The positions of the lines in the log, in order; npos for a missing one.
-  static bool InOrder(const std::string& log, const Lines& lines, std::string& missing) {
-    size_t at = 0;
-    for (const std::string& line : lines) {
-      at = log.find(line, at);
-      if (at == std::string::npos) {
-        missing = line;
-        return false;
-      }
-    }
-    return true;
-  }
-
   TempDir home, data;
   ScopedEnv env;
   std::unique_ptr<FakeEngine> engine;
   SoundBackend* sound = nullptr;
   std::string output, errors;
 };
-
-// The log's error lines but those every effect gives for its container parameter.
-Lines ErrorLines(const std::string& log) {
-  Lines errors;
-  size_t start = 0;
-  while (start < log.size()) {
-    size_t end = log.find('\n', start);
-    if (end == std::string::npos) end = log.size();
-    const std::string line = log.substr(start, end - start);
-    if (line.find("[ERROR]") != std::string::npos && line.find("Unknown parameter semantics") == std::string::npos)
-      errors.push_back(line);
-    start = end + 1;
-  }
-  return errors;
-}
 
 bool Contains(const Lines& lines, const std::string& line) {
   for (const std::string& l : lines)
@@ -167,15 +142,15 @@ TEST_F(Startup, EntryRunsThroughStartUpLoopAndShutdown) {
   EXPECT_EQ(output, "frames=3 state=0\n");
   const std::string log = Log();
   std::string missing;
-  EXPECT_TRUE(InOrder(log,
-                      {"WinMain enter", "WinMain ResourceManager initted",
-                       "Found videomode index[0] for corresponding values width[800] height[600] colordepth[32]",
-                       "WinMain ClientApp created", "Create GAME start", "Create GAME end", "Load SOUND start",
-                       "WinMain exit"},
-                      missing))
+  EXPECT_TRUE(LogLinesInOrder(log,
+                              {"WinMain enter", "WinMain ResourceManager initted",
+                               "Found videomode index[0] for corresponding values width[800] height[600] colordepth[32]",
+                               "WinMain ClientApp created", "Create GAME start", "Create GAME end", "Load SOUND start",
+                               "WinMain exit"},
+                              missing))
       << missing << "\n"
       << log;
-  EXPECT_EQ(ErrorLines(log), Lines{});
+  EXPECT_EQ(LogErrorLines(log), Lines{});
   // The title: text 60 and the version with nothing between them; the system cursor hidden.
   EXPECT_TRUE(Contains(engine->record(), "SetTitle 1 'Thalvery 0.76.7'"));
   EXPECT_TRUE(Contains(engine->record(), "SetSystemCursorVisible 1 false"));

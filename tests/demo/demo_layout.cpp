@@ -35,6 +35,16 @@ std::string ReadWholeFile(const std::string& path) {
   return text.str();
 }
 
+std::vector<artgen::Recipe> AllRecipes() {
+  std::vector<artgen::Recipe> recipes;
+  for (const char* file : {"board", "bonus", "comics", "dialogs", "minigame", "panel", "scenes", "screens"}) {
+    const std::string path = SourceDir() + "/art/" + file + ".txt";
+    std::string error;
+    EXPECT_TRUE(artgen::ParseRecipes(ReadWholeFile(path), path, recipes, error)) << error;
+  }
+  return recipes;
+}
+
 std::vector<ManifestEntry> ReadManifest() {
   std::vector<ManifestEntry> entries;
   std::istringstream lines(ReadWholeFile(SourceDir() + "/manifest.txt"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "quenlor_vfs.h"
+#include "recipe.h"
 
 namespace demotest {
 
@@ -25,6 +26,9 @@ bool IsBuiltHere(const ManifestEntry& entry);
 
 std::string Lower(std::string text);
 std::string ReadWholeFile(const std::string& path);
+
+// The picture recipes of data/art; a bad line fails the calling test.
+std::vector<artgen::Recipe> AllRecipes();
 
 std::string SourceDir();  // data/
 std::string GameDir();    // <build>/bin/game

@@ -18,12 +18,17 @@
 #include "platform/fake/fake_graphics.h"
 #include "platform/image.h"
 #include "quenlor_exception.h"
+#include "quenlor_log.h"
+#include "quenlor_object.h"
 #include "recipe.h"
+#include "sceneman.h"
 #include "scripted_play.h"
+#include "sprite_kit_fixture.h"
 #include "sound_list.h"
 #include "type.h"
 #include "xmllocale.h"
 
+using demotest::AllRecipes;
 using demotest::Layout;
 using demotest::ManifestEntry;
 
@@ -205,6 +210,75 @@ TEST(DemoReaders, EverySceneParsesAndItsPicturesExist) {
   }
 }
 
+// The level scenes through the game's scene reader, over the data set's own files: pictures
+// built at once, plants instanced from their models.
+class DemoScenes : public testsupport::SpriteKitFixture {
+ protected:
+  void SetUp() override {
+    loaderDone = true;
+    SpriteKitFixture::SetUp();
+  }
+  void WriteDataSet() override {
+    Layout layout;
+    levels = GameLevels(layout);
+    std::set<std::string> files = {"opaque.fx"};
+    for (const Level& level : levels) {
+      files.insert(level.scene);
+      TiXmlDocument doc;
+      doc.Parse(layout.Read(level.scene).c_str(), nullptr, TIXML_ENCODING_LEGACY);
+      const TiXmlElement* root = doc.FirstChildElement("root");
+      for (const TiXmlElement* e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
+        if (e->Attribute("name")) files.insert(e->Attribute("name"));
+    }
+    for (const std::string& name : files) {
+      bool found = false;
+      const std::string bytes = layout.Read(name, &found);
+      EXPECT_TRUE(found) << name;
+      Write(name, bytes);
+    }
+  }
+  void TearDown() override {
+    CSceneManager::getSingleton().setVisible(false);
+    CSceneManager::getSingleton().unloadScene();
+    Quenlor::CObjectManager::Instance().Clear();
+    SpriteKitFixture::TearDown();
+  }
+  std::vector<Level> levels;
+};
+
+TEST_F(DemoScenes, EveryLevelSceneLoadsWithItsPicturesAndPlants) {
+  ASSERT_EQ(levels.size(), 4u);
+  int plants = 0;
+  for (const Level& level : levels) {
+    SCOPED_TRACE(level.scene);
+    TiXmlDocument doc;
+    doc.Parse(Layout().Read(level.scene).c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    size_t front = 0, back = 0, sprites = 0;
+    for (const TiXmlElement* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
+      const std::string tag = e->Value();
+      int bg = 0;
+      if (tag == "plant") (e->QueryIntAttribute("bg", &bg) == TIXML_SUCCESS && bg != 0 ? back : front)++;
+      if (tag == "fgsprite") ++sprites;
+    }
+    log.Mark();
+    ASSERT_NO_THROW(CSceneManager::getSingleton().reloadScene(level.scene)) << log.Text();
+    CSceneManager::getSingleton().setVisible(true);
+    CScene* scene = CSceneManager::getSingleton().getScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->background && scene->foreground);
+    EXPECT_EQ(scene->frontPlants.size(), front);
+    EXPECT_EQ(scene->backPlants.size(), back);
+    EXPECT_EQ(scene->foregroundSprites.size(), sprites);
+    // Every effect names its container parameter, which the device does not know.
+    EXPECT_EQ(log.CountContaining(Quenlor::LOG_ERROR, "") -
+                  log.CountContaining(Quenlor::LOG_ERROR, "Unknown parameter semantics"),
+              0)
+        << log.Text();
+    plants += static_cast<int>(front + back);
+  }
+  EXPECT_GE(plants, 4) << "two levels show plants";
+}
+
 TEST(DemoReaders, EveryEffectHasATechniqueTheFakeDeviceRuns) {
   plat::fake::FakeGraphicsSystem system;
   std::unique_ptr<plat::IWindow> window = system.CreateWindow(plat::WindowDesc{"t", 800, 600, false});
@@ -283,20 +357,6 @@ TEST(DemoReaders, EverySheetNamesADecodableTextureAndFramesInsideIt) {
     EXPECT_EQ(rects, count);
   }
 }
-
-namespace {
-
-std::vector<artgen::Recipe> AllRecipes() {
-  std::vector<artgen::Recipe> recipes;
-  for (const char* file : {"board", "bonus", "comics", "dialogs", "minigame", "panel", "scenes", "screens"}) {
-    const std::string path = demotest::SourceDir() + "/art/" + file + ".txt";
-    std::string error;
-    EXPECT_TRUE(artgen::ParseRecipes(demotest::ReadWholeFile(path), path, recipes, error)) << error;
-  }
-  return recipes;
-}
-
-}  // namespace
 
 TEST(DemoReaders, EveryPictureDecodesAtItsRecipesSize) {
   Layout layout;
@@ -502,4 +562,29 @@ TEST(DemoReaders, TheStartUpScriptGivesEveryTypeItsColoursAndTheEntriesTheBoardN
     for (const auto& state : type.second)
       for (const auto& entry : state.second) files.insert(entry.second);
   for (const std::string& file : files) EXPECT_TRUE(layout.Has(file)) << file;
+}
+
+// A dialog background is drawn at its picture size from its corner point: it holds the
+// dialog's widgets (the right and bottom edges of the outermost ones) and stays on the screen.
+TEST(DemoReaders, DialogBackgroundsHoldTheirWidgetsOnTheScreen) {
+  struct Case {
+    const char* name;
+    int x, y, right, bottom;
+  } cases[] = {
+      {"mb_background.dds", 274, 188, 517, 495},  {"mb_background1.dds", 274, 188, 500, 495},
+      {"who_are_you_bg.dds", 271, 189, 518, 495}, {"new_user_bg.dds", 275, 189, 517, 406},
+      {"rename_user_bg.dds", 275, 189, 518, 406}, {"options_bg.dds", 274, 188, 518, 496},
+      {"high_scores_bg.dds", 277, 189, 522, 494},
+  };
+  Layout layout;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::Image image;
+    if (!Decode(layout, c.name, image)) continue;
+    const int right = c.x + static_cast<int>(image.info.width), bottom = c.y + static_cast<int>(image.info.height);
+    EXPECT_GE(right, c.right);
+    EXPECT_GE(bottom, c.bottom);
+    EXPECT_LE(right, 800);
+    EXPECT_LE(bottom, 600);
+  }
 }

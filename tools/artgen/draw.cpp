@@ -95,14 +95,18 @@ void DrawBackdrop(raster::Canvas& c, const Recipe& r, const raster::Font& font) 
 }
 
 void DrawPlate(raster::Canvas& c, const Recipe& r, const raster::Font& font, bool gradient) {
+  int border = 0;
   if (gradient) raster::VerticalGradient(c, r.Colour(0, 0xFF305070), r.Colour(1, 0xFF102030));
   else {
     raster::FillRect(c, 0, 0, c.width, c.height, r.Colour(0, 0xFF305070));
-    const int t = std::max(1, std::min(c.width, c.height) / 24);
-    raster::Border(c, t, r.Colour(1, 0xFFE0C070));
+    border = std::max(1, std::min(c.width, c.height) / 24);
+    raster::Border(c, border, r.Colour(1, 0xFFE0C070));
   }
   const int textHeight = std::min(c.height / 3, 48);
-  font.DrawCentred(c, r.caption, c.width / 2.0f, c.height / 2.0f, textHeight, c.width - 8, r.Colour(2, 0xFFFFFFFF));
+  // Dialog backgrounds keep their caption above the widgets laid over them.
+  const int textRow = std::atoi(r.Option("texty", std::to_string(c.height / 2)).c_str());
+  font.DrawCentred(c, r.caption, c.width / 2.0f, static_cast<float>(textRow), textHeight, c.width - 2 * border - 12,
+                   r.Colour(2, 0xFFFFFFFF));
 }
 
 void DrawDigits(raster::Canvas& c, const Recipe& r, const raster::Font& font) {
