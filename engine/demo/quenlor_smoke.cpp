@@ -44,6 +44,7 @@
 #include "quenlor_rsrendertargets.h"
 #include "quenlor_rsscreenquad.h"
 #include "quenlor_screenshot.h"
+#include "quenlor_string.h"
 #include "quenlor_texturemanager.h"
 
 using namespace Quenlor;
@@ -67,12 +68,7 @@ void Usage() {
   std::fprintf(stderr, "usage: quenlor_smoke [--frames N] [--shot file.png] [--close-after N] [--model NAME|none]\n");
 }
 
-bool ParseCount(const char* text, long& value) {
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtol(text, &end, 10);
-  return errno == 0 && end != text && *end == '\0' && value > 0;
-}
+bool ParseCount(const char* text, long& value) { return ParseWholeLong(text, value) && value > 0; }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {

@@ -78,4 +78,11 @@ void ByteToHex(std::string& out, const unsigned char* byte) {
   out += digits;
 }
 
+bool ParseWholeLong(const char* text, long& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(text, &end, 10);
+  return errno == 0 && end != text && *end == '\0';
+}
+
 }  // namespace Quenlor

@@ -19,6 +19,9 @@ unsigned HexStringToUInt(unsigned* out, const char* text);
 // atoi: leading digits, 0 when there are none; a number past the int limits gives that limit.
 int StringToInt(int* out, const char* text);
 
+// Command-line numbers: the whole text must be one decimal number in range, else false.
+bool ParseWholeLong(const char* text, long& value);
+
 // Appends the byte as two lowercase hexadecimal digits.
 void ByteToHex(std::string& out, const unsigned char* byte);
 

@@ -32,6 +32,7 @@
 #include "quenlor_resource.h"
 #include "quenlor_resourcemanager.h"
 #include "quenlor_screenshot.h"
+#include "quenlor_string.h"
 #include "quenlor_scripting.h"
 #include "quenlor_splinenode.h"
 #include "quenlor_steerhandler.h"
@@ -48,13 +49,6 @@ namespace {
 
 const unsigned kWidth = 800, kHeight = 600, kColourDepth = 32;
 const char* const kVersion = "0.76.7";
-
-bool parseLong(const char* text, long& value) {
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtol(text, &end, 10);
-  return errno == 0 && end != text && *end == '\0';
-}
 
 bool parseDouble(const char* text, double& value) {
   char* end = nullptr;
@@ -81,7 +75,7 @@ bool parseRunOptions(int argc, char** argv, CRunOptions& options, std::string& e
         return false;
       }
     } else if (name == "--frames") {
-      if (!parseLong(value, number) || number <= 0) {
+      if (!Quenlor::ParseWholeLong(value, number) || number <= 0) {
         error = "--frames needs a count above 0";
         return false;
       }
@@ -92,7 +86,7 @@ bool parseRunOptions(int argc, char** argv, CRunOptions& options, std::string& e
         return false;
       }
     } else if (name == "--seed") {
-      if (!parseLong(value, number) || number < 0 || number > 0xFFFFFFFFL) {
+      if (!Quenlor::ParseWholeLong(value, number) || number < 0 || number > 0xFFFFFFFFL) {
         error = "--seed needs a number from 0 to 4294967295";
         return false;
       }
@@ -101,7 +95,7 @@ bool parseRunOptions(int argc, char** argv, CRunOptions& options, std::string& e
     } else if (name == "--shot-on-state") {
       const char* colon = std::strchr(value, ':');
       const std::string state(value, colon ? static_cast<size_t>(colon - value) : 0);
-      if (!colon || !parseLong(state.c_str(), number) || number < 0 || number > 11 || colon[1] == '\0') {
+      if (!colon || !ParseWholeLong(state.c_str(), number) || number < 0 || number > 11 || colon[1] == '\0') {
         error = "--shot-on-state needs STATE:FILE with a state from 0 to 11";
         return false;
       }

@@ -36,6 +36,7 @@
 #include "quenlor_renderqueue.h"
 #include "quenlor_resourcemanager.h"
 #include "quenlor_screenshot.h"
+#include "quenlor_string.h"
 #include "quenlor_root.h"
 #include "quenlor_rsannotation.h"
 #include "quenlor_rsbasic.h"
@@ -65,12 +66,7 @@ struct Options {
 
 void Usage() { std::fprintf(stderr, "usage: quenlor_world [--frames N] [--shot file.png] [--menu-fog] [--debug]\n"); }
 
-bool ParseCount(const char* text, long& value) {
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtol(text, &end, 10);
-  return errno == 0 && end != text && *end == '\0' && value > 0;
-}
+bool ParseCount(const char* text, long& value) { return ParseWholeLong(text, value) && value > 0; }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {

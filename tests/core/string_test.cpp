@@ -81,3 +81,21 @@ TEST(String, Numbers) {
   ByteToHex(hex, &big);
   EXPECT_EQ(hex, "x0af0");
 }
+
+// Command-line numbers take the whole text or nothing.
+TEST(String, WholeNumbersOnly) {
+  const struct {
+    const char* text;
+    bool ok;
+    long value;
+  } cases[] = {{"50", true, 50},   {"-3", true, -3},  {"0", true, 0},
+               {"", false, 0},     {"12x", false, 0}, {"x", false, 0},
+               {" 7 ", false, 0},  {"99999999999999999999", false, 0}};
+  for (const auto& c : cases) {
+    long value = 0;
+    EXPECT_EQ(ParseWholeLong(c.text, value), c.ok) << '"' << c.text << '"';
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
+}
