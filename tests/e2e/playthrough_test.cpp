@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,10 +17,13 @@
 #include "type.h"
 #include "demo_program.h"
 #include "field.h"
+#include "fillbutton.h"
 #include "game.h"
+#include "gamepanel.h"
 #include "platform/cp1251.h"
 #include "quenlor_cegui.h"
 #include "route.h"
+#include "services.h"
 #include "tooltips.h"
 #include "xmllocale.h"
 
@@ -124,39 +128,65 @@ class Playthrough : public ::testing::Test {
         --wait;
         return false;
       }
+      CGameField* board = Game().getBoard();
+      // The second cell of the move, a frame after the first.
+      if (second) {
+        ClickCell(*second);
+        second = nullptr;
+        wait = 2;
+        return false;
+      }
       CItemTooltips& tooltips = CItemTooltips::getSingleton();
       if (tooltips.isShowing()) {
         route->click(400, 560);  // off the board: the click only closes it
         wait = 2;
         return false;
       }
-      CGameField* board = Game().getBoard();
-      playNote = "moves " + std::to_string(movesMade) + " time " + std::to_string(Game().getPanel().getTimeFraction()) +
-                 " tooltip closing " + std::to_string(tooltips.getClosing().size()) +
-                 " idle " + std::to_string(board && board->isIdle()) + " frames " + std::to_string(route->frames());
-      if (!tooltips.getClosing().empty() || !board || !board->isIdle()) return false;
+      playNote = "moves " + std::to_string(movesMade) + ", shuffles " + std::to_string(shuffles) + ", unmatched cells " +
+                 std::to_string(Unmatched(board)) + ", time used " + std::to_string(Game().getPanel().getTimeFraction());
+      // A press while the board still moves is ignored by it, as a player's would be.
+      if (!tooltips.getClosing().empty() || !board || !board->isIdle() || board->isChanged()) return false;
       std::vector<std::pair<CGameCell*, CGameCell*>> moves;
       board->findPossibleMoves(moves);
-      if (moves.empty()) return false;
+      if (moves.empty()) {
+        route->clickWindow(Game().getPanel().getShuffleButton().getWindow());
+        ++shuffles;
+        wait = 10;
+        return false;
+      }
       const auto& move = ChooseMove(*board, moves);
+      second = move.second;
       ClickCell(*move.first);
-      ClickCell(*move.second);
       ++movesMade;
-      wait = 2;
       return false;
     }, limit);
   }
 
-  // A player's aim: the level is won when the chest reaches the bottom, so the moves that clear
-  // the cells under it come first; without a chest the lowest move.
+  // A player's aim: every cell matched once brings the chest, and the level is won when the
+  // chest reaches the bottom. So first the moves near the most unmatched cells, then those that
+  // clear the cells under the chest.
   static const std::pair<CGameCell*, CGameCell*>& ChooseMove(const CGameField& board,
                                                              const std::vector<std::pair<CGameCell*, CGameCell*>>& moves) {
     const CGameCell* chest = nullptr;
     for (const CGameCell* cell : board.getCells())
       if (cell->getItem() && cell->getItem()->getType() == eTrunk) chest = cell;
-    auto cost = [&](const CGameCell* cell) {
+    auto unmatchedNear = [&](const CGameCell* a, const CGameCell* b) {
+      int count = 0;
+      for (const CGameCell* cell : board.getCells()) {
+        if (!cell->isEnabled() || cell->isMarked()) continue;
+        const GRID_POS p = cell->getGridPos();
+        for (const CGameCell* end : {a, b}) {
+          const GRID_POS q = end->getGridPos();
+          if (std::abs(p.x - q.x) + std::abs(p.y - q.y) <= 2) {
+            ++count;
+            break;
+          }
+        }
+      }
+      return count;
+    };
+    auto underChest = [&](const CGameCell* cell) {
       const Quenlor::CVector3& p = cell->getPosition();
-      if (!chest) return p.y;
       const Quenlor::CVector3& c = chest->getPosition();
       const float apart = std::fabs(p.x - c.x);
       return apart < 1.0f && p.y < c.y ? p.y - 10000.0f : apart;
@@ -164,13 +194,21 @@ class Playthrough : public ::testing::Test {
     size_t best = 0;
     float bestCost = 0.0f;
     for (size_t i = 0; i < moves.size(); ++i) {
-      const float c = std::min(cost(moves[i].first), cost(moves[i].second));
+      const float c = chest ? std::min(underChest(moves[i].first), underChest(moves[i].second))
+                            : -static_cast<float>(unmatchedNear(moves[i].first, moves[i].second));
       if (i == 0 || c < bestCost) {
         best = i;
         bestCost = c;
       }
     }
     return moves[best];
+  }
+
+  static int Unmatched(const CGameField* board) {
+    int count = 0;
+    if (board)
+      for (const CGameCell* cell : board->getCells()) count += cell->isEnabled() && !cell->isMarked();
+    return count;
   }
 
   void ClickCell(const CGameCell& cell) {
@@ -204,6 +242,8 @@ class Playthrough : public ::testing::Test {
   std::unique_ptr<e2e::Route> route;
   std::string output;
   int movesMade = 0;
+  int shuffles = 0;
+  const CGameCell* second = nullptr;
   std::string playNote;
 };
 
@@ -221,6 +261,7 @@ TEST_F(Playthrough, FirstStartProfileNewGameLevelZeroWonBackOnTheMap) {
                                         GS_PLAY, GS_WON, GS_MAP}))
       << Describe(route->states());
   EXPECT_GT(movesMade, 0);
+  std::printf("%s%s\n", route->timings().c_str(), playNote.c_str());
   EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
 
   // The player is in the store with the level reached.

@@ -38,6 +38,9 @@ bool Route::FrameEnded(const Quenlor::CFrameEvent&) {
   }
   Step& step = m_steps[m_next];
   if (step.tick()) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
+    m_timings += step.name + ": frame " + std::to_string(m_frames) + ", " + std::to_string(ms) + " ms\n";
     ++m_next;
     m_stepFrames = 0;
     return true;

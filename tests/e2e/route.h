@@ -5,6 +5,7 @@
 #pragma once
 #include <CEGUI/CEGUI.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ class Route : public Quenlor::CFrameHandler {
   // Every state the controller entered, in order, each once per entry.
   const std::vector<int>& states() const { return m_states; }
   long frames() const { return m_frames; }
+  // Each finished step with the frame and the wall-clock milliseconds it finished at.
+  const std::string& timings() const { return m_timings; }
 
   // The running program.
   Quenlor::CClientApplication* app() const;
@@ -80,6 +83,8 @@ class Route : public Quenlor::CFrameHandler {
   long m_frames = 0;
   std::vector<int> m_states;
   std::string m_failure;
+  std::string m_timings;
+  std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
 }  // namespace e2e
