@@ -222,6 +222,13 @@ class Playthrough : public ::testing::Test {
     route->add("map with the next dot", [&, nextLevel] { return Settled(GS_MAP) && Game().getCurrentLevel() == nextLevel; });
   }
 
+  void QuitFromMenu() {
+    route->when("quit", [&] { return Settled(GS_MENU) && e2e::Route::findImage("MenuTexts/mm_Quit_normal"); },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_Quit_normal")); });
+    route->when("confirm", [&] { return e2e::Route::findImage("MenuTexts/dm_Yes_normal") != nullptr; },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/dm_Yes_normal")); });
+  }
+
   // The states entered, in this order (others may come between).
   static bool InOrder(const std::vector<int>& states, const std::vector<int>& expected) {
     auto at = states.begin();
@@ -273,6 +280,22 @@ TEST_F(Playthrough, FirstStartProfileNewGameLevelZeroWonBackOnTheMap) {
   EXPECT_EQ(std::string(profiles->getCurrentProfile()->getName()), kPlayer);
   EXPECT_EQ(profiles->getCurrentProfile()->getLevel(), 0);
   EXPECT_GT(profiles->getCurrentProfile()->getScore(), 0);
+}
+
+// Quit from the menu, confirmed, ends the program with 0 and the player stored.
+TEST_F(Playthrough, QuitFromTheMenuEndsWithZeroAndKeepsThePlayer) {
+  FirstStart();
+  QuitFromMenu();
+  ASSERT_EQ(Run(), 0) << program->Log();
+  EXPECT_EQ(route->failure(), "") << Describe(route->states());
+  EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
+
+  // The player is in the store: the next start finds a current profile and asks for none.
+  CSettingsManager store;
+  store.loadSettings();
+  ASSERT_NE(store.getProfileList(), nullptr);
+  ASSERT_NE(store.getProfileList()->getCurrentProfile(), nullptr);
+  EXPECT_EQ(std::string(store.getProfileList()->getCurrentProfile()->getName()), kPlayer);
 }
 
 }  // namespace
