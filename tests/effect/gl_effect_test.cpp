@@ -21,6 +21,7 @@
 using namespace plat;
 namespace fx = plat::fx;
 using testsupport::GlInteger;
+using testsupport::UnitConstant;
 
 namespace {
 
@@ -38,23 +39,6 @@ class GlEffectTest : public testsupport::GlDeviceFixture {
     for (uint32_t i = 0; i < effect.GetParameterCount(); ++i)
       if (effect.GetParameterDesc(i)->name == name) return static_cast<int>(i);
     return -1;
-  }
-  std::shared_ptr<ITexture> Texel(uint32_t argb) {
-    std::shared_ptr<ITexture> texture;
-    EXPECT_EQ(device->CreateTexture(1, 1, 1, USAGE_NONE, FMT_A8R8G8B8, POOL_MANAGED, texture), DEV_OK);
-    if (texture) {
-      EXPECT_EQ(texture->UploadLevel(0, &argb, 4), DEV_OK);
-    }
-    return texture;
-  }
-  // GL's constant colour of one unit as an ARGB word.
-  uint32_t UnitConstant(unsigned unit) {
-    float rgba[4] = {};
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, rgba);
-    glActiveTexture(GL_TEXTURE0);
-    auto byte = [](float v) { return static_cast<uint32_t>(v * 255.0f + 0.5f); };
-    return byte(rgba[3]) << 24 | byte(rgba[0]) << 16 | byte(rgba[1]) << 8 | byte(rgba[2]);
   }
   GLint UnitEnv(unsigned unit, GLenum name) {
     GLint value = 0;

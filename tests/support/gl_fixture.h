@@ -77,6 +77,17 @@ class GlDeviceFixture : public ::testing::Test {
     glEnd();
   }
 
+  // A managed 1 x 1 texture of one colour.
+  std::shared_ptr<plat::ITexture> Texel(uint32_t argb) {
+    std::shared_ptr<plat::ITexture> texture;
+    EXPECT_EQ(device->CreateTexture(1, 1, 1, plat::USAGE_NONE, plat::FMT_A8R8G8B8, plat::POOL_MANAGED, texture),
+              plat::DEV_OK);
+    if (texture) {
+      EXPECT_EQ(texture->UploadLevel(0, &argb, 4), plat::DEV_OK);
+    }
+    return texture;
+  }
+
   // A8R8G8B8 reads back the alpha drawn; set before SetUp.
   plat::PixelFormat backBufferFormat = plat::FMT_X8R8G8B8;
   plat::PresentParameters presentParams;  // what the device was made with
@@ -90,6 +101,16 @@ inline GLint GlInteger(GLenum name) {
   GLint value = 0;
   glGetIntegerv(name, &value);
   return value;
+}
+
+// GL's constant colour of one unit as an ARGB word.
+inline uint32_t UnitConstant(unsigned unit) {
+  float rgba[4] = {};
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, rgba);
+  glActiveTexture(GL_TEXTURE0);
+  auto byte = [](float v) { return static_cast<uint32_t>(v * 255.0f + 0.5f); };
+  return byte(rgba[3]) << 24 | byte(rgba[0]) << 16 | byte(rgba[1]) << 8 | byte(rgba[2]);
 }
 
 }  // namespace testsupport
