@@ -1,0 +1,406 @@
+// The mini-game and the level after it, played from a stored profile that has won level 0: pairs of
+// cards opened until the fish is freed, the power-up chosen before the level, its button filled by
+// the items destroyed, armed on the panel and aimed at the board, and the shuffle button once.
+#include <map>
+
+#include "minigame.h"
+#include "playthrough.h"
+#include "powerupdialog.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kCara = 4;         // the power-up this player picks: it clears a 3 by 3 square
+constexpr int kFillingType = 4;  // each item of this kind destroyed fills the power-up button
+constexpr int kStoredScore = 7330;
+
+using Move = std::pair<CGameCell*, CGameCell*>;
+
+// The item type a cell would hold after the swap (a, b); 0 for an empty, disabled or chest cell.
+int TypeAfterSwap(const CGameField& board, int column, int row, const CGameCell* a, const CGameCell* b) {
+  if (column < 0 || row < 0 || column >= FIELD_SIZE || row >= FIELD_SIZE) return 0;
+  const CGameCell* cell = board.getCell(column, row);
+  if (cell == a)
+    cell = b;
+  else if (cell == b)
+    cell = a;
+  if (!cell->isEnabled() || !cell->getItem() || cell->getItem()->getType() == eTrunk) return 0;
+  return cell->getItem()->getType();
+}
+
+// Whether the swap leaves a run of three of `type` through one of its two cells.
+bool MakesRunOf(const CGameField& board, const Move& move, int type) {
+  for (const CGameCell* end : {move.first, move.second}) {
+    const GRID_POS p = end->getGridPos();
+    if (TypeAfterSwap(board, p.x, p.y, move.first, move.second) != type) continue;
+    for (const GRID_POS step : {GRID_POS{1, 0}, GRID_POS{0, 1}}) {
+      int run = 1;
+      for (int sign : {-1, 1})
+        for (int k = 1;
+             TypeAfterSwap(board, p.x + sign * k * step.x, p.y + sign * k * step.y, move.first, move.second) == type;
+             ++k)
+          ++run;
+      if (run >= 3) return true;
+    }
+  }
+  return false;
+}
+
+// The cells a power-up is expected to take, with what they held when it was aimed: each must lose
+// its item (or, for a double item, a layer) afterwards.
+struct PowerupUse {
+  struct Target {
+    const CGameCell* cell;
+    const CGameItem* item;
+    int layers;
+    bool hit;
+  };
+  std::vector<Target> targets;
+
+  void watch() {
+    for (Target& t : targets) t.hit = t.hit || t.cell->getItem() != t.item || t.item->getLayers() < t.layers;
+  }
+  int missed() const {
+    int count = 0;
+    for (const Target& t : targets) count += !t.hit;
+    return count;
+  }
+};
+
+class LevelOne : public Playthrough {
+ protected:
+  // The store as the level-0 route leaves it: level 0 won, the tooltips seen there closed, the
+  // dialog of level 0's single power-up seen.
+  void StoreProfileAfterLevelZero() {
+    const std::string profile = "<profile name=\"" + kPlayer + "\" lives=\"3\" level=\"0\" score=\"" +
+                                std::to_string(kStoredScore) +
+                                "\" difficulty=\"0\" tooltips=\"1\" tooltipsdata=\"0011100110\" "
+                                "powerupshowed=\"1\" />";
+    program->home.write("Documents/Thalvery 1.0/profiles.xml", "<root><profiles>" + profile + "<lastProfile name=\"" +
+                                                                   kPlayer +
+                                                                   "\" /></profiles><topScores /><settings "
+                                                                   "volume=\"50\" music=\"25\" fullscreen=\"1\" "
+                                                                   "/></root>");
+  }
+
+  // The menu without the profile dialog (the store has a current player), Play, Continue, the map
+  // at the stored level, a click on it.
+  void ContinueFromMap(int level) {
+    route->add(
+        "menu with the stored player",
+        [&] {
+          return Settled(GS_MENU) && !e2e::Route::findEditbox() && e2e::Route::findText(Quenlor::ToGuiString(kPlayer));
+        },
+        2000);
+    route->when(
+        "play", [&] { return e2e::Route::findImage("MenuTexts/mm_PlayGame_normal") != nullptr; },
+        [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_PlayGame_normal")); });
+    route->when(
+        "continue", [&] { return e2e::Route::findImage("MenuTexts/mm_ContinueGame_normal") != nullptr; },
+        [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_ContinueGame_normal")); });
+    route->when(
+        "map at the stored level", [&, level] { return Settled(GS_MAP) && Game().getCurrentLevel() == level; },
+        [&] { route->click(400, 300); });
+  }
+
+  // Pairs of cards, each clicked as two cells: two cards that differ, a plain pair, then the fish
+  // pair. Each pair's outcome is read once its cards stop moving.
+  void MiniGameUntilFishFreed() {
+    route->add(
+        "mini-game until the fish is freed",
+        [&, wait = 0]() mutable {
+          CMiniGame& mini = Game().getMiniGame();
+          if (Entering(GS_PREPARATION)) {
+            freedFish = mini.getFreedFish();
+            return true;
+          }
+          if (!Settled(GS_MINIGAME)) return false;
+          if (wait > 0) {
+            --wait;
+            return false;
+          }
+          if (cardSecond) {
+            ClickAt(cardSecond->getPosition());
+            cardSecond = nullptr;
+            wait = 2;
+            return false;
+          }
+          if (mini.getFirstPick() || mini.getSecondPick()) return false;
+          for (const CMiniGameCell* cell : mini.getCells())
+            if (cell->getState() == CMiniGameCell::OPENING || cell->getState() == CMiniGameCell::CLOSING) return false;
+          if (pairs.empty()) PlanPairs(mini);
+          if (lastPair.first) {
+            const int a = lastPair.first->getState(), b = lastPair.second->getState();
+            cardOutcomes.push_back(a == CMiniGameCell::CLOSED && b == CMiniGameCell::CLOSED     ? "closed"
+                                   : a == CMiniGameCell::CLEARED && b == CMiniGameCell::CLEARED ? "cleared"
+                                                                                                : "other");
+            lastPair = {nullptr, nullptr};
+          }
+          if (pairsDone == pairs.size()) return false;  // the fish is out: the panel slides away
+          lastPair = pairs[pairsDone++];
+          ClickAt(lastPair.first->getPosition());
+          cardSecond = lastPair.second;
+          return false;
+        },
+        1200);
+  }
+
+  void PlanPairs(const CMiniGame& mini) {
+    fishKind = Game().getCurrentLevelInfo()->miniGame->fish;
+    std::map<int, std::vector<CMiniGameCell*>> byKind;
+    for (CMiniGameCell* cell : mini.getCells()) byKind[cell->getKind().id].push_back(cell);
+    std::vector<CMiniGameCell*> plain;
+    for (auto& [id, cells] : byKind)
+      if (id != fishKind) plain.push_back(cells.front());
+    if (plain.size() >= 2) pairs.push_back({plain[0], plain[1]});
+    for (auto& [id, cells] : byKind)
+      if (id != fishKind) {
+        pairs.push_back({cells[0], cells[1]});
+        break;
+      }
+    pairs.push_back({byKind[fishKind][0], byKind[fishKind][1]});
+  }
+
+  // The power-up choice: each box of `clicks` in turn hovered and clicked, the ticks read after
+  // each click, then OK.
+  void ChoosePowerup(const std::vector<int>& clicks) {
+    route->add("power-up choice", [&, clicks, frame = 0]() mutable {
+      if (Entering(GS_PLAY)) return true;
+      if (!Settled(GS_PREPARATION)) return false;
+      const CEGUI::Window* ok = e2e::Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(18)));
+      if (!ok) return false;
+      CPowerupChooseDialog& dialog = Game().getPowerupDialog();
+      offeredPowerups = dialog.getAvailableCount();
+      const size_t click = static_cast<size_t>(frame / 6);
+      const int step = frame++ % 6;
+      if (click >= clicks.size()) {
+        if (step == 0) route->clickWindow(ok);
+        return false;
+      }
+      Quenlor::CVector3 p;
+      for (const CPowerupChooseDialog::CItem* item : dialog.getItems())
+        if (item->getKind() == clicks[click]) p = item->getPosition();
+      // The box is hovered from a frame's drawing with the cursor over it, then clicked.
+      if (step == 0) route->move(static_cast<int>(p.x + 400.0f), static_cast<int>(300.0f - p.y));
+      if (step == 2) ClickAt(p);
+      if (step == 5) {
+        std::vector<int> now;
+        for (const CPowerupChooseDialog::CItem* item : dialog.getItems())
+          if (item->isSelected()) now.push_back(item->getKind());
+        ticked.push_back(now);
+      }
+      return false;
+    });
+  }
+
+  // Moves read from the board until the level is won. While the power-up button fills, moves that
+  // destroy the filling kind come first; a full button is clicked, and the armed power-up aimed at
+  // the most unmatched cells (under the chest once it is there). The shuffle button is clicked when
+  // the board runs low on moves, or else once the chest is in.
+  void PlayWithPowerupAndShuffle(int limit) {
+    route->add(
+        "play until won",
+        [&, wait = 0]() mutable {
+          if (Entering(GS_WON)) return true;
+          if (!Settled(GS_PLAY)) return false;
+          for (PowerupUse& use : powerupUses) use.watch();
+          CGameField* board = Game().getBoard();
+          CGamePanel& panel = Game().getPanel();
+          if (!shuffleBefore.empty() && !shuffleSeen) CheckShuffle(*board);
+          if (wait > 0) {
+            --wait;
+            return false;
+          }
+          if (second) {
+            ClickCell(*second);
+            second = nullptr;
+            wait = 2;
+            return false;
+          }
+          CItemTooltips& tooltips = CItemTooltips::getSingleton();
+          if (tooltips.isShowing()) {
+            route->click(400, 560);  // off the board: the click only closes it
+            wait = 2;
+            return false;
+          }
+          if (chestAtMove < 0 && HasChest(*board)) chestAtMove = movesMade;
+          playNote = "moves " + std::to_string(movesMade) + " (chest after " + std::to_string(chestAtMove) + ")" +
+                     ", power-ups " + std::to_string(powerupUses.size()) + ", shuffles " + std::to_string(shuffles) +
+                     ", unmatched cells " + std::to_string(Unmatched(board)) + ", power-up fill " +
+                     std::to_string(panel.getPowerupButton().getFill()) + ", time used " +
+                     std::to_string(panel.getTimeFraction());
+          if (!tooltips.getClosing().empty() || !board || !board->isIdle() || board->isChanged()) return false;
+
+          if (const int armed = CGameServices::getSingleton().getArmedPowerup(); armed >= 0) {
+            armedPowerups.push_back(armed);
+            AimPowerup(*board);
+            wait = 4;
+            return false;
+          }
+          if (panel.isPowerupFull()) {
+            route->clickWindow(panel.getPowerupButton().getWindow());
+            wait = 2;
+            return false;
+          }
+          std::vector<Move> moves;
+          board->findPossibleMoves(moves);
+          // A player shuffles a board that has run low on moves; one that never does shuffles once
+          // the chest is in.
+          if (panel.getShuffleButton().isFull() && (moves.size() <= 2 || (shuffles == 0 && HasChest(*board)))) {
+            if (shuffles == 0) TakeShuffleSnapshot(*board);
+            route->clickWindow(panel.getShuffleButton().getWindow());
+            ++shuffles;
+            wait = 10;
+            return false;
+          }
+          if (moves.empty()) return false;  // wait for the shuffle button to fill
+          std::vector<Move> filling;
+          for (const Move& move : moves)
+            if (MakesRunOf(*board, move, kFillingType)) filling.push_back(move);
+          const Move move = ChooseMove(*board, filling.empty() ? moves : filling);
+          second = move.second;
+          ClickCell(*move.first);
+          ++movesMade;
+          return false;
+        },
+        limit);
+  }
+
+  static bool HasChest(const CGameField& board) {
+    for (const CGameCell* cell : board.getCells())
+      if (cell->getItem() && cell->getItem()->getType() == eTrunk) return true;
+    return false;
+  }
+
+  // The cara takes the movable cells of the 3 by 3 square around the cell clicked. Aimed at the
+  // square with the most unmatched cells, or just under the chest once every cell is matched.
+  void AimPowerup(const CGameField& board) {
+    const CGameCell* chest = nullptr;
+    for (const CGameCell* cell : board.getCells())
+      if (cell->getItem() && cell->getItem()->getType() == eTrunk) chest = cell;
+    const CGameCell* best = nullptr;
+    int bestScore = -1;
+    for (const CGameCell* cell : board.getCells()) {
+      if (!board.isMovable(cell)) continue;
+      const GRID_POS p = cell->getGridPos();
+      int score = 0;
+      if (chest && Unmatched(&board) == 0) {
+        const GRID_POS c = chest->getGridPos();
+        score = p.x == c.x && p.y > c.y ? 100 - (p.y - c.y - 2) * (p.y - c.y - 2) : 0;
+      } else {
+        for (int dx = -1; dx <= 1; ++dx)
+          for (int dy = -1; dy <= 1; ++dy) {
+            const int x = p.x + dx, y = p.y + dy;
+            if (x < 0 || y < 0 || x >= FIELD_SIZE || y >= FIELD_SIZE) continue;
+            const CGameCell* near = board.getCell(x, y);
+            score += near->isEnabled() && !near->isMarked();
+          }
+      }
+      if (score > bestScore) {
+        best = cell;
+        bestScore = score;
+      }
+    }
+    PowerupUse use;
+    const GRID_POS p = best->getGridPos();
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) {
+        const int x = p.x + dx, y = p.y + dy;
+        if (x < 0 || y < 0 || x >= FIELD_SIZE || y >= FIELD_SIZE) continue;
+        const CGameCell* cell = board.getCell(x, y);
+        if (board.isMovable(cell)) use.targets.push_back({cell, cell->getItem(), cell->getItem()->getLayers(), false});
+      }
+    powerupUses.push_back(use);
+    ClickCell(*best);
+  }
+
+  // The items by cell before the shuffle; the first frame the arrangement differs, the board must
+  // hold the same items with many in other cells.
+  void TakeShuffleSnapshot(const CGameField& board) {
+    for (const CGameCell* cell : board.getCells()) shuffleBefore.push_back(cell->getItem());
+  }
+  void CheckShuffle(const CGameField& board) {
+    std::vector<const CGameItem*> now;
+    for (const CGameCell* cell : board.getCells()) now.push_back(cell->getItem());
+    if (now == shuffleBefore) return;
+    shuffleSeen = true;
+    for (size_t i = 0; i < now.size(); ++i) shuffleMoved += now[i] != shuffleBefore[i];
+    std::vector<const CGameItem*> a = now, b = shuffleBefore;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    shuffleKeptItems = a == b;
+  }
+
+  void ClickAt(const Quenlor::CVector3& p) {
+    route->click(static_cast<int>(p.x + 400.0f), static_cast<int>(300.0f - p.y));
+  }
+
+  // Mini-game.
+  int fishKind = 0;
+  CMiniGameCell* cardSecond = nullptr;
+  std::vector<std::pair<CMiniGameCell*, CMiniGameCell*>> pairs;
+  std::pair<CMiniGameCell*, CMiniGameCell*> lastPair{nullptr, nullptr};
+  size_t pairsDone = 0;
+  std::vector<std::string> cardOutcomes;
+  std::vector<std::string> freedFish;
+  // Power-up choice and play.
+  int offeredPowerups = -1;
+  std::vector<std::vector<int>> ticked;
+  std::vector<int> armedPowerups;
+  int chestAtMove = -1;
+  std::vector<PowerupUse> powerupUses;
+  std::vector<const CGameItem*> shuffleBefore;
+  bool shuffleSeen = false;
+  bool shuffleKeptItems = false;
+  int shuffleMoved = 0;
+};
+
+TEST_F(LevelOne, MiniGameFreesTheFishThenLevelOneIsWonWithThePowerUpAndTheShuffle) {
+  StoreProfileAfterLevelZero();
+  ContinueFromMap(1);
+  MiniGameUntilFishFreed();
+  // Ray, pearl, then turtle and urchin (not offered), then the cara.
+  ChoosePowerup({3, 1, 2, 0, kCara});
+  PlayWithPowerupAndShuffle(6000);
+  AfterWinToMap(2);
+  route->when("close", [] { return true; }, [&] { route->close(); });
+
+  ASSERT_EQ(Run(), 0) << program->Log();
+  std::printf("%s%s\n", route->timings().c_str(), playNote.c_str());
+  EXPECT_EQ(route->failure(), "") << Describe(route->states()) << "\n" << playNote;
+  EXPECT_TRUE(InOrder(route->states(), {GS_MENU, GS_MAP, GS_MINIGAME, GS_PREPARATION, GS_PLAY, GS_WON, GS_MAP}))
+      << Describe(route->states());
+  EXPECT_EQ(std::count(route->states().begin(), route->states().end(), GS_LEVEL_COMICS), 0);
+
+  // Two cards that differ close again, a plain pair is cleared, the fish pair frees its fish.
+  EXPECT_EQ(cardOutcomes, (Lines{"closed", "cleared", "cleared"}));
+  EXPECT_EQ(freedFish, Lines{getMiniGameFishModel(fishKind)});
+
+  // The level offers three power-ups: each of their boxes ticks alone, the other two ignore a
+  // click; the last one ticked is the one armed in play.
+  EXPECT_EQ(offeredPowerups, 3);
+  EXPECT_EQ(ticked, (std::vector<std::vector<int>>{{3}, {1}, {1}, {1}, {kCara}}));
+  ASSERT_FALSE(powerupUses.empty()) << playNote;
+  EXPECT_EQ(armedPowerups, std::vector<int>(powerupUses.size(), kCara));
+  for (size_t i = 0; i < powerupUses.size(); ++i) {
+    EXPECT_GE(powerupUses[i].targets.size(), 4u) << "use " << i;
+    EXPECT_EQ(powerupUses[i].missed(), 0) << "use " << i << " left cells of its square untouched";
+  }
+
+  EXPECT_GE(shuffles, 1);
+  EXPECT_TRUE(shuffleSeen && shuffleKeptItems) << "the shuffle keeps the board's items";
+  EXPECT_GT(shuffleMoved, 10) << "the shuffle moves items to other cells";
+  EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
+
+  // The store has the player past level 1 with a higher score.
+  CSettingsManager store;
+  store.loadSettings();
+  CProfile* profile = store.getProfileList() ? store.getProfileList()->getCurrentProfile() : nullptr;
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(std::string(profile->getName()), kPlayer);
+  EXPECT_EQ(profile->getLevel(), 1);
+  EXPECT_GT(profile->getScore(), kStoredScore);
+}
+
+}  // namespace
+}  // namespace e2e
