@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "Business/settings.h"
+#include "Game/Board/animation.h"
+#include "Game/Board/type.h"
 #include "Game/World/animals.h"
 #include "Game/World/fish.h"
 #include "Game/World/food.h"
@@ -40,6 +42,7 @@
 #include "sceneloader.h"
 #include "services.h"
 #include "shutdownlists.h"
+#include "soundmanager.h"
 #include "stages.h"
 #include "xmllocale.h"
 
@@ -314,6 +317,14 @@ int CClientApplication::Deinitialize() {
   CShutdownLists::getSingleton().clear();
   CSceneManager::getSingleton().unloadScene();
   CAnimalScene::getSingleton().clear();
+  // What the start-up script gave and what was loaded behind the loading screen: a later start in
+  // this process reads them anew. The animation store's sprites and the cached models hold
+  // effects of the queue below, so they go first.
+  CAnimationManager::clear();
+  CItemTypeRegistry::getSingleton().clear();
+  CObjectManager::Instance().Clear();
+  CSceneLoader::getSingleton().setDone(false);
+  CSoundManager::getSingleton().unloadAll();
   // The stages and their device resources go while the device is still there.
   std::shared_ptr<CRenderQueue>& slot = CRenderQueues::Instance().GetQueue("0");
   if (getCurrentRenderQueue() == slot) getCurrentRenderQueue().reset();

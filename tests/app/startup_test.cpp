@@ -371,3 +371,14 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
 }
 
 }  // namespace
+
+// A start after a finished run in the same process: the first run's shutdown leaves nothing
+// behind that the second one trips over.
+TEST_F(Startup, SecondStartInTheSameProcessRunsCleanly) {
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_EQ(RunEntry({"--frames", "400"}), 0) << errors << Log();
+    EXPECT_EQ(output, "frames=400 state=" + std::to_string(GS_MENU) + "\n");
+    EXPECT_EQ(LogErrorLines(Log()), Lines{});
+  }
+}
