@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "Business/settings.h"
-#include "Game/Board/animation.h"
 #include "Game/Board/type.h"
 #include "Game/World/animals.h"
 #include "Game/World/fish.h"
@@ -317,14 +316,14 @@ int CClientApplication::Deinitialize() {
   CShutdownLists::getSingleton().clear();
   CSceneManager::getSingleton().unloadScene();
   CAnimalScene::getSingleton().clear();
-  // What the start-up script gave and what was loaded behind the loading screen: a later start in
-  // this process reads them anew. The animation store's sprites and the cached models hold
-  // effects of the queue below, so they go first.
-  CAnimationManager::clear();
+  // What a run left in the process-wide stores (the script's colours, cached models, the loader's
+  // flag, sounds, game events) goes: a later start in this process makes them anew. The cached
+  // models hold effects of the queue below, so they go first.
   CItemTypeRegistry::getSingleton().clear();
   CObjectManager::Instance().Clear();
   CSceneLoader::getSingleton().setDone(false);
   CSoundManager::getSingleton().unloadAll();
+  CGameServices::getSingleton().clearEvents();
   // The stages and their device resources go while the device is still there.
   std::shared_ptr<CRenderQueue>& slot = CRenderQueues::Instance().GetQueue("0");
   if (getCurrentRenderQueue() == slot) getCurrentRenderQueue().reset();

@@ -382,3 +382,21 @@ TEST_F(Startup, SecondStartInTheSameProcessRunsCleanly) {
     EXPECT_EQ(LogErrorLines(Log()), Lines{});
   }
 }
+
+// A game event posted in a run's last frame dies with that run: the next start begins with its
+// own splash, not with the old run's request for the menu.
+TEST_F(Startup, EventsOfAFinishedRunDoNotReachTheNextStart) {
+  struct LastFramePoster : CFrameHandler {
+    bool FrameEnded(const CFrameEvent&) override {
+      if (++frames == 3) CGameServices::getSingleton().postEvent(GE_MENU_REQUESTED);
+      return true;
+    }
+    int frames = 0;
+  } poster;
+  engine->root().AddFrameHandler(&poster);
+  ASSERT_EQ(RunEntry(), 0) << errors;
+  engine->root().RemoveFrameHandler(&poster);
+  ASSERT_EQ(poster.frames, 3);
+  ASSERT_EQ(RunEntry(), 0) << errors;
+  EXPECT_EQ(output, "frames=3 state=" + std::to_string(GS_PRESPLASH) + "\n");
+}

@@ -154,6 +154,11 @@ TEST_F(Restart, PlayerAndOptionsOutliveAQuit) {
 TEST_F(Restart, ContinueLeadsToTheLevelReachedAfterARestart) {
   std::filesystem::create_directories(program->UserFolder());
   {
+    // Written by the store itself, which asks for the desktop as the program would answer.
+    CGameServices::getSingleton().setDesktopSizeQuery([](int& width, int& height) {
+      width = 1024;
+      height = 768;
+    });
     CSettingsManager store;
     store.loadSettings();
     CProfile* profile = store.getProfileList()->addProfile(kPlayer.c_str());
