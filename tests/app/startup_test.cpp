@@ -93,7 +93,7 @@ class Startup : public ::testing::Test {
     auto backend = std::make_unique<SoundBackend>();
     sound = backend.get();
     CSoundManager::getSingleton().setBackend(std::move(backend));
-    // The program runs once; runs in one process start each from an empty store and queue.
+    // Each case starts from an empty loader and animation store, whatever ran before it.
     CSceneLoader::getSingleton().setDone(false);
     CAnimationManager::clear();
   }
