@@ -126,7 +126,7 @@ TEST_F(Restart, PlayerAndOptionsOutliveAQuit) {
     seen.music = CSettingsManager::getSingleton()->getSettings().music;
     seen.musicVolume = CGameServices::getSingleton().musicVolume;
   });
-  // The options dialog shows them too; Cancel leaves them.
+  // The options dialog shows them too; Esc closes it as Cancel does.
   OpenOptions();
   route->when("options as stored", [&] { return OptionsShown(); }, [&] {
     seen.sliderMusic = static_cast<int>(Options()->getMusicSlider()->getCurrentValue());
