@@ -37,6 +37,22 @@ class Restart : public Playthrough {
     post(plat::WindowEventType::LeftButtonUp, toX, toY);
   }
 
+  // Whether a name box was on screen in any frame of the run: the profile dialog.
+  struct NameBoxWatch : Quenlor::CFrameHandler {
+    bool FrameEnded(const Quenlor::CFrameEvent&) override {
+      seen = seen || e2e::Route::findEditbox();
+      return true;
+    }
+    bool seen = false;
+  };
+  // A run with the watch on.
+  int RunWatched(NameBoxWatch& watch) {
+    program->engine->root().AddFrameHandler(&watch);
+    const int result = Run();
+    program->engine->root().RemoveFrameHandler(&watch);
+    return result;
+  }
+
   CSettingsWindow* Options() { return route->game() ? Game().getMenu().getSettings() : nullptr; }
   // The dialog in front, with no swap of dialogs still waiting.
   bool OptionsShown() {
@@ -115,11 +131,8 @@ TEST_F(Restart, PlayerAndOptionsOutliveAQuit) {
 
   NewRoute();
   Seen seen;
-  bool dialogSeen = false;
-  route->add("menu with the player", [&] {
-    dialogSeen = dialogSeen || e2e::Route::findEditbox();
-    return Settled(GS_MENU) && e2e::Route::findText(Quenlor::ToGuiString(kPlayer));
-  }, 2000);
+  route->add("menu with the player",
+             [&] { return Settled(GS_MENU) && e2e::Route::findText(Quenlor::ToGuiString(kPlayer)); }, 2000);
   route->when("the window and the store", [] { return true; }, [&] {
     seen.fullscreen = route->app()->isFullscreen();
     seen.windowed = Quenlor::CRoot::Instance().GetRenderWindow()->GetPresentParameters().windowed;
@@ -135,9 +148,10 @@ TEST_F(Restart, PlayerAndOptionsOutliveAQuit) {
   });
   route->add("options closed", [&] { return Settled(GS_MENU) && !OptionsShown(); });
   QuitFromMenu();
-  ASSERT_EQ(Run(), 0) << program->Log();
+  NameBoxWatch watch;
+  ASSERT_EQ(RunWatched(watch), 0) << program->Log();
   EXPECT_EQ(route->failure(), "") << Describe(route->states()) << "\n" << route->timings();
-  EXPECT_FALSE(dialogSeen);
+  EXPECT_FALSE(watch.seen);
   EXPECT_TRUE(InOrder(route->states(), {GS_PRESPLASH, GS_LOADING, GS_MENU})) << Describe(route->states());
   EXPECT_FALSE(seen.fullscreen);
   EXPECT_TRUE(seen.windowed);
@@ -171,11 +185,8 @@ TEST_F(Restart, ContinueLeadsToTheLevelReachedAfterARestart) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     if (run > 0) NewRoute();
-    bool dialogSeen = false;
-    route->add("menu with the player", [&] {
-      dialogSeen = dialogSeen || e2e::Route::findEditbox();
-      return Settled(GS_MENU) && e2e::Route::findText(Quenlor::ToGuiString(kPlayer));
-    }, 2000);
+    route->add("menu with the player",
+               [&] { return Settled(GS_MENU) && e2e::Route::findText(Quenlor::ToGuiString(kPlayer)); }, 2000);
     route->when("play", [&] { return e2e::Route::findImage("MenuTexts/mm_PlayGame_normal") != nullptr; },
                 [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_PlayGame_normal")); });
     route->when("continue",
@@ -188,9 +199,10 @@ TEST_F(Restart, ContinueLeadsToTheLevelReachedAfterARestart) {
       levels[run] = Game().getCurrentLevel();
       route->close();
     });
-    ASSERT_EQ(Run(), 0) << program->Log();
+    NameBoxWatch watch;
+    ASSERT_EQ(RunWatched(watch), 0) << program->Log();
     EXPECT_EQ(route->failure(), "") << Describe(route->states()) << "\n" << route->timings();
-    EXPECT_FALSE(dialogSeen);
+    EXPECT_FALSE(watch.seen);
     EXPECT_TRUE(InOrder(route->states(), {GS_PRESPLASH, GS_LOADING, GS_MENU, GS_MAP})) << Describe(route->states());
     EXPECT_EQ(levels[run], 2);
     EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
