@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Business/settings.h"
+#include "Game/Board/type.h"
 #include "Game/World/animals.h"
 #include "Game/World/fish.h"
 #include "Game/World/food.h"
@@ -40,6 +41,7 @@
 #include "sceneloader.h"
 #include "services.h"
 #include "shutdownlists.h"
+#include "soundmanager.h"
 #include "stages.h"
 #include "xmllocale.h"
 
@@ -314,6 +316,14 @@ int CClientApplication::Deinitialize() {
   CShutdownLists::getSingleton().clear();
   CSceneManager::getSingleton().unloadScene();
   CAnimalScene::getSingleton().clear();
+  // What a run left in the process-wide stores (the script's colours, cached models, the loader's
+  // flag, sounds, game events) goes: a later start in this process makes them anew. The cached
+  // models hold effects of the queue below, so they go first.
+  CItemTypeRegistry::getSingleton().clear();
+  CObjectManager::Instance().Clear();
+  CSceneLoader::getSingleton().setDone(false);
+  CSoundManager::getSingleton().unloadAll();
+  CGameServices::getSingleton().clearEvents();
   // The stages and their device resources go while the device is still there.
   std::shared_ptr<CRenderQueue>& slot = CRenderQueues::Instance().GetQueue("0");
   if (getCurrentRenderQueue() == slot) getCurrentRenderQueue().reset();

@@ -22,11 +22,14 @@ CGameServices& CGameServices::getSingleton() {
 
 CGameServices::CGameServices() = default;
 
-CGameServices::~CGameServices() {
+CGameServices::~CGameServices() { clearEvents(); }
+
+void CGameServices::clearEvents() {
   // Score records belong to the consumer; whatever it never took dies with the queue.
   for (const GAME_EVENT& record : eventQueue) {
     if (record.code == GE_ITEM_DESTROYED) delete reinterpret_cast<EFFECT_DATA*>(record.argument);
   }
+  eventQueue.clear();
 }
 
 std::string CGameServices::getUserDataFolder() const {

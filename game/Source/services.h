@@ -44,6 +44,8 @@ class CGameServices {
   bool peekEvent(GAME_EVENT& record) const;
   // Removes the front record; only after a successful peek.
   void popEvent();
+  // Empties the queue: the program's shutdown leaves no record for a later start.
+  void clearEvents();
 
   // Inclusive on every edge, the corners in either order; z is ignored.
   static bool isPointInRect(const Quenlor::CVector3& point, const Quenlor::CVector3& cornerA,

@@ -171,6 +171,11 @@ const CSoundManager::MusicRecord* CSoundManager::findMusic(const char* trackName
   return it == musicTracks.end() ? nullptr : &it->second;
 }
 
+void CSoundManager::unloadAll() {
+  musicTracks.clear();
+  soundGroups.clear();
+}
+
 void CSoundManager::setBackend(std::unique_ptr<plat::ISoundBackend> backend) {
   soundGroups.clear();
   musicTracks.clear();

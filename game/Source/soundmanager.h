@@ -58,6 +58,10 @@ class CSoundManager : public Quenlor::CFrameHandler {
 
   const MusicRecord* findMusic(const char* trackName) const;
 
+  // The program's shutdown: every group and music record is dropped (their instances stop); the
+  // device stays open for a later start.
+  void unloadAll();
+
   // Tests: another backend, opened at the next load; every group and music record is dropped.
   // Null: OpenAL on the default device.
   void setBackend(std::unique_ptr<plat::ISoundBackend> backend);

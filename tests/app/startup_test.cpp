@@ -93,7 +93,7 @@ class Startup : public ::testing::Test {
     auto backend = std::make_unique<SoundBackend>();
     sound = backend.get();
     CSoundManager::getSingleton().setBackend(std::move(backend));
-    // The program runs once; runs in one process start each from an empty store and queue.
+    // Each case starts from an empty loader and animation store, whatever ran before it.
     CSceneLoader::getSingleton().setDone(false);
     CAnimationManager::clear();
   }
@@ -371,3 +371,32 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
 }
 
 }  // namespace
+
+// A start after a finished run in the same process: the first run's shutdown leaves nothing
+// behind that the second one trips over.
+TEST_F(Startup, SecondStartInTheSameProcessRunsCleanly) {
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_EQ(RunEntry({"--frames", "400"}), 0) << errors << Log();
+    EXPECT_EQ(output, "frames=400 state=" + std::to_string(GS_MENU) + "\n");
+    EXPECT_EQ(LogErrorLines(Log()), Lines{});
+  }
+}
+
+// A game event posted in a run's last frame dies with that run: the next start begins with its
+// own splash, not with the old run's request for the menu.
+TEST_F(Startup, EventsOfAFinishedRunDoNotReachTheNextStart) {
+  struct LastFramePoster : CFrameHandler {
+    bool FrameEnded(const CFrameEvent&) override {
+      if (++frames == 3) CGameServices::getSingleton().postEvent(GE_MENU_REQUESTED);
+      return true;
+    }
+    int frames = 0;
+  } poster;
+  engine->root().AddFrameHandler(&poster);
+  ASSERT_EQ(RunEntry(), 0) << errors;
+  engine->root().RemoveFrameHandler(&poster);
+  ASSERT_EQ(poster.frames, 3);
+  ASSERT_EQ(RunEntry(), 0) << errors;
+  EXPECT_EQ(output, "frames=3 state=" + std::to_string(GS_PRESPLASH) + "\n");
+}

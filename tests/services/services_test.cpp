@@ -52,13 +52,20 @@ TEST(EventQueue, PointerArgumentsSurviveWhole) {
 }
 
 TEST(EventQueue, ScoreRecordsLeftInTheQueueAreFreed) {
-  // Under LeakSanitizer a record the queue forgot would fail this program.
+  // Under LeakSanitizer a record the queue forgot would fail this program. Emptied at the
+  // program's shutdown, then with the queue itself.
   CGameServices services;
-  EFFECT_DATA* data = new EFFECT_DATA;
-  data->count = 5;
-  services.postEventRecord(GAME_EVENT(GE_ITEM_DESTROYED, reinterpret_cast<std::intptr_t>(data)));
-  services.postEventRecord(GAME_EVENT(GE_ITEM_DESTROYED));
-  services.postEvent(GE_BOARD_SETTLED);
+  for (int round = 0; round < 2; ++round) {
+    EFFECT_DATA* data = new EFFECT_DATA;
+    data->count = 5;
+    services.postEventRecord(GAME_EVENT(GE_ITEM_DESTROYED, reinterpret_cast<std::intptr_t>(data)));
+    services.postEventRecord(GAME_EVENT(GE_ITEM_DESTROYED));
+    services.postEvent(GE_BOARD_SETTLED);
+    if (round > 0) break;
+    services.clearEvents();
+    GAME_EVENT record;
+    EXPECT_FALSE(services.peekEvent(record));
+  }
 }
 
 TEST(Geometry, PointInRect) {

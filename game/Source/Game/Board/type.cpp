@@ -52,6 +52,12 @@ int CItemTypeRegistry::nextRandomType() {
   return type;
 }
 
+void CItemTypeRegistry::clear() {
+  m_activeTypes.clear();
+  m_bag.clear();
+  m_colours.clear();
+}
+
 void CItemTypeRegistry::setTypeColorInfo(int type, const char* colour1, const char* colour2,
                                          const char* colour3) {
   std::string line;

@@ -46,6 +46,9 @@ class CItemTypeRegistry {
   const COLOR_INFO& getTypeColorInfo(int type) const;
   bool hasTypeColorInfo(int type) const { return m_colours.count(type) != 0; }
 
+  // The program's shutdown: no active type, no colours; the next start's script gives them anew.
+  void clear();
+
  private:
   std::vector<int> m_activeTypes;
   std::vector<int> m_bag;
