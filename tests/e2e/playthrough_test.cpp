@@ -1,0 +1,301 @@
+// The program played through as a player would, in process on the recording fake device over a
+// copy of the demo data set: every input goes through the window's event queue.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Business/profiles.h"
+#include "Business/settings.h"
+#include "application.h"
+#include "cell.h"
+#include "item.h"
+#include "type.h"
+#include "demo_program.h"
+#include "field.h"
+#include "fillbutton.h"
+#include "game.h"
+#include "gamepanel.h"
+#include "platform/cp1251.h"
+#include "quenlor_cegui.h"
+#include "route.h"
+#include "services.h"
+#include "tooltips.h"
+#include "xmllocale.h"
+
+namespace {
+
+using testsupport::DemoProgram;
+using Lines = std::vector<std::string>;
+
+// Typed with the keyboard; the last letter is code page 1251's capital De.
+const std::string kPlayer = "Nemo\xC4";
+
+enum : uint32_t { VK_RETURN = 0x0D, SCAN_RETURN = 0x1C, VK_ESCAPE = 0x1B, SCAN_ESCAPE = 0x01 };
+
+class Playthrough : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program = std::make_unique<DemoProgram>(QUENLOR_DEMO_BIN, std::make_unique<plat::CFakeSoundBackend>());
+    route = std::make_unique<e2e::Route>(*program->engine);
+    program->engine->root().AddFrameHandler(route.get());
+  }
+  void TearDown() override {
+    program->engine->root().RemoveFrameHandler(route.get());
+    route.reset();
+    program.reset();
+  }
+
+  // The entry function over the data copy on a fixed 50 ms step with a seeded random source.
+  int Run() {
+    Lines args = {"thalvery", "--data", program->DataFolder(), "--fixed-step", "50", "--seed", "31"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    testing::internal::CaptureStdout();
+    const int result = runThalvery(static_cast<int>(argv.size()), argv.data());
+    output = testing::internal::GetCapturedStdout();
+    return result;
+  }
+
+  CGame& Game() const { return *route->game(); }
+  bool Settled(int state) const { return route->settled(state); }
+  bool Entering(int state) const {
+    CGame* g = route->game();
+    return g && (g->getState() == state || (g->isChangeRequested() && g->getPendingState() == state));
+  }
+
+  // First start: the profile dialog over the menu; click into the name box, type, OK.
+  void FirstStart() {
+    route->when("profile dialog", [&] { return Settled(GS_MENU) && e2e::Route::findEditbox(); },
+                [&] { route->clickWindow(e2e::Route::findEditbox()); }, 2000);
+    route->when("type the name", [] { return true; }, [&] { route->type(kPlayer); });
+    route->when("name typed",
+                [&] {
+                  CEGUI::Window* box = e2e::Route::findEditbox();
+                  return box && box->getText() == Quenlor::ToGuiString(kPlayer);
+                },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/dm_Ok_normal")); });
+    route->add("menu shows the name", [&] {
+      return Settled(GS_MENU) && !e2e::Route::findEditbox() && e2e::Route::findText(Quenlor::ToGuiString(kPlayer));
+    });
+  }
+
+  // Play, New game: the comics of level 0 page by page, then the map.
+  void NewGameToMap() {
+    route->when("play", [&] { return Settled(GS_MENU) && e2e::Route::findImage("MenuTexts/mm_PlayGame_normal"); },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_PlayGame_normal")); });
+    route->when("new game", [&] { return e2e::Route::findImage("MenuTexts/mm_NewGame_normal") != nullptr; },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_NewGame_normal")); });
+    ClickThroughComics();
+    route->add("map", [&] { return Settled(GS_MAP); });
+  }
+
+  void ClickThroughComics() {
+    route->add("comics", [&, frame = 0]() mutable {
+      if (Entering(GS_MAP) || Entering(GS_MINIGAME)) return true;
+      if (Settled(GS_LEVEL_COMICS) && ++frame % 4 == 0) route->click(400, 300);
+      return false;
+    });
+  }
+
+  // From the map to a level in play: the mini-game is passed by (none before this level), the
+  // power-up choice takes the first power-up when it is offered.
+  void MapToPlay() {
+    route->when("leave the map", [&] { return Settled(GS_MAP); }, [&] { route->click(400, 300); });
+    route->add("power-up choice", [&, chosen = false]() mutable {
+      if (Entering(GS_PLAY)) return true;
+      if (chosen || !Settled(GS_PREPARATION)) return false;
+      const CEGUI::String ok = Quenlor::ToGuiString(CXMLLocale::getText(18));
+      if (CEGUI::Window* button = e2e::Route::findText(ok)) {
+        route->click(170, 240);  // the first power-up's picture
+        route->clickWindow(button);
+        chosen = true;
+      }
+      return false;
+    });
+  }
+
+  // Moves read from the board, each clicked as two cells in window pixels, until the level is won.
+  void PlayUntilWon(int limit) {
+    route->add("play until won", [&, wait = 0]() mutable {
+      if (Entering(GS_WON)) return true;
+      if (!Settled(GS_PLAY)) return false;
+      if (wait > 0) {
+        --wait;
+        return false;
+      }
+      CGameField* board = Game().getBoard();
+      // The second cell of the move, a frame after the first.
+      if (second) {
+        ClickCell(*second);
+        second = nullptr;
+        wait = 2;
+        return false;
+      }
+      CItemTooltips& tooltips = CItemTooltips::getSingleton();
+      if (tooltips.isShowing()) {
+        route->click(400, 560);  // off the board: the click only closes it
+        wait = 2;
+        return false;
+      }
+      playNote = "moves " + std::to_string(movesMade) + ", shuffles " + std::to_string(shuffles) + ", unmatched cells " +
+                 std::to_string(Unmatched(board)) + ", time used " + std::to_string(Game().getPanel().getTimeFraction());
+      // A press while the board still moves is ignored by it, as a player's would be.
+      if (!tooltips.getClosing().empty() || !board || !board->isIdle() || board->isChanged()) return false;
+      std::vector<std::pair<CGameCell*, CGameCell*>> moves;
+      board->findPossibleMoves(moves);
+      if (moves.empty()) {
+        route->clickWindow(Game().getPanel().getShuffleButton().getWindow());
+        ++shuffles;
+        wait = 10;
+        return false;
+      }
+      const auto& move = ChooseMove(*board, moves);
+      second = move.second;
+      ClickCell(*move.first);
+      ++movesMade;
+      return false;
+    }, limit);
+  }
+
+  // A player's aim: every cell matched once brings the chest, and the level is won when the
+  // chest reaches the bottom. So first the moves near the most unmatched cells, then those that
+  // clear the cells under the chest.
+  static const std::pair<CGameCell*, CGameCell*>& ChooseMove(const CGameField& board,
+                                                             const std::vector<std::pair<CGameCell*, CGameCell*>>& moves) {
+    const CGameCell* chest = nullptr;
+    for (const CGameCell* cell : board.getCells())
+      if (cell->getItem() && cell->getItem()->getType() == eTrunk) chest = cell;
+    auto unmatchedNear = [&](const CGameCell* a, const CGameCell* b) {
+      int count = 0;
+      for (const CGameCell* cell : board.getCells()) {
+        if (!cell->isEnabled() || cell->isMarked()) continue;
+        const GRID_POS p = cell->getGridPos();
+        for (const CGameCell* end : {a, b}) {
+          const GRID_POS q = end->getGridPos();
+          if (std::abs(p.x - q.x) + std::abs(p.y - q.y) <= 2) {
+            ++count;
+            break;
+          }
+        }
+      }
+      return count;
+    };
+    auto underChest = [&](const CGameCell* cell) {
+      const Quenlor::CVector3& p = cell->getPosition();
+      const Quenlor::CVector3& c = chest->getPosition();
+      const float apart = std::fabs(p.x - c.x);
+      return apart < 1.0f && p.y < c.y ? p.y - 10000.0f : apart;
+    };
+    size_t best = 0;
+    float bestCost = 0.0f;
+    for (size_t i = 0; i < moves.size(); ++i) {
+      const float c = chest ? std::min(underChest(moves[i].first), underChest(moves[i].second))
+                            : -static_cast<float>(unmatchedNear(moves[i].first, moves[i].second));
+      if (i == 0 || c < bestCost) {
+        best = i;
+        bestCost = c;
+      }
+    }
+    return moves[best];
+  }
+
+  static int Unmatched(const CGameField* board) {
+    int count = 0;
+    if (board)
+      for (const CGameCell* cell : board->getCells()) count += cell->isEnabled() && !cell->isMarked();
+    return count;
+  }
+
+  void ClickCell(const CGameCell& cell) {
+    // World (x, y) on the 2-D camera is pixel (x + 400, 300 - y).
+    const Quenlor::CVector3& p = cell.getPosition();
+    route->click(static_cast<int>(p.x + 400.0f), static_cast<int>(300.0f - p.y));
+  }
+
+  void AfterWinToMap(int nextLevel) {
+    route->when("after-win", [&] { return Settled(GS_WON); }, [&] { route->click(400, 300); });
+    route->add("map with the next dot", [&, nextLevel] { return Settled(GS_MAP) && Game().getCurrentLevel() == nextLevel; });
+  }
+
+  void QuitFromMenu() {
+    route->when("quit", [&] { return Settled(GS_MENU) && e2e::Route::findImage("MenuTexts/mm_Quit_normal"); },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_Quit_normal")); });
+    route->when("confirm", [&] { return e2e::Route::findImage("MenuTexts/dm_Yes_normal") != nullptr; },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/dm_Yes_normal")); });
+  }
+
+  // The states entered, in this order (others may come between).
+  static bool InOrder(const std::vector<int>& states, const std::vector<int>& expected) {
+    auto at = states.begin();
+    for (int state : expected) {
+      at = std::find(at, states.end(), state);
+      if (at == states.end()) return false;
+      ++at;
+    }
+    return true;
+  }
+  static std::string Describe(const std::vector<int>& states) {
+    std::string text;
+    for (int state : states) text += std::to_string(state) + " ";
+    return text;
+  }
+
+  std::unique_ptr<DemoProgram> program;
+  std::unique_ptr<e2e::Route> route;
+  std::string output;
+  int movesMade = 0;
+  int shuffles = 0;
+  const CGameCell* second = nullptr;
+  std::string playNote;
+};
+
+TEST_F(Playthrough, FirstStartProfileNewGameLevelZeroWonBackOnTheMap) {
+  FirstStart();
+  NewGameToMap();
+  MapToPlay();
+  PlayUntilWon(4000);
+  AfterWinToMap(1);
+  route->when("close", [] { return true; }, [&] { route->close(); });
+
+  ASSERT_EQ(Run(), 0) << program->Log();
+  EXPECT_EQ(route->failure(), "") << Describe(route->states()) << "\n" << playNote;
+  EXPECT_TRUE(InOrder(route->states(), {GS_PRESPLASH, GS_LOADING, GS_MENU, GS_LEVEL_COMICS, GS_MAP, GS_PREPARATION,
+                                        GS_PLAY, GS_WON, GS_MAP}))
+      << Describe(route->states());
+  EXPECT_GT(movesMade, 0);
+  std::printf("%s%s\n", route->timings().c_str(), playNote.c_str());
+  EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
+
+  // The player is in the store with the level reached.
+  CSettingsManager store;
+  store.loadSettings();
+  CProfileList* profiles = store.getProfileList();
+  ASSERT_NE(profiles, nullptr);
+  ASSERT_NE(profiles->getCurrentProfile(), nullptr);
+  EXPECT_EQ(std::string(profiles->getCurrentProfile()->getName()), kPlayer);
+  EXPECT_EQ(profiles->getCurrentProfile()->getLevel(), 0);
+  EXPECT_GT(profiles->getCurrentProfile()->getScore(), 0);
+}
+
+// Quit from the menu, confirmed, ends the program with 0 and the player stored.
+TEST_F(Playthrough, QuitFromTheMenuEndsWithZeroAndKeepsThePlayer) {
+  FirstStart();
+  QuitFromMenu();
+  ASSERT_EQ(Run(), 0) << program->Log();
+  EXPECT_EQ(route->failure(), "") << Describe(route->states());
+  EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
+
+  // The player is in the store: the next start finds a current profile and asks for none.
+  CSettingsManager store;
+  store.loadSettings();
+  ASSERT_NE(store.getProfileList(), nullptr);
+  ASSERT_NE(store.getProfileList()->getCurrentProfile(), nullptr);
+  EXPECT_EQ(std::string(store.getProfileList()->getCurrentProfile()->getName()), kPlayer);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The program's surroundings for running it in process on the recording fake: a private home,
+// a copy of the demo data set (<build>/bin/game and game.dat), the fake engine with what the
+// program's static objects register with the root, and a store and loader fresh for each run.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Business/settings.h"
+#include "animation.h"
+#include "fake_engine.h"
+#include "platform/audio/audio_fake.h"
+#include "quenlor_annotation.h"
+#include "quenlor_events.h"
+#include "quenlor_renderqueue.h"
+#include "sceneloader.h"
+#include "scoped_env.h"
+#include "soundmanager.h"
+#include "temp_dir.h"
+
+namespace testsupport {
+
+class DemoProgram {
+ public:
+  // `bin` holds the demo data as the build lays it out: "game" and "game.dat".
+  DemoProgram(const std::string& bin, std::unique_ptr<plat::CFakeSoundBackend> backend) {
+    env.set("HOME", home.path());
+    env.unset("XDG_DOCUMENTS_DIR");
+    std::filesystem::copy(bin + "/game", DataFolder(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(bin + "/game.dat", DataFolder() + ".dat");
+    engine = std::make_unique<FakeEngine>();
+    Quenlor::CRoot& root = engine->root();
+    root.AddFrameHandler(&CSoundManager::getSingleton());
+    root.AddFrameHandler(&Quenlor::CAnnotation::Instance());
+    root.AddFrameHandler(&Quenlor::CEventManager::Instance());
+    root.SetRenderQueues(&Quenlor::CRenderQueues::Instance());
+    sound = backend.get();
+    CSoundManager::getSingleton().setBackend(std::move(backend));
+    Fresh();
+  }
+  ~DemoProgram() {
+    CSoundManager::getSingleton().setBackend(plat::CreateSilentSoundBackend());
+    CSettingsManager::getSingleton().reset();
+    engine.reset();
+  }
+  DemoProgram(const DemoProgram&) = delete;
+  DemoProgram& operator=(const DemoProgram&) = delete;
+
+  // The program runs once per process; each run here starts from an empty loader and store.
+  static void Fresh() {
+    CSceneLoader::getSingleton().setDone(false);
+    CAnimationManager::clear();
+  }
+
+  std::string DataFolder() const { return data.path() + "/game"; }
+  std::string UserFolder() const { return home.path() + "/Documents/Thalvery 1.0"; }
+  std::string Log() const { return ReadFile(UserFolder() + "/vasklog.txt"); }
+
+  // The log's error lines but those every effect gives for its container parameter.
+  static std::vector<std::string> ErrorLines(const std::string& log) {
+    std::vector<std::string> errors;
+    size_t start = 0;
+    while (start < log.size()) {
+      size_t end = log.find('\n', start);
+      if (end == std::string::npos) end = log.size();
+      const std::string line = log.substr(start, end - start);
+      if (line.find(" [ERROR] ") != std::string::npos &&
+          line.find("Unknown parameter semantics") == std::string::npos)
+        errors.push_back(line);
+      start = end + 1;
+    }
+    return errors;
+  }
+
+  TempDir home, data;
+  ScopedEnv env;
+  std::unique_ptr<FakeEngine> engine;
+  plat::CFakeSoundBackend* sound = nullptr;
+};
+
+}  // namespace testsupport
