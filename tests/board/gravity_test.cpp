@@ -255,6 +255,63 @@ TEST_F(GravityTest, TheChestPassesOnlyIntoTheSegmentBelowAndIsNeverDroppedIntoAL
   ASSERT_TRUE(RunUntilSettled(1000));
 }
 
+// The demo's first level: all 64 cells open, types 1 to 5 filled at random. Every cell is
+// matched but a run in the top row, whose refill brings the chest; then runs under the chest
+// take the cells below it (three of its column, or one in the bottom row's run) until it
+// lands at the bottom and the level ends.
+TEST_F(GravityTest, OnAnOpenBoardALandedChestFallsAsTheCellsUnderItGoAndEndsTheLevelAtTheBottom) {
+  std::string open;
+  for (int row = 0; row < 8; ++row) open += ". . . . . . . .\n";
+  renderEvery = 0;  // the board still draws into the queue every frame
+  for (unsigned seed : {1u, 7u, 31u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Quenlor::SeedRandom(seed);
+    LoadLevel(open, "0102030405", {180, 1, 3});
+    ClearLogs();
+    ASSERT_TRUE(RunUntilSettled(500));
+    for (CGameCell* cell : field->getCells()) cell->setMarked(true);
+    for (int column = 3; column <= 5; ++column) Put(column, 0, 9);
+    Post(GE_BOARD_SETTLED);
+    ASSERT_EQ(RunMove(1000), MoveEnd::kSettled);
+    auto findChest = [&]() -> CGameCell* {
+      for (CGameCell* cell : field->getCells())
+        if (cell->getItem() && cell->getItem()->getType() == eTrunk) return cell;
+      return nullptr;
+    };
+    CGameCell* landed = findChest();
+    ASSERT_NE(landed, nullptr);
+    CGameItem* chest = landed->getItem();
+    const int column = landed->getGridPos().x;
+
+    MoveEnd end = MoveEnd::kSettled;
+    for (int round = 0; round < 8 && end == MoveEnd::kSettled; ++round) {
+      const CGameCell* at = findChest();
+      ASSERT_NE(at, nullptr);
+      ASSERT_EQ(at->getItem(), chest);
+      ASSERT_EQ(at->getGridPos().x, column);
+      const int row = at->getGridPos().y;
+      ASSERT_LT(row, 7) << "at the bottom without the event";
+      if (row <= 4) {
+        for (int below = row + 1; below <= row + 3; ++below) Put(column, below, 9);
+      } else {
+        const int first = std::min(std::max(column - 1, 0), 5);
+        for (int c = first; c < first + 3; ++c) Put(c, 7, 9);
+      }
+      Post(GE_BOARD_SETTLED);
+      end = RunMove(1000);
+      ASSERT_NE(end, MoveEnd::kTimedOut);
+      if (end == MoveEnd::kSettled) {
+        EXPECT_GT(findChest()->getGridPos().y, row) << "the chest did not come down";
+      }
+    }
+    ASSERT_EQ(end, MoveEnd::kLevelEnded);
+    EXPECT_EQ(EventCount(GE_CHEST_AT_BOTTOM), 1);
+    EXPECT_EQ(field->getTrunkEffect().getChest(), chest);
+    EXPECT_EQ(Cell(column, 7)->getItem(), nullptr);
+    field->reset();
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The cell's item bookkeeping
 

@@ -198,6 +198,42 @@ TEST_F(ResolveTest, ASwapThatMakesNoRunIsSwappedBackAndAnswersFalse) {
   EXPECT_EQ(EventCount(GE_ITEM_DESTROYED), 0);
 }
 
+// A settle record still queued from the last cascade when the player's swap begins reaches the
+// board while the pair slides: the pair waits for its own record, then is judged as usual.
+TEST_F(ResolveTest, ARecordQueuedBeforeASwapLeavesItToItsOwnResolve) {
+  struct Case {
+    const char* what;
+    bool matching;
+  };
+  for (const Case c : {Case{"unmatched: swapped back", false}, Case{"matched: the run goes", true}}) {
+    SCOPED_TRACE(c.what);
+    ClearLogs();
+    LoadLevel(c.matching ? Layout({{{2, 4}, "9"}, {{3, 4}, "9"}, {{4, 3}, "9"}}) : Layout(), playtest::kForeignTypes);
+    ASSERT_TRUE(RunUntilSettled(500));
+    CGameItem* first = Cell(4, 3)->getItem();
+    CGameItem* second = Cell(4, 4)->getItem();
+    Post(GE_BOARD_SETTLED);
+    PlayerSwap(4, 3, 4, 4);
+    ASSERT_EQ(field->getSwapFirst(), Cell(4, 3));
+    Step();
+    ASSERT_EQ(resolves.size(), 1u);
+    EXPECT_FALSE(resolves.front().matched);
+    EXPECT_EQ(field->getSwapFirst(), Cell(4, 3));
+    EXPECT_FALSE(field->isIdle());
+    for (int i = 0; i < 200 && resolves.size() < 2; ++i) Step();
+    ASSERT_GE(resolves.size(), 2u);
+    EXPECT_EQ(resolves[1].matched, c.matching);
+    EXPECT_EQ(EventsInFrame(GE_ITEM_DESTROYED, resolves[1].frame), c.matching ? 3 : 0);
+    ASSERT_TRUE(RunUntilSettled(1000));
+    if (!c.matching) {
+      EXPECT_EQ(Cell(4, 3)->getItem(), first);
+      EXPECT_EQ(Cell(4, 4)->getItem(), second);
+    } else {
+      EXPECT_TRUE(Cell(2, 4)->isMarked() && Cell(3, 4)->isMarked() && Cell(4, 4)->isMarked());
+    }
+  }
+}
+
 TEST_F(ResolveTest, ADoubleItemInARunLosesALayerAndStaysOutOfTheGroup) {
   LoadLevel(Layout({{{3, 4}, "9*"}}), playtest::kForeignTypes);
   CGameItem* twice = Cell(3, 4)->getItem();

@@ -1,5 +1,6 @@
 // Selection and swapping: presses, drags and releases on the board.
 #include "play_util.h"
+#include "services.h"
 
 using playtest::Layout;
 using playtest::PlayTest;
@@ -101,6 +102,34 @@ TEST_F(SelectionTest, NothingHappensWhileASwapIsBeingResolved) {
   field->setState(GAME_EVENT(GE_NO_ACTION_7));
   Click(1, 5);
   EXPECT_EQ(field->getSelected(), nullptr);
+}
+
+// The frame after a swap comes to rest its resolve is still queued and the board looks still:
+// a press there selects (with its sound), the pair is judged, and the selection then swaps
+// with a neighbour.
+TEST_F(SelectionTest, APressWhileARestingSwapWaitsForItsResolveSelectsAndSwapsAfterwards) {
+  PlayerSwap(3, 3, 4, 3);  // makes no run: swapped back
+  auto queued = [] {
+    for (const GAME_EVENT& record : CGameServices::getSingleton().eventQueue)
+      if (record.code == GE_BOARD_SETTLED) return true;
+    return false;
+  };
+  for (int i = 0; i < 200 && !queued(); ++i) Step();
+  ASSERT_TRUE(queued());
+  ASSERT_FALSE(field->isChanged());
+  EXPECT_FALSE(field->isIdle());  // the swap is not judged yet
+  Click(1, 5);
+  EXPECT_EQ(field->getSelected(), Cell(1, 5));
+  EXPECT_EQ(State(1, 5), eCursor);
+  EXPECT_EQ(SoundCount("select.ogg"), 3);
+
+  ASSERT_TRUE(RunUntilSettled(500));
+  EXPECT_EQ(SoundCount("change.ogg"), 2);  // the swap and its way back
+  EXPECT_EQ(field->getSelected(), Cell(1, 5));
+  Press(2, 5);
+  EXPECT_EQ(field->getSwapFirst(), Cell(1, 5));
+  EXPECT_EQ(field->getSwapSecond(), Cell(2, 5));
+  ASSERT_TRUE(RunUntilSettled(500));
 }
 
 TEST_F(SelectionTest, DoubleItemsTheChestEmptyAndDisabledCellsAreNeverPickedNorSwappedWith) {

@@ -164,45 +164,93 @@ class Playthrough : public ::testing::Test {
   }
 
   // A player's aim: every cell matched once brings the chest, and the level is won when the
-  // chest reaches the bottom. So first the moves near the most unmatched cells, then those that
-  // clear the cells under the chest.
-  static const std::pair<CGameCell*, CGameCell*>& ChooseMove(const CGameField& board,
-                                                             const std::vector<std::pair<CGameCell*, CGameCell*>>& moves) {
+  // chest reaches the bottom of its column. So each move, and each swap that fires a bonus
+  // item, is tried for the cells it would take: first those under the chest, then those not
+  // matched yet; otherwise those near the cells still wanted, low on the board, where the
+  // falls stir most.
+  using Move = std::pair<CGameCell*, CGameCell*>;
+  static Move ChooseMove(CGameField& board, const std::vector<Move>& moves) {
     const CGameCell* chest = nullptr;
     for (const CGameCell* cell : board.getCells())
       if (cell->getItem() && cell->getItem()->getType() == eTrunk) chest = cell;
-    auto unmatchedNear = [&](const CGameCell* a, const CGameCell* b) {
-      int count = 0;
+    auto wanted = [&](const CGameCell* cell) {
+      if (!chest) return cell->isEnabled() && !cell->isMarked();
+      const GRID_POS p = cell->getGridPos(), c = chest->getGridPos();
+      return p.x == c.x && p.y > c.y;
+    };
+    auto distanceToWanted = [&](const CGameCell* from) {
+      int best = 100;
+      const GRID_POS q = from->getGridPos();
       for (const CGameCell* cell : board.getCells()) {
-        if (!cell->isEnabled() || cell->isMarked()) continue;
+        if (!wanted(cell)) continue;
         const GRID_POS p = cell->getGridPos();
-        for (const CGameCell* end : {a, b}) {
-          const GRID_POS q = end->getGridPos();
-          if (std::abs(p.x - q.x) + std::abs(p.y - q.y) <= 2) {
-            ++count;
-            break;
-          }
-        }
+        best = std::min(best, std::abs(p.x - q.x) + std::abs(p.y - q.y));
       }
-      return count;
+      return best;
     };
-    auto underChest = [&](const CGameCell* cell) {
-      const Quenlor::CVector3& p = cell->getPosition();
-      const Quenlor::CVector3& c = chest->getPosition();
-      const float apart = std::fabs(p.x - c.x);
-      return apart < 1.0f && p.y < c.y ? p.y - 10000.0f : apart;
-    };
+    std::vector<Move> candidates = moves;
+    AddBonusSwaps(board, candidates);
     size_t best = 0;
-    float bestCost = 0.0f;
-    for (size_t i = 0; i < moves.size(); ++i) {
-      const float c = chest ? std::min(underChest(moves[i].first), underChest(moves[i].second))
-                            : -static_cast<float>(unmatchedNear(moves[i].first, moves[i].second));
-      if (i == 0 || c < bestCost) {
+    int bestScore = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      int taken = 0, nearest = 100, lowest = 0;
+      for (const CGameCell* cell : TakenBy(board, candidates[i].first, candidates[i].second)) {
+        taken += wanted(cell);
+        nearest = std::min(nearest, distanceToWanted(cell));
+        lowest = std::max(lowest, cell->getGridPos().y);
+      }
+      const int score = taken * 1000 - nearest * 10 + lowest;
+      if (i == 0 || score > bestScore) {
         best = i;
-        bestCost = c;
+        bestScore = score;
       }
     }
-    return moves[best];
+    return candidates[best];
+  }
+
+  static bool IsBonus(const CGameCell* cell) {
+    const int type = cell->getItem() ? cell->getItem()->getType() : 0;
+    return type == eHorz || type == eVert || type == eVertHorz || type == eHeart || type == eTimeFreeze;
+  }
+
+  // A bonus item swapped with any neighbour fires where it lands.
+  static void AddBonusSwaps(CGameField& board, std::vector<Move>& out) {
+    auto pickable = [&](CGameCell* cell) { return board.isMovable(cell) && cell->getItem()->getLayers() == 1; };
+    for (CGameCell* cell : board.getCells()) {
+      if (!IsBonus(cell) || !pickable(cell)) continue;
+      const GRID_POS p = cell->getGridPos();
+      for (const GRID_POS d : {GRID_POS{1, 0}, GRID_POS{-1, 0}, GRID_POS{0, 1}, GRID_POS{0, -1}}) {
+        const int x = p.x + d.x, y = p.y + d.y;
+        if (x < 0 || y < 0 || x >= FIELD_SIZE || y >= FIELD_SIZE) continue;
+        CGameCell* other = board.getCell(x, y);
+        if (pickable(other)) out.emplace_back(cell, other);
+      }
+    }
+  }
+
+  // The cells a swap would take: the lines its bonus items fire along from where they land,
+  // else the runs it makes.
+  static std::vector<const CGameCell*> TakenBy(CGameField& board, CGameCell* a, CGameCell* b) {
+    std::vector<const CGameCell*> cells;
+    auto lineThrough = [&](const CGameField::CellLines& lines, const CGameCell* cell) {
+      for (const CGameField::CellLine& line : lines)
+        if (std::find(line.begin(), line.end(), cell) != line.end()) cells.insert(cells.end(), line.begin(), line.end());
+    };
+    for (const Move& landing : {Move{a, b}, Move{b, a}}) {
+      if (!IsBonus(landing.first)) continue;
+      const int type = landing.first->getItem()->getType();
+      if (type == eHorz || type == eVertHorz) lineThrough(board.getRowLines(), landing.second);
+      if (type == eVert || type == eVertHorz) lineThrough(board.getColumnLines(), landing.second);
+      cells.push_back(landing.second);
+    }
+    if (!cells.empty()) return cells;
+    board.exchangeItems(a, b);
+    CGameField::CellLines runs;
+    board.findLineMatches(board.getColumnLines(), runs);
+    board.findLineMatches(board.getRowLines(), runs);
+    board.exchangeItems(a, b);
+    for (const CGameField::CellLine& run : runs) cells.insert(cells.end(), run.begin(), run.end());
+    return cells;
   }
 
   static int Unmatched(const CGameField* board) {

@@ -68,6 +68,28 @@ TEST_F(DemoModelTest, FishHaveSegmentsAndASwim) {
   EXPECT_TRUE(NoErrors()) << log.Text();
 }
 
+TEST_F(DemoModelTest, FishAreTensOfPixelsLongInALevel) {
+  // A level draws its fish at 1/4.8 (1/6 for "percula"); one world unit is one pixel at z = 0.
+  // From the head segment to the tail's they span 20 pixels at least, as the neighbour
+  // radius of 50 and the mouth 20 units behind the head suppose.
+  const struct {
+    const char* name;
+    float scale;
+  } fish[] = {{"emperiorangel.object", 1.0f / 4.8f}, {"buterfly.object", 1.0f / 4.8f}, {"moorish.object", 1.0f / 4.8f},
+              {"picasso.object", 1.0f / 4.8f},       {"Surgeon.object", 1.0f / 4.8f},  {"Crown_trigger.object", 1.0f / 4.8f},
+              {"percula.object", 1.0f / 6.0f}};
+  for (const auto& f : fish) {
+    CNode* root = CObjectManager::Instance().GetObject(f.name)->GetRoot();
+    ASSERT_NE(root, nullptr) << f.name;
+    CNode* head = root->FindChild("Fish001");
+    CNode* tail = root->FindChild("Fish004");
+    ASSERT_TRUE(head && tail) << f.name;
+    const float span = (head->GetLocalMatrix().GetRow(3) - tail->GetLocalMatrix().GetRow(3)).Length() * f.scale;
+    EXPECT_GE(span, 20.0f) << f.name;
+    EXPECT_LE(span, 80.0f) << f.name;
+  }
+}
+
 TEST_F(DemoModelTest, AnimalsAndPlantsAreAnimated) {
   for (const char* name : {"turtle.object", "blue_shark.object", "ray.object"}) {
     CObjectPtr object = CObjectManager::Instance().GetObject(name);

@@ -104,9 +104,10 @@ TEST_F(FishCreation, FollowersFollowTheBatchsFirstFish) {
     EXPECT_LE(f->GetPosition().x, 0.0f);
     EXPECT_GE(f->GetPosition().y, -100.0f);
     EXPECT_LE(f->GetPosition().y, 200.0f);
-    // Facing the current waypoint.
+    // Facing the current waypoint, leaning into the depth (z = 0.2 per unit toward it).
     const CVector3 to = (f->getWaypoint(f->getWaypointIndex()) - f->GetPosition()).Normalized();
-    EXPECT_TRUE(VectorNear(f->GetForward(), to, 0.02f));
+    EXPECT_TRUE(VectorNear(f->GetForward(), (to + CVector3(0, 0, 0.2f)).Normalized(), 0.02f));
+    EXPECT_GT(f->GetForward().z, 0.15f);
   }
   // The leader goes: its followers swim on their own.
   fish().removeFish(made[0]);
@@ -132,6 +133,9 @@ TEST_F(FishCreation, StartValuesFromTheRandomSource) {
   EXPECT_FLOAT_EQ(f.getPhase(), static_cast<float>(r[3] / 32767.0 * 5.0));
   EXPECT_EQ(f.getModeTimer(), static_cast<float>(5 + r[4] % 5));
   EXPECT_EQ(f.getFoodCooldown(), 0.0f);
+  // Toward its waypoint, leaning into the depth.
+  const CVector3 to = (f.getWaypoint(f.getWaypointIndex()) - f.GetPosition()).Normalized();
+  EXPECT_TRUE(VectorNear(f.GetForward(), (to + CVector3(0, 0, 0.2f)).Normalized(), 0.02f));
   const CVector3 waypoints[6] = {{400, 0, 0}, {-400, 0, 0}, {400, 200, 0}, {-400, 200, 0}, {400, -50, 0}, {-400, -50, 0}};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(f.getWaypoint(i), waypoints[i]);
   EXPECT_EQ(db.GetTokenCount(), 1);
@@ -314,6 +318,31 @@ TEST_F(FishSteer, ModeTimerAndForcedWaypoint) {
       EXPECT_EQ(f->getWaypointIndex() % 2, 1) << "forced to the other side";
     }
   }
+}
+
+TEST_F(FishSteer, CruisingLimitComesDownWithTheSpeedAfterARush) {
+  // An active attraction point close by: the fish rushes away under the raised limits.
+  services().attractionActive = true;
+  services().attractionPoint = CVector3(-20, 0, 0);
+  auto f = Make(CVector3(0, 0, 0), 0);
+  f->SetSpeed(20.0f);
+  for (int i = 0; i < 40; ++i) f->steer(Event(16));
+  ASSERT_EQ(f->getMode(), 1);
+  EXPECT_FLOAT_EQ(f->GetMaxSpeed(), 150.0f);
+  ASSERT_GT(f->GetSpeed(), 100.0f);
+
+  // Cruising again: the limit follows the braked speed down, never below 60.
+  services().attractionActive = false;
+  float previous = f->GetMaxSpeed();
+  for (int i = 0; i < 250; ++i) {
+    f->steer(Event(16));
+    ASSERT_EQ(f->getMode(), 0) << i;
+    EXPECT_LE(f->GetMaxSpeed(), previous) << i;
+    EXPECT_GE(f->GetMaxSpeed(), 60.0f) << i;
+    EXPECT_LE(f->GetSpeed(), f->GetMaxSpeed() * 1.0001f) << i;
+    previous = f->GetMaxSpeed();
+  }
+  EXPECT_FLOAT_EQ(f->GetMaxSpeed(), 60.0f);
 }
 
 TEST_F(FishSteer, ChooseWaypoint) {

@@ -1,11 +1,13 @@
 // A scripted swim: three species of five fish for 3,000 frames with a wandering cursor, an
 // attraction point switched on and off and food dropped every 50 frames. Every frame every fish
 // stays finite, inside the widened box (plus one step) and within its speed limit, and no food
-// sinks through the floor.
+// sinks through the floor. The flock of the world demo keeps coming back into view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <vector>
 
 #include "fish_support.h"
 #include "quenlor_random.h"
@@ -100,6 +102,59 @@ TEST_F(ScriptedSwim, ThreeThousandFrames) {
   EXPECT_EQ(root->GetChildCount(), 0);
   // The sprite effect's string parameter is logged as an unknown semantic; nothing else.
   EXPECT_EQ(log.CountContaining(LOG_ERROR, ""), log.CountContaining(LOG_ERROR, "Unknown parameter semantics")) << log.Text();
+}
+
+// Fish that turn back at the edges keep coming back into the 800 x 600 view (x within 400, y
+// within 300): the world demo's flock (two of each species, one of each in the fog) with a batch
+// of followers, for 4,000 frames at 16 ms, first left alone, then with a cursor wandering in and
+// out of the board and the attraction point switched on and off, so that fish rush and calm down
+// again. No fish stays out of view for 15 s; a fish that cannot turn round stays out for good.
+TEST_F(ScriptedSwim, EveryFishKeepsComingBackIntoView) {
+  const double ms = 16.0;
+  const int frames = 4000, longest = static_cast<int>(15000.0 / ms);
+  SetStep(ms);
+  for (bool scared : {false, true}) {
+    SCOPED_TRACE(scared ? "cursor and attraction point" : "left alone");
+    SeedRandom(scared ? 11 : 5);
+    fish().createSpecies(true, std::vector<int>(CFishManager::SPECIES_COUNT, 2));
+    fish().createSpecies(false, std::vector<int>(CFishManager::SPECIES_COUNT, 1));
+    fish().createFishes("percula.object", 4, false, 1.0f / 6.0f, true);
+    std::vector<CFish*> all(fish().getBackgroundFish().begin(), fish().getBackgroundFish().end());
+    all.insert(all.end(), fish().getForegroundFish().begin(), fish().getForegroundFish().end());
+    ASSERT_EQ(all.size(), 25u);
+
+    uint32_t state = 4242;
+    auto next = [&state]() {
+      state = state * 1103515245u + 12345u;
+      return static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
+    };
+    CVector3 cursor(0, 0, 0);
+    std::vector<int> lastSeen(all.size(), 0), outOfView(all.size(), 0);
+    for (int frame = 1; frame <= frames; ++frame) {
+      if (scared) {
+        cursor += CVector3((next() - 0.5f) * 60.0f, (next() - 0.5f) * 60.0f, 0.0f);
+        cursor.x = std::fmax(-500.0f, std::fmin(500.0f, cursor.x));
+        cursor.y = std::fmax(-350.0f, std::fmin(350.0f, cursor.y));
+        services().cursorPosition = cursor;
+        services().cursorOutsideField = std::fabs(cursor.x) > 220.0f || std::fabs(cursor.y) > 220.0f;
+        services().attractionActive = (frame / 400) % 2 == 1;
+        services().attractionPoint = services().attractionActive ? CVector3(next() * 200 - 100, -100, 0) : CVector3(0, -1000, 0);
+      }
+      Step(ms);
+      for (size_t i = 0; i < all.size(); ++i) {
+        const CVector3& p = all[i]->GetPosition();
+        if (std::fabs(p.x) <= 400.0f && std::fabs(p.y) <= 300.0f) lastSeen[i] = frame;
+        outOfView[i] = std::max(outOfView[i], frame - lastSeen[i]);
+      }
+      renderLog->Clear();
+    }
+    for (size_t i = 0; i < all.size(); ++i)
+      EXPECT_LE(outOfView[i], longest) << "fish " << i << " out of view for " << outOfView[i] * ms / 1000.0
+                                       << " s, last at (" << all[i]->GetPosition().x << ", "
+                                       << all[i]->GetPosition().y << ")";
+    fish().removeAll();
+    ResetServices();
+  }
 }
 
 }  // namespace

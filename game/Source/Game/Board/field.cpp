@@ -291,7 +291,9 @@ void CGameField::findLineMatches(const CellLines& lines, CellLines& out) {
 }
 
 bool CGameField::isIdle() const {
-  if (!m_Pending.empty() || m_nFalling != 0 || !m_ActiveDestructors.empty()) return false;
+  // A swap at rest still waits for its resolve.
+  if (!m_Pending.empty() || m_nFalling != 0 || !m_ActiveDestructors.empty() || m_pSwapFirst || m_pSwapSecond)
+    return false;
   for (const CGameCell* cell : m_Cells)
     if (!cell->isIdle()) return false;
   return true;

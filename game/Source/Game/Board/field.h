@@ -78,7 +78,8 @@ class CGameField : public IAnimationCallback, public IFallListener {
   // Appends, per line with runs of three or more equal ordinary items, the cells of its runs;
   // lines with a busy cell are left out.
   void findLineMatches(const CellLines& lines, CellLines& out);
-  // Nothing pending, nothing falling, every cell idle, no destructor active.
+  // Nothing pending, nothing falling, every cell idle, no destructor active, no swap waiting
+  // for its resolve.
   bool isIdle() const;
   // Nothing falling, no destructor active, every cell idle, no chest effect playing.
   bool isSettled() const;

@@ -40,14 +40,16 @@ void CGameField::onMouseDown(const CVector3& point) {
   if (!isMovable(cell) || m_bChanged) return;
   if (usePowerup(cell)) return;
   if (cell->getItem()->getLayers() > 1) return;
-  if (m_pSwapFirst || m_pSwapSecond) return;
 
   CGameServices::getSingleton().playSound("select.ogg", false, 0.3f);
   // The selected item may have been carried off or set moving since it was picked; it is
   // swapped only while it could be picked again.
   if (m_pSelected && !isMovable(m_pSelected)) m_pSelected = nullptr;
+  // A swap at rest waits until the next frame for its resolve. The board looks still, so a
+  // press then selects as usual; only a second swap waits for the first to be judged.
+  const bool swapWaiting = m_pSwapFirst || m_pSwapSecond;
   if (m_pSelected) {
-    if (isAdjacent(m_pSelected, cell)) {
+    if (!swapWaiting && isAdjacent(m_pSelected, cell)) {
       m_pSwapFirst = m_pSelected;
       m_pSwapSecond = cell;
       swapCells(m_pSelected, cell, true, PLAYER_SWAP_SPEED);
@@ -92,11 +94,12 @@ void CGameField::onMouseUp(const CVector3& point) {
     return;
   }
   CGameCell* cell = hitTest(point);
-  if (!isMovable(cell) || m_bChanged || cell->getItem()->getLayers() > 1 || m_pSwapFirst || m_pSwapSecond) return;
+  if (!isMovable(cell) || m_bChanged || cell->getItem()->getLayers() > 1) return;
   if (cell == m_pSelected || !isAdjacent(m_pSelected, cell)) {
     m_pSelected->getItem()->setStateWithSpeed(eCursor, CVector3(), CVector3(), 0.0f, 100.0f);
     return;
   }
+  if (m_pSwapFirst || m_pSwapSecond) return;
   m_pSwapFirst = m_pSelected;
   m_pSwapSecond = cell;
   swapCells(m_pSelected, cell, true, PLAYER_SWAP_SPEED);
@@ -131,6 +134,9 @@ void CGameField::setState(const GAME_EVENT& record) {
 bool CGameField::resolveSwap(bool& combo) {
   if (m_TrunkEffect.isPlaying()) return false;
   combo = false;
+  // A record queued before the player's swap began can arrive while the pair still slides;
+  // the pair is judged by its own record once both rest, or an unmatched swap would stay.
+  if (m_pSwapFirst && m_pSwapSecond && !(m_pSwapFirst->isIdle() && m_pSwapSecond->isIdle())) return false;
   CellLines columns, rows;
   findLineMatches(m_ColumnLines, columns);
   findLineMatches(m_RowLines, rows);

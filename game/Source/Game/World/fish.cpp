@@ -29,6 +29,9 @@ const CVector3 BOX_MIN(-470.0f, -300.5f, -30.5f);
 const CVector3 BOX_MAX(470.0f, 340.3f, 1300.5f);
 const float BOX_MARGIN = 10.0f;
 const uint32_t FOG_COLOUR = 0xFF0B7FF2u;
+// How far a start heading leans into the depth (z per unit of heading toward the waypoint).
+const float DEPTH_LEAN = 0.2f;
+const float CRUISE_MAX_SPEED = 60.0f;
 
 float ClampFloat(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -60,7 +63,7 @@ CVector3 RandomStartPosition() {
 
 CFish::CFish(Database* database, float k) : m_fK(k) {
   if (database) m_pToken = database->AllocateToken(this);
-  SetMaxSpeed(60.0f * k);
+  SetMaxSpeed(CRUISE_MAX_SPEED * k);
   SetMaxForce(500.0f * k);
   SetRadius(50.0f);
   SetMass(3.0f);
@@ -90,8 +93,14 @@ CFish::~CFish() {
 }
 
 void CFish::headForWaypoint() {
+  // The heading's y is held within 0.3, so a fish that stayed in the plane of its waypoints
+  // could never turn back to one behind it and would press against the box's wall for good.
+  // Leaning into the depth lets it turn about its up axis, as fish do.
   const CVector3 to = m_Waypoints[m_nWaypointIndex] - GetPosition();
-  if (to.LengthSquared() > 0.0f) RegenerateLocalSpace(to.Normalized());
+  const float length = to.Length();
+  CVector3 heading = length > 0.0f ? to / length : GetForward();
+  heading.z += DEPTH_LEAN;
+  RegenerateLocalSpace(heading / heading.Length());
 }
 
 void CFish::setFollower(bool follower, CFish* leader) {
@@ -195,6 +204,9 @@ void CFish::steer(const Quenlor::CFrameEvent& event) {
   } else {
     SetMaxForce(500.0f * m_fK);
     if (GetSpeed() > 50.0f * m_fK) ApplyBrakingForce(1.5f, dt);
+    // Back to cruising, the rushing limit comes down with the speed. Kept at 150 k, it would
+    // leave a cruising fish so far below 80 % of it that the steering could no longer turn it.
+    SetMaxSpeed(std::max(CRUISE_MAX_SPEED * m_fK, GetSpeed()));
   }
 
   ApplySteeringForce(force, dt);

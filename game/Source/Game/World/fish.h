@@ -38,7 +38,7 @@ class CFish : public Quenlor::CVehicleImpl {
   Quenlor::CVector3 computeSteering(float dt);
   // A waypoint on the other side; see the source for the high pair.
   void chooseWaypoint(bool force);
-  // Faces the current waypoint.
+  // Faces the current waypoint, leaning into the depth so that later turns can go round.
   void headForWaypoint();
 
   float getSizeFactor() const { return m_fK; }
