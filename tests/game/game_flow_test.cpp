@@ -13,6 +13,7 @@
 #include "game_harness.h"
 #include "gui.h"
 #include "mainmenuwindow.h"
+#include "messagewindow.h"
 #include "profiledialogs.h"
 #include "log_capture.h"
 #include "map.h"
@@ -136,6 +137,43 @@ TEST_F(GameFlow, TimeUpLosesALifeThenGameOverReturnsToTheMenu) {
   Post(GE_PANEL_OUT);
   ASSERT_TRUE(RunUntil([&] { return game->getState() == GS_GAME_OVER; }));
   ASSERT_TRUE(RunUntilState(GS_MENU));
+}
+
+// Once the panel slides out the level is ending: the menu (Esc or the panel's button) would leave
+// it with no way to end when continued, so the request is dropped and the level ends as it would.
+TEST_F(GameFlow, NoMenuWhileThePanelSlidesOutAtTheLevelsEnd) {
+  ASSERT_NO_FATAL_FAILURE(BootToPlay());
+  CGamePanel& panel = game->getPanel();
+  struct Case {
+    const char* what;
+    std::function<void()> end;
+    int state;
+  };
+  const Case cases[] = {
+      {"time up, the message's OK", [&] {
+         RunClockOut();
+         ASSERT_TRUE(RunUntil([&] { return panel.getMessage().isShown(); }, 10));
+         panel.getMessage().hide();
+         panel.startSlideMotions();
+       }, GS_LOST},
+      {"the chest opened", [&] {
+         Post(GE_CHEST_OPENED);
+         game->processEvents();
+       }, GS_WON},
+  };
+  const size_t booted = changes.size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(RunUntilState(GS_PLAY));
+    c.end();
+    Frame();
+    ASSERT_TRUE(panel.isSlidingOut());
+    Post(GE_MENU_REQUESTED);
+    game->processEvents();
+    EXPECT_FALSE(game->isChangeRequested());
+    ASSERT_TRUE(RunUntil([&] { return game->getState() == c.state; }));
+  }
+  for (size_t i = booted; i < changes.size(); ++i) EXPECT_NE(changes[i].state, GS_MENU + 0);
 }
 
 TEST_F(GameFlow, WonLastLevelResetsTheProfileLevelAndStillEntersWon) {
@@ -335,13 +373,13 @@ TEST_F(GameEvents, PlayStateTable) {
          EXPECT_EQ(CGameServices::getSingleton().getArmedPowerup(), -1);
          EXPECT_TRUE(CFoodManager::getSingleton().isEnabled());
        }},
+      {"13 the menu", GE_MENU_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_MENU); }},
       {"4 slides the panel out", GE_CHEST_OPENED, [&] { EXPECT_TRUE(game->getPanel().isSlidingOut()); }},
       {"18 outside the mini-game: preparation", GE_FISH_FREED,
        [&] { EXPECT_EQ(game->getPendingState(), GS_PREPARATION); }},
       {"17 outside the mini-game: play", GE_POWERUP_CHOSEN, [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
       {"19 without a mini-game: play", GE_PLAY_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
       {"16 the map", GE_MAP_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_MAP); }},
-      {"13 the menu", GE_MENU_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_MENU); }},
       {"24 loading", GE_START_MENU, [&] { EXPECT_EQ(game->getPendingState(), GS_LOADING); }},
   };
   game->getPanel().getPowerupButton().setFill(0.5f);

@@ -499,7 +499,11 @@ void CGame::processEvents() {
         updatePanelFromProfile();
         break;
       }
-      case GE_MENU_REQUESTED: setState(GS_MENU, 1.0f); break;
+      case GE_MENU_REQUESTED:
+        // The panel sliding out ends the level once it is out; a level left now and continued
+        // would slide it back in with nothing left to end it.
+        if (!m_panel.isSlidingOut()) setState(GS_MENU, 1.0f);
+        break;
       case GE_RESHUFFLE_REQUESTED: m_board->shuffle(); break;
       case GE_MAP_REQUESTED: setState(GS_MAP, 1.0f); break;
       case GE_POWERUP_CHOSEN:
