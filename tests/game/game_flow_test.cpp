@@ -139,6 +139,23 @@ TEST_F(GameFlow, TimeUpLosesALifeThenGameOverReturnsToTheMenu) {
   ASSERT_TRUE(RunUntilState(GS_MENU));
 }
 
+// Items a cascade destroys once the time is up give no time back: the level stays lost.
+TEST_F(GameFlow, ItemsDestroyedAfterTimeUpLeaveTheLevelLost) {
+  ASSERT_NO_FATAL_FAILURE(BootToPlay());
+  CGamePanel& panel = game->getPanel();
+  ASSERT_NO_FATAL_FAILURE(RunClockOut());
+  auto* data = new EFFECT_DATA;
+  data->count = 3;
+  Post(GE_ITEM_DESTROYED, reinterpret_cast<std::intptr_t>(data));
+  ASSERT_TRUE(RunUntil([&] { return panel.getMessage().isShown(); }, 10));
+  for (int i = 0; i < 5; ++i) Step();
+  EXPECT_EQ(panel.getTimeFraction(), 1.0f);
+  panel.getMessage().hide();
+  panel.startSlideMotions();
+  ASSERT_TRUE(RunUntil([&] { return game->getState() == GS_LOST || game->getState() == GS_WON; }));
+  EXPECT_EQ(game->getState(), GS_LOST);
+}
+
 // Once the panel slides out the level is ending: the menu (Esc or the panel's button) would leave
 // it with no way to end when continued, so the request is dropped and the level ends as it would.
 TEST_F(GameFlow, NoMenuWhileThePanelSlidesOutAtTheLevelsEnd) {
