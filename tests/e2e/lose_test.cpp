@@ -16,6 +16,7 @@ namespace {
 // on a short clock with a choice of power-ups and no comics or mini-game before it.
 constexpr int kLevelWon = 2;
 constexpr int kScore = 2750;
+constexpr float kPeriod = 30.0f;  // that level's
 
 class LoseRoute : public Playthrough {
  protected:
@@ -101,8 +102,18 @@ TEST_F(LoseRoute, EscToTheMenuAndContinueBackIntoTheSameBoardAndClock) {
   ContinueToPlay();
   std::vector<int> board;
   float fraction = 0.0f;
-  // Some seconds of the clock used first, so that a clock started again would show.
-  route->add("a while in play", [&, frames = 0]() mutable { return Settled(GS_PLAY) && ++frames > 60; });
+  // Some seconds of the clock used first, so that a clock started again would show; the tooltips
+  // that stop it are clicked away.
+  route->add("a while in play", [&, wait = 0]() mutable {
+    if (!Settled(GS_PLAY)) return false;
+    if (Game().getPanel().getTimeFraction() >= 2.0f / kPeriod) return true;
+    if (wait > 0) --wait;
+    else if (CItemTooltips::getSingleton().isShowing()) {
+      route->click(400, 560);
+      wait = 2;
+    }
+    return false;
+  });
   route->when("Esc", [] { return true; }, [&] { route->key(VK_ESCAPE, SCAN_ESCAPE); });
   route->add("menu", [&] {
     if (!Settled(GS_MENU)) return false;
@@ -126,16 +137,16 @@ TEST_F(LoseRoute, EscToTheMenuAndContinueBackIntoTheSameBoardAndClock) {
 
   ASSERT_EQ(Run(), 0) << program->Log();
   EXPECT_EQ(route->failure(), "") << Describe(route->states());
-  std::printf("%s", route->timings().c_str());
+  std::printf("%stime used %.4f, after Continue %.4f\n", route->timings().c_str(), fraction, fractionAgain);
   // Straight back into play: no level preparation after the menu.
   const std::vector<int>& states = route->states();
   EXPECT_TRUE(InOrder(states, {GS_MENU, GS_MAP, GS_PREPARATION, GS_PLAY, GS_MENU, GS_PLAY})) << Describe(states);
   EXPECT_EQ(std::count(states.begin(), states.end(), GS_PREPARATION + 0), 1) << Describe(states);
   EXPECT_EQ(boardAgain, board);
-  EXPECT_GT(fraction, 0.0f);
-  // Only the frames of the fade back in are added.
+  EXPECT_GE(fraction, 2.0f / kPeriod);
+  // Only the few frames of the fade back in are added.
   EXPECT_GE(fractionAgain, fraction);
-  EXPECT_LT(fractionAgain, fraction + 0.005f);
+  EXPECT_LT(fractionAgain, fraction + 5 * 0.05f / kPeriod) << fraction;
   EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
 }
 
