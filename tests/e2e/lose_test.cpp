@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "Business/topscores.h"
-#include "messagewindow.h"
 #include "playthrough.h"
 
 namespace e2e {
@@ -16,7 +15,6 @@ namespace {
 // on a short clock with a choice of power-ups and no comics or mini-game before it.
 constexpr int kLevelWon = 2;
 constexpr int kScore = 2750;
-constexpr float kPeriod = 30.0f;  // that level's
 
 class LoseRoute : public Playthrough {
  protected:
@@ -33,12 +31,16 @@ class LoseRoute : public Playthrough {
            "    <settings volume=\"50\" music=\"25\" fullscreen=\"0\" />\n</root>\n";
   }
 
-  // Play, Continue: the map of the level reached, then into the level.
-  void ContinueToPlay() {
+  void PlayContinue() {
     route->when("play", [&] { return Settled(GS_MENU) && e2e::Route::findImage("MenuTexts/mm_PlayGame_normal"); },
                 [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_PlayGame_normal")); });
     route->when("continue", [&] { return e2e::Route::findImage("MenuTexts/mm_ContinueGame_normal") != nullptr; },
                 [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_ContinueGame_normal")); });
+  }
+
+  // Play, Continue: the map of the level reached, then into the level.
+  void ContinueToPlay() {
+    PlayContinue();
     MapToPlay();
   }
 
@@ -61,20 +63,24 @@ class LoseRoute : public Playthrough {
   void IdleUntilTimeUp(const std::string& name, int text) {
     route->add(name, [&, text, wait = 0]() mutable {
       if (!Settled(GS_PLAY)) return false;
-      CItemTooltips& tooltips = CItemTooltips::getSingleton();
       if (e2e::Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(text)))) {
         timeUpFraction.push_back(Game().getPanel().getTimeFraction());
         return route->clickWindow(e2e::Route::findText(Quenlor::ToGuiString("\xCE\x4B")));
       }
-      if (wait > 0) {
-        --wait;
-      } else if (tooltips.isShowing()) {
-        route->click(400, 560);
-        ++tooltipsClosed;
-        wait = 2;
-      }
+      CloseTooltip(wait);
       return false;
     }, 3200);
+  }
+
+  // An open tooltip stops the clock: a click off the board closes it, a few frames apart.
+  void CloseTooltip(int& wait) {
+    if (wait > 0) {
+      --wait;
+    } else if (CItemTooltips::getSingleton().isShowing()) {
+      route->click(400, 560);
+      ++tooltipsClosed;
+      wait = 2;
+    }
   }
 
   // The cells' item types, row by row (-1 for none).
@@ -101,17 +107,14 @@ TEST_F(LoseRoute, EscToTheMenuAndContinueBackIntoTheSameBoardAndClock) {
   StoreProfile(3);
   ContinueToPlay();
   std::vector<int> board;
-  float fraction = 0.0f;
+  float fraction = 0.0f, period = 1.0f;
   // Some seconds of the clock used first, so that a clock started again would show; the tooltips
   // that stop it are clicked away.
   route->add("a while in play", [&, wait = 0]() mutable {
     if (!Settled(GS_PLAY)) return false;
-    if (Game().getPanel().getTimeFraction() >= 2.0f / kPeriod) return true;
-    if (wait > 0) --wait;
-    else if (CItemTooltips::getSingleton().isShowing()) {
-      route->click(400, 560);
-      wait = 2;
-    }
+    period = static_cast<float>(Game().getBoard()->getLevel().getPeriod());
+    if (Game().getPanel().getTimeFraction() >= 2.0f / period) return true;
+    CloseTooltip(wait);
     return false;
   });
   route->when("Esc", [] { return true; }, [&] { route->key(VK_ESCAPE, SCAN_ESCAPE); });
@@ -121,10 +124,7 @@ TEST_F(LoseRoute, EscToTheMenuAndContinueBackIntoTheSameBoardAndClock) {
     fraction = Game().getPanel().getTimeFraction();
     return true;
   });
-  route->when("play", [&] { return e2e::Route::findImage("MenuTexts/mm_PlayGame_normal") != nullptr; },
-              [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_PlayGame_normal")); });
-  route->when("continue", [&] { return e2e::Route::findImage("MenuTexts/mm_ContinueGame_normal") != nullptr; },
-              [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_ContinueGame_normal")); });
+  PlayContinue();
   std::vector<int> boardAgain;
   float fractionAgain = -1.0f;
   route->add("back in play", [&] {
@@ -143,10 +143,10 @@ TEST_F(LoseRoute, EscToTheMenuAndContinueBackIntoTheSameBoardAndClock) {
   EXPECT_TRUE(InOrder(states, {GS_MENU, GS_MAP, GS_PREPARATION, GS_PLAY, GS_MENU, GS_PLAY})) << Describe(states);
   EXPECT_EQ(std::count(states.begin(), states.end(), GS_PREPARATION + 0), 1) << Describe(states);
   EXPECT_EQ(boardAgain, board);
-  EXPECT_GE(fraction, 2.0f / kPeriod);
+  EXPECT_GE(fraction, 2.0f / period);
   // Only the few frames of the fade back in are added.
   EXPECT_GE(fractionAgain, fraction);
-  EXPECT_LT(fractionAgain, fraction + 5 * 0.05f / kPeriod) << fraction;
+  EXPECT_LT(fractionAgain, fraction + 5 * 0.05f / period) << fraction;
   EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
 }
 
