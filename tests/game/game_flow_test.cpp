@@ -489,6 +489,42 @@ TEST_F(GameEvents, ContinueGoesToTheMapWithoutALevelUnderWay) {
 
 namespace {
 
+// A swap made in any frame of the fade to the menu, its last included (the settle then comes
+// outside play and is dropped), is resolved once continued: the board never keeps a swap that
+// blocks every later press.
+TEST_F(GameEvents, ASwapLeftForTheMenuIsResolvedAfterContinue) {
+  PlayLevel();
+  CGameField& board = *game->getBoard();
+  CItemTooltips& tooltips = CItemTooltips::getSingleton();
+  // Some frames in a row: between a cascade's steps the board may look idle for one.
+  int restFrames = 0;
+  auto atRest = [&] {
+    if (tooltips.isShowing()) tooltips.closeCurrent();
+    const bool rest = !tooltips.isShowing() && tooltips.getClosing().empty() && board.isIdle() &&
+                      !board.isChanged() && !board.getSwapFirst();
+    restFrames = rest ? restFrames + 1 : 0;
+    return restFrames > 5;
+  };
+  for (int delay = 1; delay < 10; ++delay) {
+    SCOPED_TRACE(delay);
+    ASSERT_TRUE(RunUntil(atRest, 400));
+    std::vector<std::pair<CGameCell*, CGameCell*>> moves;
+    board.findPossibleMoves(moves);
+    ASSERT_FALSE(moves.empty());
+    // Esc, and the swap a few frames into the fade, while the board still takes presses.
+    Post(GE_MENU_REQUESTED);
+    for (int i = 0; i < delay; ++i) Step();
+    ASSERT_EQ(game->getState(), GS_PLAY);
+    board.onMouseDown(moves.front().first->getPosition());
+    board.onMouseDown(moves.front().second->getPosition());
+    ASSERT_NE(board.getSwapFirst(), nullptr);
+    ASSERT_TRUE(RunUntilState(GS_MENU));
+    Post(GE_CONTINUE_GAME);
+    ASSERT_TRUE(RunUntilState(GS_PLAY));
+  }
+  ASSERT_TRUE(RunUntil(atRest, 400));
+}
+
 TEST_F(GameEvents, IdleHintAfterMoreThanTwentySecondsOfPlay) {
   PlayLevel();
   CItemTooltips& tooltips = CItemTooltips::getSingleton();

@@ -473,6 +473,10 @@ void CGame::processEvents() {
           m_comicsScreen = nullptr;
         } else {
           setState(m_miniGameUnderWay ? GS_MINIGAME : GS_PLAY, 1.0f);
+          // The board's last settle may have come as the level was left and been dropped
+          // outside play; asked once more, it comes back in play once the board is at rest, so
+          // a swap or a run left half-resolved is finished and presses reach the board again.
+          if (!m_miniGameUnderWay && m_board) m_board->setState(GAME_EVENT(GE_BOARD_SETTLED));
         }
         break;
       }
