@@ -277,6 +277,25 @@ TEST_F(PanelTest, GivenBackTimeTakesTheFractionDownFiveTimesFaster) {
   EXPECT_EQ(panel->getTimeCredit(), -1.0f);
 }
 
+TEST_F(PanelTest, NoTimeGivenBackOnceTheTimeIsUp) {
+  SetStep(100.0);
+  panel->setPeriod(10.0f);
+  panel->addTime(10.5f);
+  for (int i = 0; i < 110; ++i) {
+    Frame();
+    panel->updateClock();
+  }
+  ASSERT_EQ(panel->getTimeFraction(), 1.0f);
+  const float credit = panel->getTimeCredit();
+  panel->giveTime(3.0f);
+  EXPECT_EQ(panel->getTimeCredit(), credit);
+  for (int i = 0; i < 10; ++i) {
+    Frame();
+    panel->updateClock();
+  }
+  EXPECT_EQ(panel->getTimeFraction(), 1.0f);
+}
+
 TEST_F(PanelTest, FreezesAddUpAndStopBothDirections) {
   panel->setPeriod(10.0f);
   panel->freeze(2.0f);

@@ -13,6 +13,7 @@
 #include "game_harness.h"
 #include "gui.h"
 #include "mainmenuwindow.h"
+#include "messagewindow.h"
 #include "profiledialogs.h"
 #include "log_capture.h"
 #include "map.h"
@@ -136,6 +137,60 @@ TEST_F(GameFlow, TimeUpLosesALifeThenGameOverReturnsToTheMenu) {
   Post(GE_PANEL_OUT);
   ASSERT_TRUE(RunUntil([&] { return game->getState() == GS_GAME_OVER; }));
   ASSERT_TRUE(RunUntilState(GS_MENU));
+}
+
+// Items a cascade destroys once the time is up give no time back: the level stays lost.
+TEST_F(GameFlow, ItemsDestroyedAfterTimeUpLeaveTheLevelLost) {
+  ASSERT_NO_FATAL_FAILURE(BootToPlay());
+  CGamePanel& panel = game->getPanel();
+  ASSERT_NO_FATAL_FAILURE(RunClockOut());
+  auto* data = new EFFECT_DATA;
+  data->count = 3;
+  Post(GE_ITEM_DESTROYED, reinterpret_cast<std::intptr_t>(data));
+  ASSERT_TRUE(RunUntil([&] { return panel.getMessage().isShown(); }, 10));
+  for (int i = 0; i < 5; ++i) Step();
+  EXPECT_EQ(panel.getTimeFraction(), 1.0f);
+  panel.getMessage().hide();
+  panel.startSlideMotions();
+  ASSERT_TRUE(RunUntil([&] { return game->getState() == GS_LOST || game->getState() == GS_WON; }));
+  EXPECT_EQ(game->getState(), GS_LOST);
+}
+
+// Once the panel slides out the level is ending: the menu (Esc or the panel's button) would leave
+// it with no way to end when continued, so the request is dropped and the level ends as it would.
+TEST_F(GameFlow, NoMenuWhileThePanelSlidesOutAtTheLevelsEnd) {
+  ASSERT_NO_FATAL_FAILURE(BootToPlay());
+  CGamePanel& panel = game->getPanel();
+  struct Case {
+    const char* what;
+    std::function<void()> end;
+    int state;
+  };
+  const Case cases[] = {
+      {"time up, the message's OK", [&] {
+         RunClockOut();
+         ASSERT_TRUE(RunUntil([&] { return panel.getMessage().isShown(); }, 10));
+         panel.getMessage().hide();
+         panel.startSlideMotions();
+       }, GS_LOST},
+      {"the chest opened", [&] {
+         Post(GE_CHEST_OPENED);
+         game->processEvents();
+       }, GS_WON},
+  };
+  const size_t booted = changes.size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(RunUntilState(GS_PLAY));
+    c.end();
+    Frame();
+    ASSERT_TRUE(panel.isSlidingOut());
+    Post(GE_MENU_REQUESTED);
+    game->processEvents();
+    EXPECT_FALSE(game->isChangeRequested());
+    ASSERT_TRUE(RunUntil([&] { return game->getState() == c.state; }));
+  }
+  for (size_t i = booted; i < changes.size(); ++i) EXPECT_NE(changes[i].state, GS_MENU + 0);
 }
 
 TEST_F(GameFlow, WonLastLevelResetsTheProfileLevelAndStillEntersWon) {
@@ -335,13 +390,13 @@ TEST_F(GameEvents, PlayStateTable) {
          EXPECT_EQ(CGameServices::getSingleton().getArmedPowerup(), -1);
          EXPECT_TRUE(CFoodManager::getSingleton().isEnabled());
        }},
+      {"13 the menu", GE_MENU_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_MENU); }},
       {"4 slides the panel out", GE_CHEST_OPENED, [&] { EXPECT_TRUE(game->getPanel().isSlidingOut()); }},
       {"18 outside the mini-game: preparation", GE_FISH_FREED,
        [&] { EXPECT_EQ(game->getPendingState(), GS_PREPARATION); }},
       {"17 outside the mini-game: play", GE_POWERUP_CHOSEN, [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
       {"19 without a mini-game: play", GE_PLAY_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_PLAY); }},
       {"16 the map", GE_MAP_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_MAP); }},
-      {"13 the menu", GE_MENU_REQUESTED, [&] { EXPECT_EQ(game->getPendingState(), GS_MENU); }},
       {"24 loading", GE_START_MENU, [&] { EXPECT_EQ(game->getPendingState(), GS_LOADING); }},
   };
   game->getPanel().getPowerupButton().setFill(0.5f);
@@ -433,6 +488,42 @@ TEST_F(GameEvents, ContinueGoesToTheMapWithoutALevelUnderWay) {
 }  // namespace
 
 namespace {
+
+// A swap made in any frame of the fade to the menu, its last included (the settle then comes
+// outside play and is dropped), is resolved once continued: the board never keeps a swap that
+// blocks every later press.
+TEST_F(GameEvents, ASwapLeftForTheMenuIsResolvedAfterContinue) {
+  PlayLevel();
+  CGameField& board = *game->getBoard();
+  CItemTooltips& tooltips = CItemTooltips::getSingleton();
+  // Some frames in a row: between a cascade's steps the board may look idle for one.
+  int restFrames = 0;
+  auto atRest = [&] {
+    if (tooltips.isShowing()) tooltips.closeCurrent();
+    const bool rest = !tooltips.isShowing() && tooltips.getClosing().empty() && board.isIdle() &&
+                      !board.isChanged() && !board.getSwapFirst();
+    restFrames = rest ? restFrames + 1 : 0;
+    return restFrames > 5;
+  };
+  for (int delay = 1; delay < 10; ++delay) {
+    SCOPED_TRACE(delay);
+    ASSERT_TRUE(RunUntil(atRest, 400));
+    std::vector<std::pair<CGameCell*, CGameCell*>> moves;
+    board.findPossibleMoves(moves);
+    ASSERT_FALSE(moves.empty());
+    // Esc, and the swap a few frames into the fade, while the board still takes presses.
+    Post(GE_MENU_REQUESTED);
+    for (int i = 0; i < delay; ++i) Step();
+    ASSERT_EQ(game->getState(), GS_PLAY);
+    board.onMouseDown(moves.front().first->getPosition());
+    board.onMouseDown(moves.front().second->getPosition());
+    ASSERT_NE(board.getSwapFirst(), nullptr);
+    ASSERT_TRUE(RunUntilState(GS_MENU));
+    Post(GE_CONTINUE_GAME);
+    ASSERT_TRUE(RunUntilState(GS_PLAY));
+  }
+  ASSERT_TRUE(RunUntil(atRest, 400));
+}
 
 TEST_F(GameEvents, IdleHintAfterMoreThanTwentySecondsOfPlay) {
   PlayLevel();

@@ -473,6 +473,10 @@ void CGame::processEvents() {
           m_comicsScreen = nullptr;
         } else {
           setState(m_miniGameUnderWay ? GS_MINIGAME : GS_PLAY, 1.0f);
+          // The board's last settle may have come as the level was left and been dropped
+          // outside play; asked once more, it comes back in play once the board is at rest, so
+          // a swap or a run left half-resolved is finished and presses reach the board again.
+          if (!m_miniGameUnderWay && m_board) m_board->setState(GAME_EVENT(GE_BOARD_SETTLED));
         }
         break;
       }
@@ -499,7 +503,11 @@ void CGame::processEvents() {
         updatePanelFromProfile();
         break;
       }
-      case GE_MENU_REQUESTED: setState(GS_MENU, 1.0f); break;
+      case GE_MENU_REQUESTED:
+        // The panel sliding out ends the level once it is out; a level left now and continued
+        // would slide it back in with nothing left to end it.
+        if (!m_panel.isSlidingOut()) setState(GS_MENU, 1.0f);
+        break;
       case GE_RESHUFFLE_REQUESTED: m_board->shuffle(); break;
       case GE_MAP_REQUESTED: setState(GS_MAP, 1.0f); break;
       case GE_POWERUP_CHOSEN:

@@ -393,7 +393,9 @@ void CGamePanel::addTime(float seconds) {
 }
 
 void CGamePanel::giveTime(float seconds) {
-  if (m_freeze <= 0.0f) m_timeCredit -= seconds;
+  // Time up is final: items a cascade destroys afterwards must not turn a lost level into a won
+  // one, nor open the board again under the time-up message.
+  if (m_freeze <= 0.0f && m_timeFraction < 1.0f) m_timeCredit -= seconds;
 }
 
 void CGamePanel::freeze(float seconds) {

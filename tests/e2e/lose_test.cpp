@@ -1,0 +1,210 @@
+// A level left and lost as a player would: Esc to the menu and Continue back into the same
+// board and clock; the clock run out with no move, the retry, the last life lost, and the
+// player's score in the top scores afterwards. Each starts from a stored profile part-way
+// through the game, so no earlier level is replayed.
+#include <filesystem>
+#include <fstream>
+
+#include "Business/topscores.h"
+#include "playthrough.h"
+
+namespace e2e {
+namespace {
+
+// The profile's level is the last level won: 2 leaves "Sunken Ship" (level 3) to play, a level
+// on a short clock with a choice of power-ups and no comics or mini-game before it.
+constexpr int kLevelWon = 2;
+constexpr int kScore = 2750;
+
+class LoseRoute : public Playthrough {
+ protected:
+  // The player as the game stores one: named, part-way through, with `lives` left.
+  void StoreProfile(int lives) {
+    std::filesystem::create_directories(program->UserFolder());
+    std::ofstream out(program->UserFolder() + "/profiles.xml", std::ios::binary);
+    out << "<root>\n    <profiles>\n        <profile name=\"" << kPlayer << "\" lives=\"" << lives << "\" level=\""
+        << kLevelWon << "\" score=\"" << kScore
+        << "\" difficulty=\"0\" tooltips=\"1\" tooltipsdata=\"\" powerupshowed=\"1\" />\n"
+           "        <lastProfile name=\""
+        << kPlayer
+        << "\" />\n    </profiles>\n    <topScores />\n"
+           "    <settings volume=\"50\" music=\"25\" fullscreen=\"0\" />\n</root>\n";
+  }
+
+  void PlayContinue() {
+    route->when("play", [&] { return Settled(GS_MENU) && e2e::Route::findImage("MenuTexts/mm_PlayGame_normal"); },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_PlayGame_normal")); });
+    route->when("continue", [&] { return e2e::Route::findImage("MenuTexts/mm_ContinueGame_normal") != nullptr; },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_ContinueGame_normal")); });
+  }
+
+  // Play, Continue: the map of the level reached, then into the level.
+  void ContinueToPlay() {
+    PlayContinue();
+    MapToPlay();
+  }
+
+  // The power-up choice of a level played again: the first power-up, OK.
+  void ChoosePowerupToPlay() {
+    route->add("power-up choice again", [&, chosen = false]() mutable {
+      if (Entering(GS_PLAY)) return true;
+      if (chosen || !Settled(GS_PREPARATION)) return false;
+      if (CEGUI::Window* button = e2e::Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(18)))) {
+        route->click(170, 240);
+        route->clickWindow(button);
+        chosen = true;
+      }
+      return false;
+    });
+  }
+
+  // No move: only the tooltips that stop the clock are clicked away, off the board, until the
+  // time-up message shows `text`; then its OK.
+  void IdleUntilTimeUp(const std::string& name, int text) {
+    route->add(name, [&, text, wait = 0]() mutable {
+      if (!Settled(GS_PLAY)) return false;
+      if (e2e::Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(text)))) {
+        timeUpFraction.push_back(Game().getPanel().getTimeFraction());
+        return route->clickWindow(e2e::Route::findText(Quenlor::ToGuiString("\xCE\x4B")));
+      }
+      CloseTooltip(wait);
+      return false;
+    }, 3200);
+  }
+
+  // An open tooltip stops the clock: a click off the board closes it, a few frames apart.
+  void CloseTooltip(int& wait) {
+    if (wait > 0) {
+      --wait;
+    } else if (CItemTooltips::getSingleton().isShowing()) {
+      route->click(400, 560);
+      ++tooltipsClosed;
+      wait = 2;
+    }
+  }
+
+  // The cells' item types, row by row (-1 for none).
+  std::vector<int> Items() const {
+    std::vector<int> items;
+    for (const CGameCell* cell : Game().getBoard()->getCells())
+      items.push_back(cell->getItem() ? cell->getItem()->getType() : -1);
+    return items;
+  }
+
+  static CEGUI::MultiColumnList* FindList(CEGUI::Window* window) {
+    if (!window || !window->isVisible()) return nullptr;
+    if (auto* list = dynamic_cast<CEGUI::MultiColumnList*>(window)) return list;
+    for (size_t i = 0; i < window->getChildCount(); ++i)
+      if (CEGUI::MultiColumnList* list = FindList(window->getChildAtIdx(i))) return list;
+    return nullptr;
+  }
+
+  std::vector<float> timeUpFraction;
+  int tooltipsClosed = 0;
+};
+
+TEST_F(LoseRoute, EscToTheMenuAndContinueBackIntoTheSameBoardAndClock) {
+  StoreProfile(3);
+  ContinueToPlay();
+  std::vector<int> board;
+  float fraction = 0.0f, period = 1.0f;
+  // Some seconds of the clock used first, so that a clock started again would show; the tooltips
+  // that stop it are clicked away.
+  route->add("a while in play", [&, wait = 0]() mutable {
+    if (!Settled(GS_PLAY)) return false;
+    period = static_cast<float>(Game().getBoard()->getLevel().getPeriod());
+    if (Game().getPanel().getTimeFraction() >= 2.0f / period) return true;
+    CloseTooltip(wait);
+    return false;
+  });
+  route->when("Esc", [] { return true; }, [&] { route->key(VK_ESCAPE, SCAN_ESCAPE); });
+  route->add("menu", [&] {
+    if (!Settled(GS_MENU)) return false;
+    board = Items();
+    fraction = Game().getPanel().getTimeFraction();
+    return true;
+  });
+  PlayContinue();
+  std::vector<int> boardAgain;
+  float fractionAgain = -1.0f;
+  route->add("back in play", [&] {
+    if (!Settled(GS_PLAY)) return false;
+    boardAgain = Items();
+    fractionAgain = Game().getPanel().getTimeFraction();
+    return true;
+  });
+  route->when("close", [] { return true; }, [&] { route->close(); });
+
+  ASSERT_EQ(Run(), 0) << program->Log();
+  EXPECT_EQ(route->failure(), "") << Describe(route->states());
+  std::printf("%stime used %.4f, after Continue %.4f\n", route->timings().c_str(), fraction, fractionAgain);
+  // Straight back into play: no level preparation after the menu.
+  const std::vector<int>& states = route->states();
+  EXPECT_TRUE(InOrder(states, {GS_MENU, GS_MAP, GS_PREPARATION, GS_PLAY, GS_MENU, GS_PLAY})) << Describe(states);
+  EXPECT_EQ(std::count(states.begin(), states.end(), GS_PREPARATION + 0), 1) << Describe(states);
+  EXPECT_EQ(boardAgain, board);
+  EXPECT_GE(fraction, 2.0f / period);
+  // Only the few frames of the fade back in are added.
+  EXPECT_GE(fractionAgain, fraction);
+  EXPECT_LT(fractionAgain, fraction + 5 * 0.05f / period) << fraction;
+  EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
+}
+
+TEST_F(LoseRoute, TimeUpWithNoMoveThenTheRetryThenGameOverKeepsTheScoreInTheTopScores) {
+  StoreProfile(1);
+  ContinueToPlay();
+  IdleUntilTimeUp("time up, a life left", 58);
+  route->add("lost", [&] { return Entering(GS_LOST); });
+  route->add("the level again", [&] { return Settled(GS_PREPARATION); });
+  ChoosePowerupToPlay();
+  IdleUntilTimeUp("time up, no life left", 59);
+  route->add("game over", [&] { return Entering(GS_GAME_OVER); });
+  std::vector<std::pair<std::string, std::string>> chart;
+  route->when("top scores",
+              [&] { return Settled(GS_MENU) && e2e::Route::findImage("MenuTexts/mm_HighScores_normal"); },
+              [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_HighScores_normal")); });
+  route->when("read the table",
+              [&] {
+                CEGUI::MultiColumnList* list =
+                    FindList(CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow());
+                if (!list) return false;
+                for (CEGUI::uint row = 0; row < list->getRowCount(); ++row)
+                  chart.emplace_back(list->getItemAtGridReference(CEGUI::MCLGridRef(row, 0))->getText().c_str(),
+                                     list->getItemAtGridReference(CEGUI::MCLGridRef(row, 1))->getText().c_str());
+                return true;
+              },
+              [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/dm_Ok_normal")); });
+  QuitFromMenu();
+
+  ASSERT_EQ(Run(), 0) << program->Log();
+  EXPECT_EQ(route->failure(), "") << Describe(route->states());
+  std::printf("%s tooltips closed %d\n", route->timings().c_str(), tooltipsClosed);
+  EXPECT_TRUE(InOrder(route->states(), {GS_MENU, GS_MAP, GS_PREPARATION, GS_PLAY, GS_LOST, GS_PREPARATION, GS_PLAY,
+                                        GS_GAME_OVER, GS_MENU}))
+      << Describe(route->states());
+  // Time up means the whole period used.
+  EXPECT_EQ(timeUpFraction, (std::vector<float>{1.0f, 1.0f}));
+  EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
+  // The chart shows the player, in the GUI's text (UTF-8 here).
+  const std::string shownName = Quenlor::ToGuiString(kPlayer).c_str();
+  EXPECT_NE(std::find(chart.begin(), chart.end(), std::make_pair(shownName, std::to_string(kScore))), chart.end());
+
+  // Stored: no life left, the score and the level reached kept, the chart holds the player.
+  CSettingsManager store;
+  store.loadSettings();
+  ASSERT_NE(store.getProfileList(), nullptr);
+  CProfile* profile = store.getProfileList()->getCurrentProfile();
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(std::string(profile->getName()), kPlayer);
+  EXPECT_EQ(profile->getLives(), 0);
+  EXPECT_EQ(profile->getScore(), kScore);
+  EXPECT_EQ(profile->getLevel(), kLevelWon);
+  std::vector<_TOP_SCORE_VALUE> stored;
+  getTopScoreList(*store.getProfileList(), *store.getTopScores(), stored);
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(std::string(stored.front().name), kPlayer);
+  EXPECT_EQ(stored.front().score, kScore);
+}
+
+}  // namespace
+}  // namespace e2e
