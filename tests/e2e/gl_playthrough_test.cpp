@@ -235,9 +235,9 @@ TEST_F(GlPlaythrough, FirstStartNewGameMovesInLevelZeroMenuAndQuitWithAPictureAt
   RunAndCheck({GS_PRESPLASH, GS_LOADING, GS_MENU, GS_LEVEL_COMICS, GS_MAP, GS_PREPARATION, GS_PLAY, GS_MENU});
 }
 
-// Disabled: under GL the board stops with items frozen halfway down their fall some time after
-// the chest has come (under every seed tried), so the level is never won; the recording fake
-// wins it. Takes about 150 s when it runs.
+// Disabled: the board stops with items frozen halfway down their fall some time after the chest
+// has come, so the level is never won: here under every seed tried, on the recording fake under
+// all but the fake route's seed. Takes about 150 s when it runs.
 TEST_F(GlPlaythrough, DISABLED_FirstStartNewGameLevelZeroWonAfterWinMapAndClose) {
   Splash();
   FirstStart();
