@@ -244,7 +244,7 @@ TEST_F(GlPlaythrough, DISABLED_FirstStartNewGameLevelZeroWonAfterWinMapAndClose)
   NewGameToMap();
   MapToPlay();
   LevelInPlay();
-  PlayUntilWon(4000);
+  PlayUntilWon(6000);
   AfterWinToMap(1);
   route->when("close", [] { return true; }, [&] { route->close(); });
 
