@@ -235,9 +235,9 @@ TEST_F(GlPlaythrough, FirstStartNewGameMovesInLevelZeroMenuAndQuitWithAPictureAt
   RunAndCheck({GS_PRESPLASH, GS_LOADING, GS_MENU, GS_LEVEL_COMICS, GS_MAP, GS_PREPARATION, GS_PLAY, GS_MENU});
 }
 
-// Disabled: the board stops with items frozen halfway down their fall some time after the chest
-// has come, so the level is never won: here under every seed tried, on the recording fake under
-// all but the fake route's seed. Takes about 150 s when it runs.
+// Disabled: the route's player does not bring the chest down within 6000 frames here (the game
+// draws another random sequence on GL than on the recording fake, whose seed wins at about 4700);
+// a better player is needed first. Takes about 250 s when it runs.
 TEST_F(GlPlaythrough, DISABLED_FirstStartNewGameLevelZeroWonAfterWinMapAndClose) {
   Splash();
   FirstStart();
