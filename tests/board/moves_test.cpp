@@ -70,6 +70,17 @@ INSTANTIATE_TEST_SUITE_P(
                       MovesCase{"OnlyThroughTheChest", {{{2, 3}, "9"}, {{4, 3}, "9"}, {{3, 2}, "9"}, {{3, 3}, "c"}}, 0}),
     [](const ::testing::TestParamInfo<MovesCase>& info) { return std::string(info.param.what); });
 
+// A run already on the board (one still to be cleared) makes no swap a move of its own.
+TEST_F(MovesTest, ARunElsewhereIsNoSwapsMatch) {
+  LoadLevel(Layout({{{2, 3}, "9"}, {{4, 3}, "9"}, {{3, 2}, "9"}}), playtest::kForeignTypes);
+  for (int column : {0, 1, 2}) Put(column, 7, 9);
+  for (int i = 0; i < 100 && !field->isIdle(); ++i) Step();
+  ASSERT_TRUE(field->isIdle());
+  const Moves moves = Find();
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves.front(), std::make_pair(Cell(3, 3), Cell(3, 2)));
+}
+
 TEST_F(MovesTest, RowMovesFollowColumnMoves) {
   // A vertical pair in column 2 (its run is a row) and a horizontal pair in row 0.
   LoadLevel(Layout({{{0, 6}, "9"}, {{1, 6}, "9"}, {{2, 7}, "9"}, {{0, 0}, "8"}, {{1, 0}, "8"}, {{3, 0}, "8"}}),

@@ -1,5 +1,6 @@
-// The play-through's fixture: the program in process on the recording fake device over a copy of
-// the demo data set, a route of player steps, and the steps the routes share.
+// The play-through's fixture: the program in process over a copy of the demo data set, on the
+// recording fake device (Playthrough) or another engine, a route of player steps, and the steps
+// the routes share.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@
 namespace e2e {
 
 using testsupport::DemoProgram;
+using testsupport::DemoProgramOn;
 using Lines = std::vector<std::string>;
 
 // Typed with the keyboard; the last letter is code page 1251's capital De.
@@ -38,10 +40,11 @@ inline const std::string kPlayer = "Nemo\xC4";
 
 enum : uint32_t { VK_RETURN = 0x0D, SCAN_RETURN = 0x1C, VK_ESCAPE = 0x1B, SCAN_ESCAPE = 0x01 };
 
-class Playthrough : public ::testing::Test {
+template <class Engine>
+class PlaythroughOn : public ::testing::Test {
  protected:
   void SetUp() override {
-    program = std::make_unique<DemoProgram>(QUENLOR_DEMO_BIN, std::make_unique<plat::CFakeSoundBackend>());
+    program = std::make_unique<DemoProgramOn<Engine>>(QUENLOR_DEMO_BIN, SoundBackend());
     route = std::make_unique<e2e::Route>(*program->engine);
     program->engine->root().AddFrameHandler(route.get());
   }
@@ -50,6 +53,8 @@ class Playthrough : public ::testing::Test {
     route.reset();
     program.reset();
   }
+
+  virtual std::unique_ptr<plat::ISoundBackend> SoundBackend() { return std::make_unique<plat::CFakeSoundBackend>(); }
 
   // The entry function over the data copy on a fixed 50 ms step with a seeded random source.
   int Run() {
@@ -112,6 +117,7 @@ class Playthrough : public ::testing::Test {
       if (chosen || !Settled(GS_PREPARATION)) return false;
       const CEGUI::String ok = Quenlor::ToGuiString(CXMLLocale::getText(18));
       if (CEGUI::Window* button = e2e::Route::findText(ok)) {
+        route->picture("power-up choice shown");
         route->click(170, 240);  // the first power-up's picture
         route->clickWindow(button);
         chosen = true;
@@ -294,7 +300,7 @@ class Playthrough : public ::testing::Test {
     return text;
   }
 
-  std::unique_ptr<DemoProgram> program;
+  std::unique_ptr<DemoProgramOn<Engine>> program;
   std::unique_ptr<e2e::Route> route;
   std::string output;
   int movesMade = 0;
@@ -303,5 +309,7 @@ class Playthrough : public ::testing::Test {
   std::string playNote;
   int seed = 31;
 };
+
+using Playthrough = PlaythroughOn<testsupport::FakeEngine>;
 
 }  // namespace e2e

@@ -9,7 +9,7 @@ TEST_F(Playthrough, FirstStartProfileNewGameLevelZeroWonBackOnTheMap) {
   FirstStart();
   NewGameToMap();
   MapToPlay();
-  PlayUntilWon(4000);
+  PlayUntilWon(6000);
   AfterWinToMap(1);
   route->when("close", [] { return true; }, [&] { route->close(); });
 

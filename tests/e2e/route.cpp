@@ -37,10 +37,11 @@ bool Route::FrameEnded(const Quenlor::CFrameEvent&) {
     return true;
   }
   Step& step = m_steps[m_next];
-  if (step.tick()) {
+  if ((!m_ready || m_ready()) && step.tick()) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
     m_timings += step.name + ": frame " + std::to_string(m_frames) + ", " + std::to_string(ms) + " ms\n";
+    if (m_picture) m_picture(m_next, step.name);
     ++m_next;
     m_stepFrames = 0;
     return true;
@@ -48,6 +49,8 @@ bool Route::FrameEnded(const Quenlor::CFrameEvent&) {
   if (++m_stepFrames > step.limit) {
     m_failure = "step '" + step.name + "' did not finish in " + std::to_string(step.limit) + " frames (state " +
                 (game() ? std::to_string(game()->getState()) : std::string("none")) + ")";
+    // What the player saw when giving up.
+    if (m_picture) m_picture(m_next, "gave up " + step.name);
     return false;
   }
   return true;
@@ -66,8 +69,6 @@ bool Route::settled(int state) const {
   CGame* g = game();
   return g && g->getState() == state && !g->isChangeRequested() && g->getRequests().getDeferredCount() == 0;
 }
-
-void Route::post(plat::WindowEvent event) { m_engine.Post(event); }
 
 void Route::move(int x, int y) {
   plat::WindowEvent event;
@@ -106,7 +107,7 @@ void Route::type(const std::string& cp1251) {
   for (unsigned char byte : cp1251) key(0x41, 0x1E, byte);
 }
 
-void Route::close() { m_engine.PostClose(); }
+void Route::close() { m_close(); }
 
 CEGUI::Window* Route::findImage(const std::string& image) {
   return findVisible([&](CEGUI::Window* w) {

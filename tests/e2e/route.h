@@ -1,7 +1,8 @@
 // A player at the program: a frame handler that walks a list of steps, each waiting for what it
 // expects on screen and then acting through the window's event queue (mouse in window pixels,
 // keys with their typed characters), as the window layer would deliver them. It reads the
-// controller and the GUI only to see where to click.
+// controller and the GUI only to see where to click. With a picture hook set, every finished
+// step gets a picture of the frame it finished on.
 #pragma once
 #include <CEGUI/CEGUI.h>
 
@@ -11,8 +12,8 @@
 #include <vector>
 
 #include "application.h"
-#include "fake_engine.h"
 #include "game.h"
+#include "platform/graphics.h"
 #include "quenlor_root.h"
 
 namespace e2e {
@@ -27,7 +28,25 @@ class Route : public Quenlor::CFrameHandler {
     int limit = 600;
   };
 
-  explicit Route(testsupport::FakeEngine& engine) : m_engine(engine) {}
+  // Input goes to `engine`'s newest window through its Post(WindowEvent) and PostClose().
+  template <class Engine>
+  explicit Route(Engine& engine)
+      : m_post([&engine](const plat::WindowEvent& event) { engine.Post(event); }),
+        m_close([&engine] { engine.PostClose(); }) {}
+
+  // Called on the frame a step finished, after that frame was presented, with the step's
+  // number (from 0) and name; also on the frame a step is given up, with "gave up <name>".
+  // The fake device draws nothing: its routes leave it unset.
+  using PictureHook = std::function<void(size_t index, const std::string& name)>;
+  void setPictureHook(PictureHook hook) { m_picture = std::move(hook); }
+  // A picture of this frame from within a step (a screen the step passes through); nothing
+  // without a hook.
+  void picture(const std::string& name) {
+    if (m_picture) m_picture(m_next, name);
+  }
+  // Steps act only on frames where `ready` holds, as a player waits for a screen to show; the
+  // frames between count toward the step's limit. Unset, every frame is ready.
+  void setReady(std::function<bool()> ready) { m_ready = std::move(ready); }
 
   void add(const std::string& name, std::function<bool()> tick, int limit = 600) {
     m_steps.push_back({name, std::move(tick), limit});
@@ -74,9 +93,12 @@ class Route : public Quenlor::CFrameHandler {
   bool clickWindow(const CEGUI::Window* window);
 
  private:
-  void post(plat::WindowEvent event);
+  void post(const plat::WindowEvent& event) { m_post(event); }
 
-  testsupport::FakeEngine& m_engine;
+  std::function<void(const plat::WindowEvent&)> m_post;
+  std::function<void()> m_close;
+  PictureHook m_picture;
+  std::function<bool()> m_ready;
   std::vector<Step> m_steps;
   size_t m_next = 0;
   int m_stepFrames = 0;

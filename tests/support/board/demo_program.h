@@ -1,6 +1,7 @@
 // The program's surroundings for running it in process on the recording fake: a private home,
 // a copy of the demo data set (<build>/bin/game and game.dat), the fake engine with what the
 // program's static objects register with the root, and a store and loader fresh for each run.
+// DemoProgramOn<Engine> runs it on another engine with the same root() (the GL one, say).
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -21,31 +22,32 @@
 
 namespace testsupport {
 
-class DemoProgram {
+template <class Engine>
+class DemoProgramOn {
  public:
   // `bin` holds the demo data as the build lays it out: "game" and "game.dat".
-  DemoProgram(const std::string& bin, std::unique_ptr<plat::CFakeSoundBackend> backend) {
+  DemoProgramOn(const std::string& bin, std::unique_ptr<plat::ISoundBackend> backend) {
     env.set("HOME", home.path());
     env.unset("XDG_DOCUMENTS_DIR");
     std::filesystem::copy(bin + "/game", DataFolder(), std::filesystem::copy_options::recursive);
     std::filesystem::copy_file(bin + "/game.dat", DataFolder() + ".dat");
-    engine = std::make_unique<FakeEngine>();
+    engine = std::make_unique<Engine>();
     Quenlor::CRoot& root = engine->root();
     root.AddFrameHandler(&CSoundManager::getSingleton());
     root.AddFrameHandler(&Quenlor::CAnnotation::Instance());
     root.AddFrameHandler(&Quenlor::CEventManager::Instance());
     root.SetRenderQueues(&Quenlor::CRenderQueues::Instance());
-    sound = backend.get();
+    sound = dynamic_cast<plat::CFakeSoundBackend*>(backend.get());
     CSoundManager::getSingleton().setBackend(std::move(backend));
     Fresh();
   }
-  ~DemoProgram() {
+  ~DemoProgramOn() {
     CSoundManager::getSingleton().setBackend(plat::CreateSilentSoundBackend());
     CSettingsManager::getSingleton().reset();
     engine.reset();
   }
-  DemoProgram(const DemoProgram&) = delete;
-  DemoProgram& operator=(const DemoProgram&) = delete;
+  DemoProgramOn(const DemoProgramOn&) = delete;
+  DemoProgramOn& operator=(const DemoProgramOn&) = delete;
 
   // The program runs once per process; each run here starts from an empty loader and store.
   static void Fresh() {
@@ -75,8 +77,10 @@ class DemoProgram {
 
   TempDir home, data;
   ScopedEnv env;
-  std::unique_ptr<FakeEngine> engine;
-  plat::CFakeSoundBackend* sound = nullptr;
+  std::unique_ptr<Engine> engine;
+  plat::CFakeSoundBackend* sound = nullptr;  // null on another backend
 };
+
+using DemoProgram = DemoProgramOn<FakeEngine>;
 
 }  // namespace testsupport

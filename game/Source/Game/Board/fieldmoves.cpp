@@ -36,17 +36,19 @@ void CGameField::findPossibleMoves(std::vector<std::pair<CGameCell*, CGameCell*>
         if (!itemA || !itemB) continue;
         if (itemA->getLayers() > 1 || itemB->getLayers() > 1) continue;
         if (itemA->getType() == eTrunk || itemB->getType() == eTrunk) continue;
+        // Two alike change nothing.
+        if (itemA->getType() == itemB->getType()) continue;
         exchangeItems(a, b);
         CellLines runs;
         findLineMatches(m_ColumnLines, runs);
-        if (!runs.empty()) {
-          exchangeItems(a, b);
-          out.emplace_back(a, b);
-          continue;
-        }
         findLineMatches(m_RowLines, runs);
-        if (!runs.empty()) out.emplace_back(a, b);
         exchangeItems(a, b);
+        // Only a run through one of the two cells is the swap's: one elsewhere (still to be
+        // cleared) would make every swap look like a move.
+        const bool matches = std::any_of(runs.begin(), runs.end(), [&](const CellLine& run) {
+          return std::find(run.begin(), run.end(), a) != run.end() || std::find(run.begin(), run.end(), b) != run.end();
+        });
+        if (matches) out.emplace_back(a, b);
       }
     }
   }

@@ -1,0 +1,261 @@
+// The play-through on the GL backend (SDL's offscreen driver, OpenAL's null device), input as
+// SDL events, with a picture of the screen at every step in <build>/e2e-pictures/<test>/.
+#include <stb_image.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "gl_route_engine.h"
+#include "playthrough.h"
+#include "platform/audio.h"
+#include "quenlor_screenshot.h"
+#include "scoped_env.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One picture and what was on screen when it was taken.
+struct Picture {
+  std::string step, file;
+  size_t index = 0;  // of the step it was taken in
+  int state = -1;
+  // Back-buffer pixels around the board's cells while a level is in play; empty otherwise.
+  plat::Rect board;
+  bool inPlay = false;
+};
+
+// Brightness spread and colour variety of a rectangle of an RGB picture.
+struct Stats {
+  double variance = 0.0;  // of the grey level
+  int colours = 0;        // 3-bit-per-channel colours covering at least 0.5 % of the area each
+};
+
+Stats Measure(const unsigned char* rgb, int width, const plat::Rect& r) {
+  double sum = 0.0, squares = 0.0;
+  std::map<int, int> counts;
+  const int area = (r.x2 - r.x1) * (r.y2 - r.y1);
+  for (int y = r.y1; y < r.y2; ++y)
+    for (int x = r.x1; x < r.x2; ++x) {
+      const unsigned char* p = rgb + (static_cast<size_t>(y) * width + x) * 3;
+      const double grey = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+      sum += grey;
+      squares += grey * grey;
+      ++counts[(p[0] >> 5) << 6 | (p[1] >> 5) << 3 | p[2] >> 5];
+    }
+  Stats stats;
+  if (area <= 0) return stats;
+  const double mean = sum / area;
+  stats.variance = squares / area - mean * mean;
+  for (const auto& entry : counts) stats.colours += entry.second * 200 >= area;
+  return stats;
+}
+
+class GlPlaythrough : public PlaythroughOn<GlRouteEngine> {
+ protected:
+  void SetUp() override {
+    env.set("SDL_VIDEODRIVER", "offscreen");
+    env.set("ALSOFT_DRIVERS", "null");
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = std::string(QUENLOR_E2E_PICTURES) + "/" + test->name();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    PlaythroughOn::SetUp();
+    route->setPictureHook([this](size_t index, const std::string& name) { TakePicture(index, name); });
+    // A player acts once the screen shows, not in the dark of a fade; the pictures are then
+    // of what the player saw.
+    route->setReady([this] {
+      CGame* game = route->game();
+      const float fade = game ? game->getRequests().getFade().getValue() : 0.5f;
+      return fade <= 0.1f || fade >= 0.9f;
+    });
+  }
+
+  std::unique_ptr<plat::ISoundBackend> SoundBackend() override { return plat::CreateOpenALSoundBackend(); }
+
+  void TakePicture(size_t index, const std::string& step) {
+    std::string slug = step;
+    for (char& c : slug)
+      if (c == ' ') c = '-';
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%02zu-", pictures.size());
+    Picture picture;
+    picture.step = step;
+    picture.index = index;
+    picture.file = folder + "/" + prefix + slug + ".png";
+    picture.state = Game().getState();
+    if (!Quenlor::SaveBackBufferPng(program->engine->root().GetRenderWindow(), picture.file))
+      throw std::runtime_error("no picture for " + step);
+    if (CGameField* board = Settled(GS_PLAY) ? Game().getBoard() : nullptr) {
+      picture.inPlay = true;
+      picture.board = {800, 600, 0, 0};
+      for (const CGameCell* cell : board->getCells()) {
+        if (!cell->isEnabled()) continue;
+        // World (x, y) on the 2-D camera is pixel (x + 400, 300 - y).
+        const int x = static_cast<int>(cell->getPosition().x + 400.0f);
+        const int y = static_cast<int>(300.0f - cell->getPosition().y);
+        picture.board.x1 = std::min(picture.board.x1, x);
+        picture.board.y1 = std::min(picture.board.y1, y);
+        picture.board.x2 = std::max(picture.board.x2, x + 1);
+        picture.board.y2 = std::max(picture.board.y2, y + 1);
+      }
+    }
+    pictures.push_back(picture);
+    // Where the board stood when the route gave up: the cells whose items never came to rest.
+    if (CGameField* board = Game().getBoard(); board && step.rfind("gave up", 0) == 0) {
+      for (const CGameCell* cell : board->getCells())
+        if (!cell->isIdle())
+          boardNote += " (" + std::to_string(cell->getGridPos().x) + "," + std::to_string(cell->getGridPos().y) + ")";
+      boardNote = "cells not at rest:" + boardNote + (board->isIdle() ? ", board idle" : ", board busy");
+    }
+  }
+
+  // The splash with the loading bar, before the first-start dialog.
+  void Splash() {
+    route->add("splash and loading", [&] { return Entering(GS_LOADING) && !Game().isChangeRequested(); }, 400);
+  }
+
+  // A picture of the level in play, its board settled.
+  void LevelInPlay() {
+    route->add("level in play", [&] {
+      CGameField* board = Settled(GS_PLAY) ? Game().getBoard() : nullptr;
+      return board && board->isIdle() && !board->isChanged() && Game().getRequests().getFade().getValue() == 1.0f;
+    });
+  }
+
+  // Every step has its picture; none is blank, and the board in play shows its items.
+  void ExpectPictures() {
+    std::set<size_t> steps;
+    for (const Picture& picture : pictures) steps.insert(picture.index);
+    EXPECT_EQ(steps.size(), route->stepsDone());
+    int inPlay = 0;
+    for (const Picture& picture : pictures) {
+      int width = 0, height = 0, channels = 0;
+      unsigned char* rgb = stbi_load(picture.file.c_str(), &width, &height, &channels, 3);
+      if (!rgb) {
+        ADD_FAILURE() << picture.file << ": " << stbi_failure_reason();
+        continue;
+      }
+      const Stats whole = Measure(rgb, width, {0, 0, width, height});
+      std::printf("%s: state %d, variance %.0f, colours %d", picture.file.c_str(), picture.state, whole.variance,
+                  whole.colours);
+      EXPECT_EQ(width * 1000 + height, 800600) << picture.file;
+      EXPECT_GT(whole.variance, 30.0) << picture.file;
+      if (picture.inPlay) {
+        ++inPlay;
+        const Stats board = Measure(rgb, width, picture.board);
+        std::printf(", board (%d %d %d %d) variance %.0f, colours %d", picture.board.x1, picture.board.y1,
+                    picture.board.x2, picture.board.y2, board.variance, board.colours);
+        EXPECT_GT(board.variance, 800.0) << picture.file;
+        EXPECT_GE(board.colours, 8) << picture.file;
+      }
+      std::printf("\n");
+      stbi_image_free(rgb);
+    }
+    EXPECT_GT(inPlay, 0);
+  }
+
+  // `count` moves read from the board, each clicked as two cells, the second a few frames after
+  // the first, each once the board has come to rest.
+  void PlayMoves(int count) {
+    route->add("play " + std::to_string(count) + " moves", [&, count, wait = 0]() mutable {
+      if (!Settled(GS_PLAY)) return false;
+      if (wait > 0) {
+        --wait;
+        return false;
+      }
+      if (second) {
+        ClickCell(*second);
+        second = nullptr;
+        wait = 2;
+        return false;
+      }
+      if (CItemTooltips::getSingleton().isShowing()) {
+        route->click(400, 560);  // off the board: the click only closes it
+        wait = 2;
+        return false;
+      }
+      CGameField* board = Game().getBoard();
+      if (!CItemTooltips::getSingleton().getClosing().empty() || !board || !board->isIdle() || board->isChanged())
+        return false;
+      if (movesMade == count) return true;
+      std::vector<std::pair<CGameCell*, CGameCell*>> moves;
+      board->findPossibleMoves(moves);
+      if (moves.empty()) return false;
+      const auto& move = ChooseMove(*board, moves);
+      second = move.second;
+      ClickCell(*move.first);
+      ++movesMade;
+      return false;
+    }, 100 * count);
+  }
+
+  // Runs the route; then the exit code, the route's end, the states entered, the log, the
+  // player in the store and the pictures.
+  void RunAndCheck(const std::vector<int>& states) {
+    const int exitCode = Run();
+    // The log beside the pictures, for a look at a failed run.
+    fs::copy_file(program->UserFolder() + "/vasklog.txt", folder + "/vasklog.txt");
+    std::printf("%s%s", route->timings().c_str(), output.c_str());
+    ASSERT_EQ(exitCode, 0) << program->Log();
+    EXPECT_EQ(route->failure(), "") << Describe(route->states()) << "\n" << playNote << "\n" << boardNote;
+    EXPECT_TRUE(InOrder(route->states(), states)) << Describe(route->states());
+    EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
+
+    CSettingsManager store;
+    store.loadSettings();
+    ASSERT_NE(store.getProfileList(), nullptr);
+    ASSERT_NE(store.getProfileList()->getCurrentProfile(), nullptr);
+    EXPECT_EQ(std::string(store.getProfileList()->getCurrentProfile()->getName()), kPlayer);
+
+    ExpectPictures();
+  }
+
+  testsupport::ScopedEnv env;
+  std::string folder;
+  std::string boardNote;
+  std::vector<Picture> pictures;
+};
+
+TEST_F(GlPlaythrough, FirstStartNewGameMovesInLevelZeroMenuAndQuitWithAPictureAtEveryStep) {
+  Splash();
+  FirstStart();
+  NewGameToMap();
+  MapToPlay();
+  LevelInPlay();
+  PlayMoves(12);
+  LevelInPlay();
+  route->when("escape to the menu", [] { return true; }, [&] { route->key(VK_ESCAPE, SCAN_ESCAPE); });
+  QuitFromMenu();
+
+  RunAndCheck({GS_PRESPLASH, GS_LOADING, GS_MENU, GS_LEVEL_COMICS, GS_MAP, GS_PREPARATION, GS_PLAY, GS_MENU});
+}
+
+// Disabled: the route's player does not bring the chest down within 6000 frames here (the game
+// draws another random sequence on GL than on the recording fake, whose seed wins at about 4700);
+// a better player is needed first. Takes about 250 s when it runs.
+TEST_F(GlPlaythrough, DISABLED_FirstStartNewGameLevelZeroWonAfterWinMapAndClose) {
+  Splash();
+  FirstStart();
+  NewGameToMap();
+  MapToPlay();
+  LevelInPlay();
+  PlayUntilWon(6000);
+  AfterWinToMap(1);
+  route->when("close", [] { return true; }, [&] { route->close(); });
+
+  RunAndCheck({GS_PRESPLASH, GS_LOADING, GS_MENU, GS_LEVEL_COMICS, GS_MAP, GS_PREPARATION, GS_PLAY, GS_WON, GS_MAP});
+  std::printf("%s\n", playNote.c_str());
+  CSettingsManager store;
+  store.loadSettings();
+  ASSERT_NE(store.getProfileList(), nullptr);
+  ASSERT_NE(store.getProfileList()->getCurrentProfile(), nullptr);
+  EXPECT_GT(store.getProfileList()->getCurrentProfile()->getScore(), 0);
+}
+
+}  // namespace
+}  // namespace e2e
