@@ -235,10 +235,8 @@ TEST_F(GlPlaythrough, FirstStartNewGameMovesInLevelZeroMenuAndQuitWithAPictureAt
   RunAndCheck({GS_PRESPLASH, GS_LOADING, GS_MENU, GS_LEVEL_COMICS, GS_MAP, GS_PREPARATION, GS_PLAY, GS_MENU});
 }
 
-// Disabled: the route's player does not bring the chest down within 6000 frames here (the game
-// draws another random sequence on GL than on the recording fake, whose seed wins at about 4700);
-// a better player is needed first. Takes about 250 s when it runs.
-TEST_F(GlPlaythrough, DISABLED_FirstStartNewGameLevelZeroWonAfterWinMapAndClose) {
+// The whole of level 0 at the game's pace: about a minute under the sanitizers.
+TEST_F(GlPlaythrough, FirstStartNewGameLevelZeroWonAfterWinMapAndClose) {
   Splash();
   FirstStart();
   NewGameToMap();
