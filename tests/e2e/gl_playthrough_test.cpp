@@ -255,5 +255,56 @@ TEST_F(GlPlaythrough, FirstStartNewGameLevelZeroWonAfterWinMapAndClose) {
   EXPECT_GT(store.getProfileList()->getCurrentProfile()->getScore(), 0);
 }
 
+// From a stored player who has won level 0: the options and the top scores from the menu, then
+// Continue into the mini-game before level 1, the power-up choice and the level in play.
+TEST_F(GlPlaythrough, StoredPlayerOptionsTopScoresMiniGameAndLevelOneInPlay) {
+  StoreProfile(0, 3, 7330, "0011100110");
+  MenuWithStoredPlayer();
+  OpenOptions();
+  route->when("options shown", [&] { return OptionsShown(); },
+              [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/dm_Ok_normal")); });
+  route->add("options closed", [&] { return Settled(GS_MENU) && !OptionsShown(); });
+  OpenTopScores();
+  route->when("top scores shown", [&] { return Settled(GS_MENU) && TopScoresList(); },
+              [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/dm_Ok_normal")); });
+  route->add("top scores closed", [&] { return Settled(GS_MENU) && !TopScoresList(); });
+  PlayContinue();
+  LeaveMapAt(1);
+  route->add("mini-game shown", [&] { return Settled(GS_MINIGAME) && MiniGameAtRest(); });
+  MiniGameUntilFishFreed();
+  route->add("power-up choice shown", [&] {
+    return Settled(GS_PREPARATION) && e2e::Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(18)));
+  });
+  ChoosePowerupToPlay("power-up chosen");
+  LevelInPlay();
+  route->when("close", [] { return true; }, [&] { route->close(); });
+
+  RunAndCheck({GS_MENU, GS_MAP, GS_MINIGAME, GS_PREPARATION, GS_PLAY});
+  EXPECT_EQ(cardOutcomes, (Lines{"closed", "cleared", "cleared"}));
+  EXPECT_EQ(freedFish, Lines{getMiniGameFishModel(fishKind)});
+}
+
+// From a stored player on "Sunken Ship" (a 30 s clock): the level idled until the time-up message.
+TEST_F(GlPlaythrough, StoredPlayerTimeUpMessageOnAShortClock) {
+  StoreProfile(2, 3, 2750);
+  MenuWithStoredPlayer();
+  PlayContinue();
+  MapToPlay();
+  LevelInPlay();
+  // The message read for a few frames before its OK, as a player would.
+  route->add("time-up message shown", [&, wait = 0, seen = 0]() mutable {
+    if (!Settled(GS_PLAY)) return false;
+    if (e2e::Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(58)))) return ++seen > 3;
+    CloseTooltip(wait);
+    return false;
+  }, 3200);
+  IdleUntilTimeUp("time-up OK", 58);
+  route->add("lost", [&] { return Entering(GS_LOST); });
+  route->when("close", [] { return true; }, [&] { route->close(); });
+
+  RunAndCheck({GS_MENU, GS_MAP, GS_PREPARATION, GS_PLAY});
+  EXPECT_EQ(timeUpFraction, std::vector<float>{1.0f});
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,9 +1,6 @@
 // The mini-game and the level after it, played from a stored profile that has won level 0: pairs of
 // cards opened until the fish is freed, the power-up chosen before the level, its button filled by
 // the items destroyed, armed on the panel and aimed at the board, and the shuffle button once.
-#include <map>
-
-#include "minigame.h"
 #include "playthrough.h"
 #include "powerupdialog.h"
 
@@ -71,95 +68,7 @@ class LevelOne : public Playthrough {
  protected:
   // The store as the level-0 route leaves it: level 0 won, the tooltips seen there closed, the
   // dialog of level 0's single power-up seen.
-  void StoreProfileAfterLevelZero() {
-    const std::string profile = "<profile name=\"" + kPlayer + "\" lives=\"3\" level=\"0\" score=\"" +
-                                std::to_string(kStoredScore) +
-                                "\" difficulty=\"0\" tooltips=\"1\" tooltipsdata=\"0011100110\" "
-                                "powerupshowed=\"1\" />";
-    program->home.write("Documents/Thalvery 1.0/profiles.xml", "<root><profiles>" + profile + "<lastProfile name=\"" +
-                                                                   kPlayer +
-                                                                   "\" /></profiles><topScores /><settings "
-                                                                   "volume=\"50\" music=\"25\" fullscreen=\"1\" "
-                                                                   "/></root>");
-  }
-
-  // The menu without the profile dialog (the store has a current player), Play, Continue, the map
-  // at the stored level, a click on it.
-  void ContinueFromMap(int level) {
-    route->add(
-        "menu with the stored player",
-        [&] {
-          return Settled(GS_MENU) && !e2e::Route::findEditbox() && e2e::Route::findText(Quenlor::ToGuiString(kPlayer));
-        },
-        2000);
-    route->when(
-        "play", [&] { return e2e::Route::findImage("MenuTexts/mm_PlayGame_normal") != nullptr; },
-        [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_PlayGame_normal")); });
-    route->when(
-        "continue", [&] { return e2e::Route::findImage("MenuTexts/mm_ContinueGame_normal") != nullptr; },
-        [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_ContinueGame_normal")); });
-    route->when(
-        "map at the stored level", [&, level] { return Settled(GS_MAP) && Game().getCurrentLevel() == level; },
-        [&] { route->click(400, 300); });
-  }
-
-  // Pairs of cards, each clicked as two cells: two cards that differ, a plain pair, then the fish
-  // pair. Each pair's outcome is read once its cards stop moving.
-  void MiniGameUntilFishFreed() {
-    route->add(
-        "mini-game until the fish is freed",
-        [&, wait = 0]() mutable {
-          CMiniGame& mini = Game().getMiniGame();
-          if (Entering(GS_PREPARATION)) {
-            freedFish = mini.getFreedFish();
-            return true;
-          }
-          if (!Settled(GS_MINIGAME)) return false;
-          if (wait > 0) {
-            --wait;
-            return false;
-          }
-          if (cardSecond) {
-            ClickAt(cardSecond->getPosition());
-            cardSecond = nullptr;
-            wait = 2;
-            return false;
-          }
-          if (mini.getFirstPick() || mini.getSecondPick()) return false;
-          for (const CMiniGameCell* cell : mini.getCells())
-            if (cell->getState() == CMiniGameCell::OPENING || cell->getState() == CMiniGameCell::CLOSING) return false;
-          if (pairs.empty()) PlanPairs(mini);
-          if (lastPair.first) {
-            const int a = lastPair.first->getState(), b = lastPair.second->getState();
-            cardOutcomes.push_back(a == CMiniGameCell::CLOSED && b == CMiniGameCell::CLOSED     ? "closed"
-                                   : a == CMiniGameCell::CLEARED && b == CMiniGameCell::CLEARED ? "cleared"
-                                                                                                : "other");
-            lastPair = {nullptr, nullptr};
-          }
-          if (pairsDone == pairs.size()) return false;  // the fish is out: the panel slides away
-          lastPair = pairs[pairsDone++];
-          ClickAt(lastPair.first->getPosition());
-          cardSecond = lastPair.second;
-          return false;
-        },
-        1200);
-  }
-
-  void PlanPairs(const CMiniGame& mini) {
-    fishKind = Game().getCurrentLevelInfo()->miniGame->fish;
-    std::map<int, std::vector<CMiniGameCell*>> byKind;
-    for (CMiniGameCell* cell : mini.getCells()) byKind[cell->getKind().id].push_back(cell);
-    std::vector<CMiniGameCell*> plain;
-    for (auto& [id, cells] : byKind)
-      if (id != fishKind) plain.push_back(cells.front());
-    if (plain.size() >= 2) pairs.push_back({plain[0], plain[1]});
-    for (auto& [id, cells] : byKind)
-      if (id != fishKind) {
-        pairs.push_back({cells[0], cells[1]});
-        break;
-      }
-    pairs.push_back({byKind[fishKind][0], byKind[fishKind][1]});
-  }
+  void StoreProfileAfterLevelZero() { StoreProfile(0, 3, kStoredScore, "0011100110", true); }
 
   // The power-up choice: each box of `clicks` in turn hovered and clicked, the ticks read after
   // each click, then OK.
@@ -331,18 +240,6 @@ class LevelOne : public Playthrough {
     shuffleKeptItems = a == b;
   }
 
-  void ClickAt(const Quenlor::CVector3& p) {
-    route->click(static_cast<int>(p.x + 400.0f), static_cast<int>(300.0f - p.y));
-  }
-
-  // Mini-game.
-  int fishKind = 0;
-  CMiniGameCell* cardSecond = nullptr;
-  std::vector<std::pair<CMiniGameCell*, CMiniGameCell*>> pairs;
-  std::pair<CMiniGameCell*, CMiniGameCell*> lastPair{nullptr, nullptr};
-  size_t pairsDone = 0;
-  std::vector<std::string> cardOutcomes;
-  std::vector<std::string> freedFish;
   // Power-up choice and play.
   int offeredPowerups = -1;
   std::vector<std::vector<int>> ticked;

@@ -2,9 +2,6 @@
 // board and clock; the clock run out with no move, the retry, the last life lost, and the
 // player's score in the top scores afterwards. Each starts from a stored profile part-way
 // through the game, so no earlier level is replayed.
-#include <filesystem>
-#include <fstream>
-
 #include "Business/topscores.h"
 #include "playthrough.h"
 
@@ -18,69 +15,12 @@ constexpr int kScore = 2750;
 
 class LoseRoute : public Playthrough {
  protected:
-  // The player as the game stores one: named, part-way through, with `lives` left.
-  void StoreProfile(int lives) {
-    std::filesystem::create_directories(program->UserFolder());
-    std::ofstream out(program->UserFolder() + "/profiles.xml", std::ios::binary);
-    out << "<root>\n    <profiles>\n        <profile name=\"" << kPlayer << "\" lives=\"" << lives << "\" level=\""
-        << kLevelWon << "\" score=\"" << kScore
-        << "\" difficulty=\"0\" tooltips=\"1\" tooltipsdata=\"\" powerupshowed=\"1\" />\n"
-           "        <lastProfile name=\""
-        << kPlayer
-        << "\" />\n    </profiles>\n    <topScores />\n"
-           "    <settings volume=\"50\" music=\"25\" fullscreen=\"0\" />\n</root>\n";
-  }
-
-  void PlayContinue() {
-    route->when("play", [&] { return Settled(GS_MENU) && e2e::Route::findImage("MenuTexts/mm_PlayGame_normal"); },
-                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_PlayGame_normal")); });
-    route->when("continue", [&] { return e2e::Route::findImage("MenuTexts/mm_ContinueGame_normal") != nullptr; },
-                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_ContinueGame_normal")); });
-  }
+  void StoreProfile(int lives) { Playthrough::StoreProfile(kLevelWon, lives, kScore); }
 
   // Play, Continue: the map of the level reached, then into the level.
   void ContinueToPlay() {
     PlayContinue();
     MapToPlay();
-  }
-
-  // The power-up choice of a level played again: the first power-up, OK.
-  void ChoosePowerupToPlay() {
-    route->add("power-up choice again", [&, chosen = false]() mutable {
-      if (Entering(GS_PLAY)) return true;
-      if (chosen || !Settled(GS_PREPARATION)) return false;
-      if (CEGUI::Window* button = e2e::Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(18)))) {
-        route->click(170, 240);
-        route->clickWindow(button);
-        chosen = true;
-      }
-      return false;
-    });
-  }
-
-  // No move: only the tooltips that stop the clock are clicked away, off the board, until the
-  // time-up message shows `text`; then its OK.
-  void IdleUntilTimeUp(const std::string& name, int text) {
-    route->add(name, [&, text, wait = 0]() mutable {
-      if (!Settled(GS_PLAY)) return false;
-      if (e2e::Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(text)))) {
-        timeUpFraction.push_back(Game().getPanel().getTimeFraction());
-        return route->clickWindow(e2e::Route::findText(Quenlor::ToGuiString("\xCE\x4B")));
-      }
-      CloseTooltip(wait);
-      return false;
-    }, 3200);
-  }
-
-  // An open tooltip stops the clock: a click off the board closes it, a few frames apart.
-  void CloseTooltip(int& wait) {
-    if (wait > 0) {
-      --wait;
-    } else if (CItemTooltips::getSingleton().isShowing()) {
-      route->click(400, 560);
-      ++tooltipsClosed;
-      wait = 2;
-    }
   }
 
   // The cells' item types, row by row (-1 for none).
@@ -90,17 +30,6 @@ class LoseRoute : public Playthrough {
       items.push_back(cell->getItem() ? cell->getItem()->getType() : -1);
     return items;
   }
-
-  static CEGUI::MultiColumnList* FindList(CEGUI::Window* window) {
-    if (!window || !window->isVisible()) return nullptr;
-    if (auto* list = dynamic_cast<CEGUI::MultiColumnList*>(window)) return list;
-    for (size_t i = 0; i < window->getChildCount(); ++i)
-      if (CEGUI::MultiColumnList* list = FindList(window->getChildAtIdx(i))) return list;
-    return nullptr;
-  }
-
-  std::vector<float> timeUpFraction;
-  int tooltipsClosed = 0;
 };
 
 TEST_F(LoseRoute, EscToTheMenuAndContinueBackIntoTheSameBoardAndClock) {
@@ -160,13 +89,10 @@ TEST_F(LoseRoute, TimeUpWithNoMoveThenTheRetryThenGameOverKeepsTheScoreInTheTopS
   IdleUntilTimeUp("time up, no life left", 59);
   route->add("game over", [&] { return Entering(GS_GAME_OVER); });
   std::vector<std::pair<std::string, std::string>> chart;
-  route->when("top scores",
-              [&] { return Settled(GS_MENU) && e2e::Route::findImage("MenuTexts/mm_HighScores_normal"); },
-              [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_HighScores_normal")); });
+  OpenTopScores();
   route->when("read the table",
               [&] {
-                CEGUI::MultiColumnList* list =
-                    FindList(CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow());
+                CEGUI::MultiColumnList* list = TopScoresList();
                 if (!list) return false;
                 for (CEGUI::uint row = 0; row < list->getRowCount(); ++row)
                   chart.emplace_back(list->getItemAtGridReference(CEGUI::MCLGridRef(row, 0))->getText().c_str(),

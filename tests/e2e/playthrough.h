@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,14 +21,18 @@
 #include "item.h"
 #include "type.h"
 #include "demo_program.h"
+#include "dialogmanager.h"
 #include "field.h"
 #include "fillbutton.h"
 #include "game.h"
 #include "gamepanel.h"
+#include "gui.h"
+#include "minigame.h"
 #include "platform/cp1251.h"
 #include "quenlor_cegui.h"
 #include "route.h"
 #include "services.h"
+#include "settingswindow.h"
 #include "tooltips.h"
 #include "xmllocale.h"
 
@@ -300,6 +307,188 @@ class PlaythroughOn : public ::testing::Test {
     return text;
   }
 
+  // The player as the game stores one: named, `levelWon` the last level won, with `lives` left,
+  // the tooltips of `tooltipsData` already closed, the power-up dialog seen.
+  void StoreProfile(int levelWon, int lives, int score, const std::string& tooltipsData = "",
+                    bool fullscreen = false) {
+    std::filesystem::create_directories(program->UserFolder());
+    std::ofstream out(program->UserFolder() + "/profiles.xml", std::ios::binary);
+    out << "<root>\n    <profiles>\n        <profile name=\"" << kPlayer << "\" lives=\"" << lives << "\" level=\""
+        << levelWon << "\" score=\"" << score << "\" difficulty=\"0\" tooltips=\"1\" tooltipsdata=\"" << tooltipsData
+        << "\" powerupshowed=\"1\" />\n        <lastProfile name=\"" << kPlayer
+        << "\" />\n    </profiles>\n    <topScores />\n    <settings volume=\"50\" music=\"25\" fullscreen=\""
+        << (fullscreen ? 1 : 0) << "\" />\n</root>\n";
+  }
+
+  // The menu without the profile dialog: the store has a current player.
+  void MenuWithStoredPlayer() {
+    route->add(
+        "menu with the stored player",
+        [&] {
+          return Settled(GS_MENU) && !e2e::Route::findEditbox() && e2e::Route::findText(Quenlor::ToGuiString(kPlayer));
+        },
+        2000);
+  }
+
+  void PlayContinue() {
+    route->when("play", [&] { return Settled(GS_MENU) && e2e::Route::findImage("MenuTexts/mm_PlayGame_normal"); },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_PlayGame_normal")); });
+    route->when("continue", [&] { return e2e::Route::findImage("MenuTexts/mm_ContinueGame_normal") != nullptr; },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_ContinueGame_normal")); });
+  }
+
+  // The map at the stored level, a click on it.
+  void LeaveMapAt(int level) {
+    route->when(
+        "map at the stored level", [&, level] { return Settled(GS_MAP) && Game().getCurrentLevel() == level; },
+        [&] { route->click(400, 300); });
+  }
+
+  // The stored player's menu, Play, Continue, the map at the stored level, a click on it.
+  void ContinueFromMap(int level) {
+    MenuWithStoredPlayer();
+    PlayContinue();
+    LeaveMapAt(level);
+  }
+
+  // The power-up choice of a level: the first power-up, OK.
+  void ChoosePowerupToPlay(const std::string& name = "power-up choice again") {
+    route->add(name, [&, chosen = false]() mutable {
+      if (Entering(GS_PLAY)) return true;
+      if (chosen || !Settled(GS_PREPARATION)) return false;
+      if (CEGUI::Window* button = e2e::Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(18)))) {
+        route->click(170, 240);
+        route->clickWindow(button);
+        chosen = true;
+      }
+      return false;
+    });
+  }
+
+  // No move: only the tooltips that stop the clock are clicked away, off the board, until the
+  // time-up message shows `text`; then its OK.
+  void IdleUntilTimeUp(const std::string& name, int text) {
+    route->add(name, [&, text, wait = 0]() mutable {
+      if (!Settled(GS_PLAY)) return false;
+      if (e2e::Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(text)))) {
+        timeUpFraction.push_back(Game().getPanel().getTimeFraction());
+        return route->clickWindow(e2e::Route::findText(Quenlor::ToGuiString("\xCE\x4B")));
+      }
+      CloseTooltip(wait);
+      return false;
+    }, 3200);
+  }
+
+  // An open tooltip stops the clock: a click off the board closes it, a few frames apart.
+  void CloseTooltip(int& wait) {
+    if (wait > 0) {
+      --wait;
+    } else if (CItemTooltips::getSingleton().isShowing()) {
+      route->click(400, 560);
+      ++tooltipsClosed;
+      wait = 2;
+    }
+  }
+
+  CSettingsWindow* Options() { return route->game() ? Game().getMenu().getSettings() : nullptr; }
+  // The dialog in front, with no swap of dialogs still waiting.
+  bool OptionsShown() {
+    CSettingsWindow* options = Options();
+    return options && Settled(GS_MENU) && CDialogManager::getSingleton().getCurrent() == options;
+  }
+
+  void OpenOptions() {
+    route->when("options", [&] { return Settled(GS_MENU) && e2e::Route::findImage("MenuTexts/mm_Options_normal"); },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_Options_normal")); });
+  }
+
+  void OpenTopScores() {
+    route->when("top scores",
+                [&] { return Settled(GS_MENU) && e2e::Route::findImage("MenuTexts/mm_HighScores_normal"); },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_HighScores_normal")); });
+  }
+
+  // The first visible table under `window`: the top scores' chart.
+  static CEGUI::MultiColumnList* FindList(CEGUI::Window* window) {
+    if (!window || !window->isVisible()) return nullptr;
+    if (auto* list = dynamic_cast<CEGUI::MultiColumnList*>(window)) return list;
+    for (size_t i = 0; i < window->getChildCount(); ++i)
+      if (CEGUI::MultiColumnList* list = FindList(window->getChildAtIdx(i))) return list;
+    return nullptr;
+  }
+  static CEGUI::MultiColumnList* TopScoresList() {
+    return FindList(CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow());
+  }
+
+  // Pairs of cards, each clicked as two cells: two cards that differ, a plain pair, then the fish
+  // pair. Each pair's outcome is read once its cards stop moving.
+  void MiniGameUntilFishFreed() {
+    route->add(
+        "mini-game until the fish is freed",
+        [&, wait = 0]() mutable {
+          CMiniGame& mini = Game().getMiniGame();
+          if (Entering(GS_PREPARATION)) {
+            freedFish = mini.getFreedFish();
+            return true;
+          }
+          if (!Settled(GS_MINIGAME)) return false;
+          if (wait > 0) {
+            --wait;
+            return false;
+          }
+          if (cardSecond) {
+            ClickAt(cardSecond->getPosition());
+            cardSecond = nullptr;
+            wait = 2;
+            return false;
+          }
+          if (!MiniGameAtRest()) return false;
+          if (pairs.empty()) PlanPairs(mini);
+          if (lastPair.first) {
+            const int a = lastPair.first->getState(), b = lastPair.second->getState();
+            cardOutcomes.push_back(a == CMiniGameCell::CLOSED && b == CMiniGameCell::CLOSED     ? "closed"
+                                   : a == CMiniGameCell::CLEARED && b == CMiniGameCell::CLEARED ? "cleared"
+                                                                                                : "other");
+            lastPair = {nullptr, nullptr};
+          }
+          if (pairsDone == pairs.size()) return false;  // the fish is out: the panel slides away
+          lastPair = pairs[pairsDone++];
+          ClickAt(lastPair.first->getPosition());
+          cardSecond = lastPair.second;
+          return false;
+        },
+        1200);
+  }
+
+  // No card picked and none turning.
+  bool MiniGameAtRest() {
+    CMiniGame& mini = Game().getMiniGame();
+    if (mini.getFirstPick() || mini.getSecondPick()) return false;
+    for (const CMiniGameCell* cell : mini.getCells())
+      if (cell->getState() == CMiniGameCell::OPENING || cell->getState() == CMiniGameCell::CLOSING) return false;
+    return true;
+  }
+
+  void PlanPairs(const CMiniGame& mini) {
+    fishKind = Game().getCurrentLevelInfo()->miniGame->fish;
+    std::map<int, std::vector<CMiniGameCell*>> byKind;
+    for (CMiniGameCell* cell : mini.getCells()) byKind[cell->getKind().id].push_back(cell);
+    std::vector<CMiniGameCell*> plain;
+    for (auto& [id, cells] : byKind)
+      if (id != fishKind) plain.push_back(cells.front());
+    if (plain.size() >= 2) pairs.push_back({plain[0], plain[1]});
+    for (auto& [id, cells] : byKind)
+      if (id != fishKind) {
+        pairs.push_back({cells[0], cells[1]});
+        break;
+      }
+    pairs.push_back({byKind[fishKind][0], byKind[fishKind][1]});
+  }
+
+  void ClickAt(const Quenlor::CVector3& p) {
+    route->click(static_cast<int>(p.x + 400.0f), static_cast<int>(300.0f - p.y));
+  }
+
   std::unique_ptr<DemoProgramOn<Engine>> program;
   std::unique_ptr<e2e::Route> route;
   std::string output;
@@ -308,6 +497,17 @@ class PlaythroughOn : public ::testing::Test {
   const CGameCell* second = nullptr;
   std::string playNote;
   int seed = 31;
+  // Time up.
+  std::vector<float> timeUpFraction;
+  int tooltipsClosed = 0;
+  // Mini-game.
+  int fishKind = 0;
+  CMiniGameCell* cardSecond = nullptr;
+  std::vector<std::pair<CMiniGameCell*, CMiniGameCell*>> pairs;
+  std::pair<CMiniGameCell*, CMiniGameCell*> lastPair{nullptr, nullptr};
+  size_t pairsDone = 0;
+  std::vector<std::string> cardOutcomes;
+  std::vector<std::string> freedFish;
 };
 
 using Playthrough = PlaythroughOn<testsupport::FakeEngine>;

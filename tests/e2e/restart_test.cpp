@@ -2,11 +2,8 @@
 // and the level reached are what the first run left, as a player sees them.
 #include <tinyxml.h>
 
-#include "dialogmanager.h"
-#include "gui.h"
 #include "playthrough.h"
 #include "quenlor_d3d9renderwindow.h"
-#include "settingswindow.h"
 #include "temp_dir.h"
 
 namespace e2e {
@@ -51,18 +48,6 @@ class Restart : public Playthrough {
     const int result = Run();
     program->engine->root().RemoveFrameHandler(&watch);
     return result;
-  }
-
-  CSettingsWindow* Options() { return route->game() ? Game().getMenu().getSettings() : nullptr; }
-  // The dialog in front, with no swap of dialogs still waiting.
-  bool OptionsShown() {
-    CSettingsWindow* options = Options();
-    return options && Settled(GS_MENU) && CDialogManager::getSingleton().getCurrent() == options;
-  }
-
-  void OpenOptions() {
-    route->when("options", [&] { return Settled(GS_MENU) && e2e::Route::findImage("MenuTexts/mm_Options_normal"); },
-                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_Options_normal")); });
   }
 
   // The music slider's thumb dragged to the right, the fullscreen box cleared, OK.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,34 @@ TEST_F(PanelTest, TimeUpOpensTheMessageOncePerLevelByTheLives) {
   Steps(20);
   EXPECT_EQ(panel->getTimeFraction(), 1.0f);
   EXPECT_FALSE(panel->getMessage().isShown());
+}
+
+// The time-up texts are longer than the message's box is wide: they must wrap inside it rather
+// than run off both sides.
+TEST_F(PanelTest, TimeUpMessageTextsFitTheirBox) {
+  panel->getMessage().show(true);
+  CEGUI::Window* window = panel->getMessage().getText();
+  const CEGUI::Font* font = window->getFont();
+  ASSERT_NE(font, nullptr);
+  const CEGUI::Sizef box = window->getPixelSize();
+  const bool wraps = window->getProperty("HorzFormatting").find("WordWrap") != CEGUI::String::npos;
+  for (const char* text : {"Time is up! Try this level again.", "Time is up and no lives are left. Game over."}) {
+    SCOPED_TRACE(text);
+    // Lines as a word-wrapping box breaks them; one line otherwise.
+    std::vector<CEGUI::String> lines{""};
+    std::string word;
+    std::istringstream words(text);
+    while (words >> word) {
+      const CEGUI::String next = lines.back().empty() ? CEGUI::String(word) : lines.back() + " " + word;
+      if (wraps && !lines.back().empty() && font->getTextExtent(next) > box.d_width)
+        lines.emplace_back(word);
+      else
+        lines.back() = next;
+    }
+    for (const CEGUI::String& line : lines) EXPECT_LE(font->getTextExtent(line), box.d_width) << line;
+    EXPECT_LE(lines.size() * font->getLineSpacing(), box.d_height);
+  }
+  panel->getMessage().hide();
 }
 
 TEST_F(PanelTest, ScaleChainShowsFromFortyFourToAlmostAllOfItsPicture) {

@@ -18,6 +18,7 @@
 #include "log_capture.h"
 #include "map.h"
 #include "model_writer.h"
+#include "spritevb.h"
 #include "quenlor_object.h"
 #include "render_log.h"
 #include "field.h"
@@ -123,6 +124,15 @@ TEST_F(GameFlow, NewGameToPlayToWonToTheMap) {
   ClickAfterWin();
   ASSERT_TRUE(RunUntilState(GS_MAP));
   EXPECT_EQ(game->getMap().getCurrentIndex(), 0);
+}
+
+// The board's sprite sheets go with the controller: a program started again in the same process
+// must not draw through the last run's materials.
+TEST_F(GameFlow, TheBoardsSpriteSheetsGoWithTheController) {
+  BootToPlay();
+  ASSERT_GT(CSpriteVBArray::getSingleton().getCount(), 0u);
+  game.reset();
+  EXPECT_EQ(CSpriteVBArray::getSingleton().getCount(), 0u);
 }
 
 TEST_F(GameFlow, TimeUpLosesALifeThenGameOverReturnsToTheMenu) {

@@ -36,6 +36,7 @@
 #include "soundmanager.h"
 #include "splash.h"
 #include "sprite.h"
+#include "spritevb.h"
 #include "tooltips.h"
 #include "xmllocale.h"
 
@@ -132,6 +133,9 @@ CGame::~CGame() {
   delete m_preSplash;
   m_preSplash = nullptr;
   CAnimationManager::clear();
+  // The sheets hold materials of this run's device: a later run in the same process would draw
+  // through them after the device has gone.
+  CSpriteVBArray::getSingleton().clear();
   delete m_loadingScreen;
   m_loadingScreen = nullptr;
   // The menu's windows leave the dialog manager, then the manager goes with its queued calls;

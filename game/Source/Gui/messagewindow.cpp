@@ -18,6 +18,8 @@ CMessageWindow::CMessageWindow() : m_pPicture(new CSprite("message_bg.png", 0xFF
   m_pText->setSize(pixelSize(220, 100));
   m_pText->setFont("Stylo");
   m_pText->setProperty("NormalTextColour", "FF601C02");
+  // The texts are longer than the box is wide.
+  m_pText->setProperty("HorzFormatting", "WordWrapCentreAligned");
   m_pRoot->addChild(m_pText);
   m_pOk = CBaseDialogWindow::createButton(Quenlor::ToGuiString("\xCE\x4B"), pixelPosition(352, 338));
   m_pRoot->addChild(m_pOk);
