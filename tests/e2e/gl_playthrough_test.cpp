@@ -164,24 +164,9 @@ class GlPlaythrough : public PlaythroughOn<GlRouteEngine> {
   void PlayMoves(int count) {
     route->add("play " + std::to_string(count) + " moves", [&, count, wait = 0]() mutable {
       if (!Settled(GS_PLAY)) return false;
-      if (wait > 0) {
-        --wait;
-        return false;
-      }
-      if (second) {
-        ClickCell(*second);
-        second = nullptr;
-        wait = 2;
-        return false;
-      }
-      if (CItemTooltips::getSingleton().isShowing()) {
-        route->click(400, 560);  // off the board: the click only closes it
-        wait = 2;
-        return false;
-      }
+      if (Pacing(wait)) return false;
       CGameField* board = Game().getBoard();
-      if (!CItemTooltips::getSingleton().getClosing().empty() || !board || !board->isIdle() || board->isChanged())
-        return false;
+      if (!AtRest(board)) return false;
       if (movesMade == count) return true;
       std::vector<std::pair<CGameCell*, CGameCell*>> moves;
       board->findPossibleMoves(moves);
@@ -206,11 +191,9 @@ class GlPlaythrough : public PlaythroughOn<GlRouteEngine> {
     EXPECT_TRUE(InOrder(route->states(), states)) << Describe(route->states());
     EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
 
-    CSettingsManager store;
-    store.loadSettings();
-    ASSERT_NE(store.getProfileList(), nullptr);
-    ASSERT_NE(store.getProfileList()->getCurrentProfile(), nullptr);
-    EXPECT_EQ(std::string(store.getProfileList()->getCurrentProfile()->getName()), kPlayer);
+    CProfile* player = StoredPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(std::string(player->getName()), kPlayer);
 
     ExpectPictures();
   }
@@ -248,11 +231,9 @@ TEST_F(GlPlaythrough, FirstStartNewGameLevelZeroWonAfterWinMapAndClose) {
 
   RunAndCheck({GS_PRESPLASH, GS_LOADING, GS_MENU, GS_LEVEL_COMICS, GS_MAP, GS_PREPARATION, GS_PLAY, GS_WON, GS_MAP});
   std::printf("%s\n", playNote.c_str());
-  CSettingsManager store;
-  store.loadSettings();
-  ASSERT_NE(store.getProfileList(), nullptr);
-  ASSERT_NE(store.getProfileList()->getCurrentProfile(), nullptr);
-  EXPECT_GT(store.getProfileList()->getCurrentProfile()->getScore(), 0);
+  CProfile* player = StoredPlayer();
+  ASSERT_NE(player, nullptr);
+  EXPECT_GT(player->getScore(), 0);
 }
 
 // From a stored player who has won level 0: the options and the top scores from the menu, then

@@ -116,29 +116,14 @@ class LevelOne : public Playthrough {
           CGameField* board = Game().getBoard();
           CGamePanel& panel = Game().getPanel();
           if (!shuffleBefore.empty() && !shuffleSeen) CheckShuffle(*board);
-          if (wait > 0) {
-            --wait;
-            return false;
-          }
-          if (second) {
-            ClickCell(*second);
-            second = nullptr;
-            wait = 2;
-            return false;
-          }
-          CItemTooltips& tooltips = CItemTooltips::getSingleton();
-          if (tooltips.isShowing()) {
-            route->click(400, 560);  // off the board: the click only closes it
-            wait = 2;
-            return false;
-          }
+          if (Pacing(wait)) return false;
           if (chestAtMove < 0 && HasChest(*board)) chestAtMove = movesMade;
           playNote = "moves " + std::to_string(movesMade) + " (chest after " + std::to_string(chestAtMove) + ")" +
                      ", power-ups " + std::to_string(powerupUses.size()) + ", shuffles " + std::to_string(shuffles) +
                      ", unmatched cells " + std::to_string(Unmatched(board)) + ", power-up fill " +
                      std::to_string(panel.getPowerupButton().getFill()) + ", time used " +
                      std::to_string(panel.getTimeFraction());
-          if (!tooltips.getClosing().empty() || !board || !board->isIdle() || board->isChanged()) return false;
+          if (!AtRest(board)) return false;
 
           if (const int armed = CGameServices::getSingleton().getArmedPowerup(); armed >= 0) {
             armedPowerups.push_back(armed);
@@ -290,9 +275,7 @@ TEST_F(LevelOne, MiniGameFreesTheFishThenLevelOneIsWonWithThePowerUpAndTheShuffl
   EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
 
   // The store has the player past level 1 with a higher score.
-  CSettingsManager store;
-  store.loadSettings();
-  CProfile* profile = store.getProfileList() ? store.getProfileList()->getCurrentProfile() : nullptr;
+  CProfile* profile = StoredPlayer();
   ASSERT_NE(profile, nullptr);
   EXPECT_EQ(std::string(profile->getName()), kPlayer);
   EXPECT_EQ(profile->getLevel(), 1);

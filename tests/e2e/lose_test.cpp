@@ -116,17 +116,14 @@ TEST_F(LoseRoute, TimeUpWithNoMoveThenTheRetryThenGameOverKeepsTheScoreInTheTopS
   EXPECT_NE(std::find(chart.begin(), chart.end(), std::make_pair(shownName, std::to_string(kScore))), chart.end());
 
   // Stored: no life left, the score and the level reached kept, the chart holds the player.
-  CSettingsManager store;
-  store.loadSettings();
-  ASSERT_NE(store.getProfileList(), nullptr);
-  CProfile* profile = store.getProfileList()->getCurrentProfile();
+  CProfile* profile = StoredPlayer();
   ASSERT_NE(profile, nullptr);
   EXPECT_EQ(std::string(profile->getName()), kPlayer);
   EXPECT_EQ(profile->getLives(), 0);
   EXPECT_EQ(profile->getScore(), kScore);
   EXPECT_EQ(profile->getLevel(), kLevelWon);
   std::vector<_TOP_SCORE_VALUE> stored;
-  getTopScoreList(*store.getProfileList(), *store.getTopScores(), stored);
+  getTopScoreList(*storeRead->getProfileList(), *storeRead->getTopScores(), stored);
   ASSERT_FALSE(stored.empty());
   EXPECT_EQ(std::string(stored.front().name), kPlayer);
   EXPECT_EQ(stored.front().score, kScore);

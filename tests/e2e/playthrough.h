@@ -56,6 +56,7 @@ class PlaythroughOn : public ::testing::Test {
     program->engine->root().AddFrameHandler(route.get());
   }
   void TearDown() override {
+    storeRead.reset();
     program->engine->root().RemoveFrameHandler(route.get());
     route.reset();
     program.reset();
@@ -134,32 +135,50 @@ class PlaythroughOn : public ::testing::Test {
   }
 
   // Moves read from the board, each clicked as two cells in window pixels, until the level is won.
+  // A player's pace between clicks: a few frames after each, the second cell of a move a frame
+  // after the first, and a showing tooltip closed off the board first. True while it acts.
+  bool Pacing(int& wait) {
+    if (wait > 0) {
+      --wait;
+      return true;
+    }
+    if (second) {
+      ClickCell(*second);
+      second = nullptr;
+      wait = 2;
+      return true;
+    }
+    if (CItemTooltips::getSingleton().isShowing()) {
+      route->click(400, 560);  // off the board: the click only closes it
+      wait = 2;
+      return true;
+    }
+    return false;
+  }
+
+  // A press while the board still moves is ignored by it, as a player's would be.
+  static bool AtRest(const CGameField* board) {
+    return CItemTooltips::getSingleton().getClosing().empty() && board && board->isIdle() && !board->isChanged();
+  }
+
+  // The current player of the store, read back as the next start would (null when there is none);
+  // the store stays in `storeRead`.
+  CProfile* StoredPlayer() {
+    storeRead = std::make_unique<CSettingsManager>();
+    storeRead->loadSettings();
+    CProfileList* profiles = storeRead->getProfileList();
+    return profiles ? profiles->getCurrentProfile() : nullptr;
+  }
+
   void PlayUntilWon(int limit) {
     route->add("play until won", [&, wait = 0]() mutable {
       if (Entering(GS_WON)) return true;
       if (!Settled(GS_PLAY)) return false;
-      if (wait > 0) {
-        --wait;
-        return false;
-      }
+      if (Pacing(wait)) return false;
       CGameField* board = Game().getBoard();
-      // The second cell of the move, a frame after the first.
-      if (second) {
-        ClickCell(*second);
-        second = nullptr;
-        wait = 2;
-        return false;
-      }
-      CItemTooltips& tooltips = CItemTooltips::getSingleton();
-      if (tooltips.isShowing()) {
-        route->click(400, 560);  // off the board: the click only closes it
-        wait = 2;
-        return false;
-      }
       playNote = "moves " + std::to_string(movesMade) + ", shuffles " + std::to_string(shuffles) + ", unmatched cells " +
                  std::to_string(Unmatched(board)) + ", time used " + std::to_string(Game().getPanel().getTimeFraction());
-      // A press while the board still moves is ignored by it, as a player's would be.
-      if (!tooltips.getClosing().empty() || !board || !board->isIdle() || board->isChanged()) return false;
+      if (!AtRest(board)) return false;
       std::vector<std::pair<CGameCell*, CGameCell*>> moves;
       board->findPossibleMoves(moves);
       if (moves.empty()) {
@@ -497,6 +516,7 @@ class PlaythroughOn : public ::testing::Test {
   const CGameCell* second = nullptr;
   std::string playNote;
   int seed = 31;
+  std::unique_ptr<CSettingsManager> storeRead;
   // Time up.
   std::vector<float> timeUpFraction;
   int tooltipsClosed = 0;

@@ -23,14 +23,11 @@ TEST_F(Playthrough, FirstStartProfileNewGameLevelZeroWonBackOnTheMap) {
   EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
 
   // The player is in the store with the level reached.
-  CSettingsManager store;
-  store.loadSettings();
-  CProfileList* profiles = store.getProfileList();
-  ASSERT_NE(profiles, nullptr);
-  ASSERT_NE(profiles->getCurrentProfile(), nullptr);
-  EXPECT_EQ(std::string(profiles->getCurrentProfile()->getName()), kPlayer);
-  EXPECT_EQ(profiles->getCurrentProfile()->getLevel(), 0);
-  EXPECT_GT(profiles->getCurrentProfile()->getScore(), 0);
+  CProfile* player = StoredPlayer();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(std::string(player->getName()), kPlayer);
+  EXPECT_EQ(player->getLevel(), 0);
+  EXPECT_GT(player->getScore(), 0);
 }
 
 // Quit from the menu, confirmed, ends the program with 0 and the player stored.
@@ -42,11 +39,9 @@ TEST_F(Playthrough, QuitFromTheMenuEndsWithZeroAndKeepsThePlayer) {
   EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
 
   // The player is in the store: the next start finds a current profile and asks for none.
-  CSettingsManager store;
-  store.loadSettings();
-  ASSERT_NE(store.getProfileList(), nullptr);
-  ASSERT_NE(store.getProfileList()->getCurrentProfile(), nullptr);
-  EXPECT_EQ(std::string(store.getProfileList()->getCurrentProfile()->getName()), kPlayer);
+  CProfile* player = StoredPlayer();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(std::string(player->getName()), kPlayer);
 }
 
 }  // namespace

@@ -192,12 +192,11 @@ TEST_F(Restart, ContinueLeadsToTheLevelReachedAfterARestart) {
     EXPECT_EQ(levels[run], 2);
     EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
   }
-  CSettingsManager store;
-  store.loadSettings();
-  ASSERT_NE(store.getProfileList()->getCurrentProfile(), nullptr);
-  EXPECT_EQ(std::string(store.getProfileList()->getCurrentProfile()->getName()), kPlayer);
-  EXPECT_EQ(store.getProfileList()->getCurrentProfile()->getLevel(), 1);
-  EXPECT_EQ(store.getProfileList()->getCurrentProfile()->getScore(), 2500);
+  CProfile* player = StoredPlayer();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(std::string(player->getName()), kPlayer);
+  EXPECT_EQ(player->getLevel(), 1);
+  EXPECT_EQ(player->getScore(), 2500);
 }
 
 }  // namespace
