@@ -19,6 +19,27 @@ namespace {
 
 using ScriptedSwim = FishFixture;
 
+// The script's own generator, so the fish's draws stay theirs, and a cursor wandering in and out
+// of the board's 440 x 440 square with the attraction point switched on and off every 400 frames.
+struct Wanderer {
+  uint32_t state;
+  CVector3 cursor{0, 0, 0};
+
+  float next() {
+    state = state * 1103515245u + 12345u;
+    return static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
+  }
+  void move(CGameServices& services, int frame) {
+    cursor += CVector3((next() - 0.5f) * 60.0f, (next() - 0.5f) * 60.0f, 0.0f);
+    cursor.x = std::fmax(-500.0f, std::fmin(500.0f, cursor.x));
+    cursor.y = std::fmax(-350.0f, std::fmin(350.0f, cursor.y));
+    services.cursorPosition = cursor;
+    services.cursorOutsideField = std::fabs(cursor.x) > 220.0f || std::fabs(cursor.y) > 220.0f;
+    services.attractionActive = (frame / 400) % 2 == 1;
+    services.attractionPoint = services.attractionActive ? CVector3(next() * 200 - 100, -100, 0) : CVector3(0, -1000, 0);
+  }
+};
+
 TEST_F(ScriptedSwim, ThreeThousandFrames) {
   g_heights.setPoints({{-500, -250, 0}, {-100, -280, 0}, {200, -240, 0}, {500, -260, 0}});
   SeedRandom(2024);
@@ -26,13 +47,7 @@ TEST_F(ScriptedSwim, ThreeThousandFrames) {
   fish().createFishes("percula.object", 5, false, 1.0f / 6.0f, true);
   ASSERT_EQ(fish().getBackgroundFish().size() + fish().getForegroundFish().size(), 15u);
 
-  // The script has its own generator, so the fish's draws stay theirs.
-  uint32_t state = 12345;
-  auto next = [&state]() {
-    state = state * 1103515245u + 12345u;
-    return static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
-  };
-  CVector3 cursor(0, 0, 0);
+  Wanderer script{12345};
   int eaten = 0;
   const float maxK = 0.2083333f / 0.2f;
   const float step = 150.0f * maxK * 0.05f;
@@ -57,15 +72,8 @@ TEST_F(ScriptedSwim, ThreeThousandFrames) {
   };
 
   for (int frame = 0; frame < 3000; ++frame) {
-    // The cursor wanders, in and out of the board's 440 x 440 square.
-    cursor += CVector3((next() - 0.5f) * 60.0f, (next() - 0.5f) * 60.0f, 0.0f);
-    cursor.x = std::fmax(-500.0f, std::fmin(500.0f, cursor.x));
-    cursor.y = std::fmax(-350.0f, std::fmin(350.0f, cursor.y));
-    services().cursorPosition = cursor;
-    services().cursorOutsideField = std::fabs(cursor.x) > 220.0f || std::fabs(cursor.y) > 220.0f;
-    services().attractionActive = (frame / 400) % 2 == 1;
-    services().attractionPoint = services().attractionActive ? CVector3(next() * 200 - 100, -100, 0) : CVector3(0, -1000, 0);
-    if (frame % 50 == 0) food().dropFood(CVector3(next() * 400 - 200, next() * 400 - 200, 0));
+    script.move(services(), frame);
+    if (frame % 50 == 0) food().dropFood(CVector3(script.next() * 400 - 200, script.next() * 400 - 200, 0));
 
     Frame();
     const size_t before = food().getPieces().size();
@@ -123,22 +131,11 @@ TEST_F(ScriptedSwim, EveryFishKeepsComingBackIntoView) {
     all.insert(all.end(), fish().getForegroundFish().begin(), fish().getForegroundFish().end());
     ASSERT_EQ(all.size(), 25u);
 
-    uint32_t state = 4242;
-    auto next = [&state]() {
-      state = state * 1103515245u + 12345u;
-      return static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
-    };
-    CVector3 cursor(0, 0, 0);
+    Wanderer script{4242};
     std::vector<int> lastSeen(all.size(), 0), outOfView(all.size(), 0);
     for (int frame = 1; frame <= frames; ++frame) {
       if (scared) {
-        cursor += CVector3((next() - 0.5f) * 60.0f, (next() - 0.5f) * 60.0f, 0.0f);
-        cursor.x = std::fmax(-500.0f, std::fmin(500.0f, cursor.x));
-        cursor.y = std::fmax(-350.0f, std::fmin(350.0f, cursor.y));
-        services().cursorPosition = cursor;
-        services().cursorOutsideField = std::fabs(cursor.x) > 220.0f || std::fabs(cursor.y) > 220.0f;
-        services().attractionActive = (frame / 400) % 2 == 1;
-        services().attractionPoint = services().attractionActive ? CVector3(next() * 200 - 100, -100, 0) : CVector3(0, -1000, 0);
+        script.move(services(), frame);
       }
       Step(ms);
       for (size_t i = 0; i < all.size(); ++i) {
