@@ -49,7 +49,7 @@ class DemoProgramOn {
   DemoProgramOn(const DemoProgramOn&) = delete;
   DemoProgramOn& operator=(const DemoProgramOn&) = delete;
 
-  // The program runs once per process; each run here starts from an empty loader and store.
+  // Each test starts from an empty loader and animation store, whatever ran before it.
   static void Fresh() {
     CSceneLoader::getSingleton().setDone(false);
     CAnimationManager::clear();
