@@ -177,8 +177,7 @@ void CSoundManager::unloadAll() {
 }
 
 void CSoundManager::setBackend(std::unique_ptr<plat::ISoundBackend> backend) {
-  soundGroups.clear();
-  musicTracks.clear();
+  unloadAll();
   device = std::move(backend);
   m_bDeviceOpened = false;
 }

@@ -149,8 +149,7 @@ class PlaythroughOn : public ::testing::Test {
       return true;
     }
     if (CItemTooltips::getSingleton().isShowing()) {
-      route->click(400, 560);  // off the board: the click only closes it
-      wait = 2;
+      CloseTooltip(wait);
       return true;
     }
     return false;
@@ -398,7 +397,8 @@ class PlaythroughOn : public ::testing::Test {
     }, 3200);
   }
 
-  // An open tooltip stops the clock: a click off the board closes it, a few frames apart.
+  // An open tooltip stops the clock: a click off the board closes it (it does nothing else
+  // there), a few frames apart.
   void CloseTooltip(int& wait) {
     if (wait > 0) {
       --wait;

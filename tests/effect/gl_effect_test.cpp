@@ -21,6 +21,8 @@
 using namespace plat;
 namespace fx = plat::fx;
 using testsupport::GlInteger;
+using testsupport::UnitEnabled;
+using testsupport::UnitEnv;
 using testsupport::UnitConstant;
 
 namespace {
@@ -39,19 +41,6 @@ class GlEffectTest : public testsupport::GlDeviceFixture {
     for (uint32_t i = 0; i < effect.GetParameterCount(); ++i)
       if (effect.GetParameterDesc(i)->name == name) return static_cast<int>(i);
     return -1;
-  }
-  GLint UnitEnv(unsigned unit, GLenum name) {
-    GLint value = 0;
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glGetTexEnviv(GL_TEXTURE_ENV, name, &value);
-    glActiveTexture(GL_TEXTURE0);
-    return value;
-  }
-  bool UnitEnabled(unsigned unit) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    const bool on = glIsEnabled(GL_TEXTURE_2D) == GL_TRUE;
-    glActiveTexture(GL_TEXTURE0);
-    return on;
   }
   unsigned Units() { return static_cast<unsigned>(std::min<GLint>(GlInteger(GL_MAX_TEXTURE_UNITS), 8)); }
 };

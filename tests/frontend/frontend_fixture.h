@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "event_queue.h"
 #include "services.h"
 #include "sprite_kit_fixture.h"
 
@@ -39,16 +40,7 @@ class FrontendFixture : public SpriteKitFixture {
   }
 
   // Every record left in the services' queue, in order; the queue is then empty.
-  std::vector<int> DrainEvents() {
-    std::vector<int> codes;
-    CGameServices& services = CGameServices::getSingleton();
-    GAME_EVENT record;
-    while (services.peekEvent(record)) {
-      codes.push_back(record.code);
-      services.popEvent();
-    }
-    return codes;
-  }
+  std::vector<int> DrainEvents() { return DrainEventCodes(); }
 
   // What the frame queued, as "picture@x,y" with the centre of each sprite's quad.
   std::vector<std::string> Drawn() const {

@@ -11,6 +11,7 @@
 #include "Business/settings.h"
 #include "dialogmanager.h"
 #include "gui_fixture.h"
+#include "event_queue.h"
 #include "services.h"
 #include "sound_log.h"
 #include "temp_dir.h"
@@ -78,11 +79,7 @@ class GuiSystemFixture : public SkinFixture {
     for (const GAME_EVENT& record : CGameServices::getSingleton().eventQueue) codes.push_back(record.code);
     return codes;
   }
-  static void DrainQueue() {
-    CGameServices& services = CGameServices::getSingleton();
-    GAME_EVENT record;
-    while (services.peekEvent(record)) services.popEvent();
-  }
+  static void DrainQueue() { DrainEventCodes(); }
 
   CDialogManager& Dialogs() { return CDialogManager::getSingleton(); }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board_data.h"
+#include "event_queue.h"
 #include "gui_test_system.h"
 #include "panel_pictures.h"
 #include "services.h"
@@ -18,13 +19,7 @@ class PanelFixture : public BoardFixture {
  protected:
   void WriteDataSet() override {
     BoardFixture::WriteDataSet();
-    WritePanelPictures(
-        [this](const std::string& name, uint32_t w, uint32_t h) {
-          if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dds") == 0) WriteDds(name, w, h);
-          else WritePng(name, w, h, 0xFFFFFFFFu);
-        },
-                       [this](const std::string& name, const std::string& text) { Write(name, text); });
-    GuiTestSystem::WriteData([this](const std::string& name, const std::string& bytes) { WriteData(name, bytes); }, true);
+    WritePanelData();
   }
   void SetUp() override {
     BoardFixture::SetUp();
@@ -52,16 +47,7 @@ class PanelFixture : public BoardFixture {
     BoardFixture::TearDown();
   }
   // The codes left in the game-event queue, in order; the queue is then empty.
-  static std::vector<int> Drain() {
-    std::vector<int> codes;
-    CGameServices& services = CGameServices::getSingleton();
-    GAME_EVENT record;
-    while (services.peekEvent(record)) {
-      codes.push_back(record.code);
-      services.popEvent();
-    }
-    return codes;
-  }
+  static std::vector<int> Drain() { return DrainEventCodes(); }
   static void Mouse(float worldX, float worldY) {
     CGameServices::getSingleton().cursorPosition = Quenlor::CVector3(worldX, worldY, 0.0f);
   }

@@ -5,11 +5,13 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "board_harness.h"
 #include "cell.h"
+#include "event_queue.h"
 #include "gui_test_system.h"
 #include "log_capture.h"
 #include "quenlor_cegui.h"
@@ -237,14 +239,8 @@ TEST_F(TooltipTest, CellsDeletedUnderAnOpenTooltip) {
   EXPECT_EQ(hint->cells[1], nullptr);
   tooltips().closeCurrent();
   auto drain = [] {
-    int settled = 0;
-    CGameServices& services = CGameServices::getSingleton();
-    GAME_EVENT record;
-    while (services.peekEvent(record)) {
-      settled += record.code == GE_BOARD_SETTLED ? 1 : 0;
-      services.popEvent();
-    }
-    return settled;
+    const std::vector<int> codes = testsupport::DrainEventCodes();
+    return static_cast<int>(std::count(codes.begin(), codes.end(), GE_BOARD_SETTLED));
   };
   int settled = 0;
   for (int i = 0; i < 100; ++i) {

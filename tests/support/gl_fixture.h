@@ -103,6 +103,21 @@ inline GLint GlInteger(GLenum name) {
   return value;
 }
 
+// What GL holds on one texture unit.
+inline GLint UnitEnv(unsigned unit, GLenum name) {
+  GLint value = 0;
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glGetTexEnviv(GL_TEXTURE_ENV, name, &value);
+  glActiveTexture(GL_TEXTURE0);
+  return value;
+}
+inline bool UnitEnabled(unsigned unit) {
+  glActiveTexture(GL_TEXTURE0 + unit);
+  const bool on = glIsEnabled(GL_TEXTURE_2D) == GL_TRUE;
+  glActiveTexture(GL_TEXTURE0);
+  return on;
+}
+
 // GL's constant colour of one unit as an ARGB word.
 inline uint32_t UnitConstant(unsigned unit) {
   float rgba[4] = {};

@@ -14,6 +14,8 @@
 using namespace plat;
 using testsupport::GlInteger;
 using testsupport::UnitConstant;
+using testsupport::UnitEnabled;
+using testsupport::UnitEnv;
 
 namespace {
 
@@ -23,20 +25,6 @@ struct ScreenVertex {
   float u, v;
 };
 
-// What GL holds on one unit.
-GLint UnitEnv(unsigned unit, GLenum name) {
-  GLint value = 0;
-  glActiveTexture(GL_TEXTURE0 + unit);
-  glGetTexEnviv(GL_TEXTURE_ENV, name, &value);
-  glActiveTexture(GL_TEXTURE0);
-  return value;
-}
-bool UnitEnabled(unsigned unit) {
-  glActiveTexture(GL_TEXTURE0 + unit);
-  const bool on = glIsEnabled(GL_TEXTURE_2D) == GL_TRUE;
-  glActiveTexture(GL_TEXTURE0);
-  return on;
-}
 GLint Sampler(unsigned unit, GLenum name) {
   glActiveTexture(GL_TEXTURE0 + unit);
   const GLuint sampler = static_cast<GLuint>(GlInteger(GL_SAMPLER_BINDING));

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "animation.h"
+#include "gui_test_system.h"
+#include "panel_pictures.h"
 #include "quenlor_random.h"
 #include "spritevb.h"
 #include "tooltips.h"
@@ -125,6 +127,16 @@ void BoardFixture::WriteFrameList(const std::string& name, int fps, int count) {
   std::string text = "#" + std::to_string(fps) + "\n";
   for (int i = 0; i < count; ++i) text += "fr" + std::to_string(i) + ".png\n";
   Write(name, text);
+}
+
+void BoardFixture::WritePanelData() {
+  WritePanelPictures(
+      [this](const std::string& name, uint32_t w, uint32_t h) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dds") == 0) WriteDds(name, w, h);
+        else WritePng(name, w, h, 0xFFFFFFFFu);
+      },
+      [this](const std::string& name, const std::string& text) { Write(name, text); });
+  GuiTestSystem::WriteData([this](const std::string& name, const std::string& bytes) { WriteData(name, bytes); }, true);
 }
 
 void BoardFixture::WriteDataSet() {

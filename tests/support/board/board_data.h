@@ -80,6 +80,9 @@ class BoardFixture : public SpriteKitFixture {
 
  protected:
   void WriteDataSet() override;
+  // The in-game panel's placeholder pictures (white) and the GUI's data set with its skin, for
+  // the fixtures that show the panel.
+  void WritePanelData();
 };
 
 }  // namespace testsupport

@@ -12,6 +12,7 @@
 #include "animation.h"
 #include "fake_engine.h"
 #include "platform/audio/audio_fake.h"
+#include "program_run.h"
 #include "quenlor_annotation.h"
 #include "quenlor_events.h"
 #include "quenlor_renderqueue.h"
@@ -60,20 +61,7 @@ class DemoProgramOn {
   std::string Log() const { return ReadFile(UserFolder() + "/vasklog.txt"); }
 
   // The log's error lines but those every effect gives for its container parameter.
-  static std::vector<std::string> ErrorLines(const std::string& log) {
-    std::vector<std::string> errors;
-    size_t start = 0;
-    while (start < log.size()) {
-      size_t end = log.find('\n', start);
-      if (end == std::string::npos) end = log.size();
-      const std::string line = log.substr(start, end - start);
-      if (line.find(" [ERROR] ") != std::string::npos &&
-          line.find("Unknown parameter semantics") == std::string::npos)
-        errors.push_back(line);
-      start = end + 1;
-    }
-    return errors;
-  }
+  static std::vector<std::string> ErrorLines(const std::string& log) { return LogErrorLines(log); }
 
   TempDir home, data;
   ScopedEnv env;

@@ -10,7 +10,6 @@
 #include "dialogmanager.h"
 #include "fish.h"
 #include "ogg_tone.h"
-#include "panel_pictures.h"
 #include "platform/audio/audio_fake.h"
 #include "sceneloader.h"
 #include "sceneman.h"
@@ -47,13 +46,7 @@ void GameHarness::WriteDataSet() {
   WritePng("dot_a.png", 8, 8, 0xFFFFFF00u);
   Write("small_map.ifl", "#10 dot_a.png");
   WriteLogoAndLoadingPictures();
-  WritePanelPictures(
-      [this](const std::string& name, uint32_t w, uint32_t h) {
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dds") == 0) WriteDds(name, w, h);
-        else WritePng(name, w, h, 0xFFFFFFFFu);
-      },
-      [this](const std::string& name, const std::string& text) { Write(name, text); });
-  GuiTestSystem::WriteData([this](const std::string& name, const std::string& bytes) { WriteData(name, bytes); }, true);
+  WritePanelData();
 }
 
 void GameHarness::SetUp() {
