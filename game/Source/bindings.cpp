@@ -4,11 +4,11 @@
 #include <luabind/exception_handler.hpp>
 #include <luabind/luabind.hpp>
 
-#include "animation.h"
+#include "Board/animation.h"
+#include "Board/type.h"
+#include "Services/services.h"
 #include "quenlor_exception.h"
 #include "quenlor_string.h"
-#include "services.h"
-#include "type.h"
 
 float fishFullTimer = 5.0f;
 

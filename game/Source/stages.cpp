@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <typeinfo>
 
-#include "Game/Sprites/sprite.h"
-#include "Game/World/animals.h"
-#include "Game/World/sceneman.h"
 #include "Game/game.h"
 #include "Renderstages/quenlor_rsannotation.h"
 #include "Renderstages/quenlor_rsbasic.h"
 #include "Renderstages/quenlor_rsrendertargets.h"
+#include "Services/services.h"
+#include "Sprites/sprite.h"
+#include "World/animals.h"
+#include "World/sceneman.h"
 #include "platform/vertex_format.h"
 #include "quenlor_baseeffect.h"
 #include "quenlor_cegui.h"
@@ -19,7 +20,6 @@
 #include "quenlor_meshnode.h"
 #include "quenlor_renderqueue.h"
 #include "quenlor_timer.h"
-#include "services.h"
 
 namespace Quenlor {
 

@@ -20,9 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "animals.h"
-#include "fish.h"
-#include "food.h"
+#include "Services/services.h"
+#include "Sprites/sceneloader.h"
+#include "World/animals.h"
+#include "World/fish.h"
+#include "World/food.h"
 #include "platform/folders.h"
 #include "platform/fx_format.h"
 #include "quenlor_annotation.h"
@@ -35,18 +37,16 @@
 #include "quenlor_object.h"
 #include "quenlor_renderqueue.h"
 #include "quenlor_resourcemanager.h"
-#include "quenlor_screenshot.h"
-#include "quenlor_string.h"
 #include "quenlor_root.h"
 #include "quenlor_rsannotation.h"
 #include "quenlor_rsbasic.h"
 #include "quenlor_rsrendertargets.h"
 #include "quenlor_rsscreenquad.h"
+#include "quenlor_screenshot.h"
 #include "quenlor_splinenode.h"
 #include "quenlor_steerhandler.h"
+#include "quenlor_string.h"
 #include "quenlor_texturemanager.h"
-#include "sceneloader.h"
-#include "services.h"
 
 using namespace Quenlor;
 

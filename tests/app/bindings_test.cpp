@@ -11,14 +11,14 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "animation.h"
+#include "Board/animation.h"
+#include "Board/type.h"
+#include "Services/services.h"
 #include "bindings.h"
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
 #include "quenlor_scripting.h"
-#include "services.h"
 #include "sprite_kit_fixture.h"
-#include "type.h"
 
 namespace {
 

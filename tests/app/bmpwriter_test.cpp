@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "bmpwriter.h"
+#include "Services/bmpwriter.h"
 #include "temp_dir.h"
 
 namespace {

@@ -6,18 +6,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "Board/field.h"
+#include "Board/tooltips.h"
 #include "Business/profiles.h"
 #include "Business/settings.h"
-#include "digitcounter.h"
-#include "field.h"
-#include "gamepanel.h"
+#include "Gui/digitcounter.h"
+#include "Gui/gamepanel.h"
+#include "Services/services.h"
+#include "Services/soundmanager.h"
 #include "game_harness.h"
 #include "quenlor_annotation.h"
 #include "quenlor_camera.h"
 #include "quenlor_timer.h"
-#include "services.h"
-#include "soundmanager.h"
-#include "tooltips.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Sprites/sceneloader.h"
+#include "Sprites/sprite.h"
 #include "application.h"
 #include "game_harness.h"
-#include "sceneloader.h"
-#include "sprite.h"
 
 using Quenlor::CClientApplication;
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "animals.h"
-#include "sceneman.h"
-#include "services.h"
-#include "sprite_kit_fixture.h"
+#include "Services/services.h"
+#include "World/animals.h"
+#include "World/sceneman.h"
 #include "quenlor_meshnode.h"
 #include "quenlor_timer.h"
+#include "sprite_kit_fixture.h"
 #include "stages.h"
 
 using namespace testsupport;

@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "Services/services.h"
+#include "Sprites/spritevb.h"
+#include "World/food.h"
 #include "board_harness.h"
-#include "food.h"
 #include "quenlor_random.h"
 #include "quenlor_timer.h"
-#include "services.h"
-#include "spritevb.h"
 
 namespace {
 

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "Sprites/sprite.h"
+#include "Sprites/spritevb.h"
 #include "platform/gl/gl_calls.h"
 #include "platform/gl/gl_system.h"
 #include "quenlor_camera.h"
@@ -34,8 +36,6 @@
 #include "quenlor_root.h"
 #include "quenlor_rsbasic.h"
 #include "quenlor_texturemanager.h"
-#include "sprite.h"
-#include "spritevb.h"
 
 using namespace Quenlor;
 

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
+#include "Sprites/paths.h"
+#include "Sprites/sprite.h"
+#include "Sprites/spritevb.h"
 #include "board_test_util.h"
-#include "paths.h"
 #include "quenlor_exception.h"
 #include "quenlor_random.h"
 #include "quenlor_timer.h"
-#include "sprite.h"
-#include "spritevb.h"
 
 using Quenlor::CVector3;
 

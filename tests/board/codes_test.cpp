@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "level.h"
+#include "Board/level.h"
+#include "Board/type.h"
 #include "quenlor_exception.h"
 #include "quenlor_random.h"
-#include "type.h"
 
 TEST(CellCodes, DecodeTable) {
   struct Case {

@@ -1,6 +1,6 @@
 // Cell destructors on the board: the plain moving destroyer's timing, the board's processing of
 // active and finished destroyers, and what waits for them.
-#include "destructor.h"
+#include "Board/destructor.h"
 #include "log_capture.h"
 #include "play_util.h"
 

@@ -1,8 +1,8 @@
 // The board's drawing: the order of one frame's submissions, the blinking highlight and the
 // marked background.
-#include "destructor.h"
+#include "Board/destructor.h"
+#include "Sprites/sprite.h"
 #include "play_util.h"
-#include "sprite.h"
 
 using playtest::Layout;
 using playtest::PlayTest;

@@ -7,13 +7,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "Board/tooltips.h"
+#include "Sprites/simpleanim.h"
+#include "Sprites/sprite.h"
+#include "Sprites/spritevb.h"
 #include "board_test_util.h"
 #include "quenlor_exception.h"
 #include "quenlor_random.h"
-#include "simpleanim.h"
-#include "sprite.h"
-#include "spritevb.h"
-#include "tooltips.h"
 
 using boardtest::FieldFixture;
 using boardtest::Grid;

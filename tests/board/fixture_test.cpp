@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "level.h"
+#include "Board/level.h"
 #include "level_notation.h"
 
 TEST(BoardFixture, NotationBecomesCellCodes) {

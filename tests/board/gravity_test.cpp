@@ -1,11 +1,11 @@
 // Destruction, gravity and refill: what destroying one cell does, falls and entries, the fall
 // counter, the chest's drop and its arrival at the bottom, and the cell's item bookkeeping.
-#include "animation.h"
-#include "food.h"
+#include "Board/animation.h"
+#include "Services/services.h"
+#include "Services/soundmanager.h"
+#include "World/food.h"
 #include "play_util.h"
 #include "quenlor_random.h"
-#include "services.h"
-#include "soundmanager.h"
 
 using playtest::CountType;
 using playtest::Layout;

@@ -2,13 +2,13 @@
 // animation ends, and what a cell does with them.
 #include <gtest/gtest.h>
 
+#include "Services/services.h"
+#include "Sprites/paths.h"
+#include "Sprites/simpleanim.h"
+#include "Sprites/sprite.h"
+#include "Sprites/spritevb.h"
 #include "board_test_util.h"
-#include "paths.h"
 #include "quenlor_random.h"
-#include "services.h"
-#include "simpleanim.h"
-#include "sprite.h"
-#include "spritevb.h"
 
 using Quenlor::CVector3;
 

@@ -1,9 +1,9 @@
 // Swap resolution: which runs a swap or a placement makes, what they destroy, which bonus items
 // big groups leave, the swap back, double items and disabled cells.
-#include "animation.h"
+#include "Board/animation.h"
+#include "Sprites/simpleanim.h"
 #include "play_util.h"
 #include "quenlor_random.h"
-#include "simpleanim.h"
 
 using playtest::CountType;
 using playtest::Layout;

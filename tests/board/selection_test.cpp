@@ -1,6 +1,6 @@
 // Selection and swapping: presses, drags and releases on the board.
+#include "Services/services.h"
 #include "play_util.h"
-#include "services.h"
 
 using playtest::Layout;
 using playtest::PlayTest;

@@ -7,11 +7,11 @@
 #include <memory>
 #include <ostream>
 
-#include "bombs.h"
+#include "Board/bombs.h"
+#include "Board/powerups.h"
+#include "Sprites/sprite.h"
 #include "bonus_fixture.h"
-#include "powerups.h"
 #include "quenlor_random.h"
-#include "sprite.h"
 
 using bonustest::BonusFixture;
 using Quenlor::CVector3;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "Board/destructor.h"
+#include "Services/services.h"
 #include "board_test_util.h"
-#include "destructor.h"
-#include "services.h"
 
 namespace bonustest {
 

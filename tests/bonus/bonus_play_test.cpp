@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <set>
 
+#include "Services/services.h"
 #include "bonus_fixture.h"
 #include "play_util.h"
 #include "quenlor_random.h"
 #include "scripted_play.h"
-#include "services.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <ostream>
 #include <set>
 
+#include "Board/powerups.h"
+#include "Services/services.h"
+#include "Services/soundmanager.h"
 #include "bonus_fixture.h"
 #include "play_util.h"
-#include "powerups.h"
 #include "quenlor_random.h"
 #include "scripted_play.h"
-#include "services.h"
-#include "soundmanager.h"
 
 using playtest::Layout;
 using Quenlor::CVector3;

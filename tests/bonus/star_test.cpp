@@ -4,9 +4,9 @@
 #include <cmath>
 #include <regex>
 
+#include "Board/starbonus.h"
+#include "Sprites/sprite.h"
 #include "bonus_fixture.h"
-#include "sprite.h"
-#include "starbonus.h"
 
 using bonustest::BonusFixture;
 using Quenlor::CVector3;

@@ -7,15 +7,15 @@
 #include <ostream>
 #include <set>
 
-#include "bombs.h"
+#include "Board/bombs.h"
+#include "Board/powerups.h"
+#include "Board/starbonus.h"
+#include "Services/services.h"
+#include "Sprites/sprite.h"
+#include "Sprites/spritevb.h"
 #include "bonus_fixture.h"
 #include "play_util.h"
-#include "powerups.h"
 #include "quenlor_random.h"
-#include "services.h"
-#include "sprite.h"
-#include "spritevb.h"
-#include "starbonus.h"
 
 using playtest::Layout;
 using Quenlor::CVector3;

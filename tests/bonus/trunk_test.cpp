@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
+#include "Board/field.h"
+#include "Board/trunkeffect.h"
+#include "Board/type.h"
+#include "Services/services.h"
+#include "Sprites/sprite.h"
 #include "bonus_fixture.h"
-#include "field.h"
-#include "services.h"
-#include "sprite.h"
-#include "trunkeffect.h"
-#include "type.h"
 
 using boardtest::Grid;
 using bonustest::BonusFixture;

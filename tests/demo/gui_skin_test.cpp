@@ -6,10 +6,10 @@
 
 #include <memory>
 
+#include "Services/guiframehandler.h"
+#include "Services/nulllogger.h"
 #include "demo_layout.h"
 #include "device_fixture.h"
-#include "guiframehandler.h"
-#include "nulllogger.h"
 #include "quenlor_cegui.h"
 #include "quenlor_renderqueue.h"
 #include "quenlor_texturemanager.h"

@@ -11,9 +11,12 @@
 #include <set>
 #include <sstream>
 
+#include "Board/field.h"
+#include "Board/type.h"
+#include "Services/xmllocale.h"
+#include "World/sceneman.h"
 #include "board_data.h"
 #include "demo_layout.h"
-#include "field.h"
 #include "platform/effect_runtime.h"
 #include "platform/fake/fake_graphics.h"
 #include "platform/image.h"
@@ -21,12 +24,9 @@
 #include "quenlor_log.h"
 #include "quenlor_object.h"
 #include "recipe.h"
-#include "sceneman.h"
 #include "scripted_play.h"
-#include "sprite_kit_fixture.h"
 #include "sound_list.h"
-#include "type.h"
-#include "xmllocale.h"
+#include "sprite_kit_fixture.h"
 
 using demotest::AllRecipes;
 using demotest::Layout;

@@ -1,8 +1,8 @@
 // The mini-game and the level after it, played from a stored profile that has won level 0: pairs of
 // cards opened until the fish is freed, the power-up chosen before the level, its button filled by
 // the items destroyed, armed on the panel and aimed at the board, and the shuffle button once.
+#include "Gui/powerupdialog.h"
 #include "playthrough.h"
-#include "powerupdialog.h"
 
 namespace e2e {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/game.h"
 #include "application.h"
-#include "game.h"
 #include "platform/graphics.h"
 #include "quenlor_root.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "basewindow.h"
+#include "Gui/basewindow.h"
+#include "Services/guistrings.h"
 #include "gui_system_fixture.h"
-#include "guistrings.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "digitcounter.h"
+#include "Gui/digitcounter.h"
+#include "Sprites/sprite.h"
 #include "frontend_fixture.h"
-#include "sprite.h"
 
 using Quenlor::CVector3;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Services/services.h"
 #include "event_queue.h"
-#include "services.h"
 #include "sprite_kit_fixture.h"
 
 namespace testsupport {

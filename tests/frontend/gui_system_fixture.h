@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Business/settings.h"
-#include "dialogmanager.h"
-#include "gui_fixture.h"
+#include "Gui/dialogmanager.h"
+#include "Services/services.h"
 #include "event_queue.h"
-#include "services.h"
+#include "gui_fixture.h"
 #include "sound_log.h"
 #include "temp_dir.h"
 

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "hints.h"
+#include "Gui/hints.h"
+#include "Sprites/sprite.h"
 #include "panel_fixture.h"
-#include "sprite.h"
 
 using Quenlor::CVector3;
 

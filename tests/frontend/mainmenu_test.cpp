@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "gui.h"
+#include "Gui/gui.h"
+#include "Gui/mainmenuwindow.h"
+#include "Gui/messagebox.h"
+#include "Gui/profiledialogs.h"
+#include "Gui/ruleswindow.h"
+#include "Gui/settingswindow.h"
+#include "Gui/topscoreswindow.h"
+#include "Services/guistrings.h"
 #include "gui_system_fixture.h"
-#include "guistrings.h"
-#include "mainmenuwindow.h"
-#include "messagebox.h"
 #include "platform/fx_format.h"
-#include "profiledialogs.h"
 #include "quenlor_cegui.h"
 #include "quenlor_root.h"
-#include "ruleswindow.h"
-#include "settingswindow.h"
-#include "topscoreswindow.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "Gui/map.h"
+#include "Sprites/sceneloader.h"
+#include "Sprites/sprite.h"
 #include "frontend_fixture.h"
-#include "map.h"
 #include "math_compare.h"
-#include "sceneloader.h"
-#include "sprite.h"
 
 using Quenlor::CVector3;
 using testsupport::VectorNear;

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "cursor.h"
+#include "Gui/cursor.h"
+#include "Gui/ruleswindow.h"
+#include "Gui/settingswindow.h"
+#include "Gui/topscoreswindow.h"
+#include "Services/guistrings.h"
+#include "Services/soundmanager.h"
 #include "gui_system_fixture.h"
-#include "guistrings.h"
 #include "platform/audio/audio_fake.h"
 #include "quenlor_cegui.h"
 #include "quenlor_d3d9renderwindow.h"
-#include "ruleswindow.h"
-#include "settingswindow.h"
-#include "soundmanager.h"
-#include "topscoreswindow.h"
 
 namespace {
 

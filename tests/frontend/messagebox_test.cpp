@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Gui/messagebox.h"
+#include "Services/guistrings.h"
+#include "Sprites/sprite.h"
 #include "gui_system_fixture.h"
-#include "guistrings.h"
-#include "messagebox.h"
-#include "sprite.h"
 
 namespace {
 

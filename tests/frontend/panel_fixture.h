@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Services/services.h"
 #include "board_data.h"
 #include "event_queue.h"
 #include "gui_test_system.h"
 #include "panel_pictures.h"
-#include "services.h"
 #include "sound_log.h"
 
 namespace testsupport {

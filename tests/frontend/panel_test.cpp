@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "digitcounter.h"
-#include "fillbutton.h"
-#include "food.h"
-#include "gamepanel.h"
+#include "Gui/digitcounter.h"
+#include "Gui/fillbutton.h"
+#include "Gui/gamepanel.h"
+#include "Gui/messagewindow.h"
+#include "Services/soundmanager.h"
+#include "Sprites/sprite.h"
+#include "World/food.h"
 #include "log_capture.h"
-#include "messagewindow.h"
 #include "panel_fixture.h"
 #include "quenlor_cegui.h"
 #include "quenlor_timer.h"
-#include "soundmanager.h"
-#include "sprite.h"
 
 using Quenlor::CVector3;
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "Gui/messagebox.h"
+#include "Gui/profiledialogs.h"
+#include "Services/guistrings.h"
 #include "gui_system_fixture.h"
-#include "guistrings.h"
-#include "messagebox.h"
-#include "profiledialogs.h"
 #include "quenlor_cegui.h"
 
 namespace {

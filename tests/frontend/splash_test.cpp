@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "Gui/splash.h"
+#include "Sprites/sprite.h"
+#include "Sprites/spritevb.h"
 #include "frontend_fixture.h"
-#include "sprite.h"
-#include "splash.h"
-#include "spritevb.h"
 
 using Quenlor::CVector3;
 

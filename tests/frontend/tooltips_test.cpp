@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "Board/cell.h"
+#include "Board/tooltips.h"
+#include "Services/services.h"
+#include "Sprites/sprite.h"
 #include "board_harness.h"
-#include "cell.h"
 #include "event_queue.h"
 #include "gui_test_system.h"
 #include "log_capture.h"
 #include "quenlor_cegui.h"
 #include "quenlor_timer.h"
-#include "services.h"
-#include "sprite.h"
-#include "tooltips.h"
 
 using Quenlor::CVector3;
 

@@ -1,7 +1,7 @@
 // The combo rule of a resolved swap, as a table.
 #include <gtest/gtest.h>
 
-#include "gameevents.h"
+#include "Game/gameevents.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The screen fade: midpoint reporting, restarts, alpha and the pause floor.
 #include <gtest/gtest.h>
 
-#include "fade.h"
+#include "Game/fade.h"
 #include "quenlor_meshnode.h"
 #include "quenlor_timer.h"
 

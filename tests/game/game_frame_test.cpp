@@ -9,10 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "animation.h"
-#include "bubbles.h"
-#include "cell.h"
-#include "field.h"
+#include "Board/animation.h"
+#include "Board/cell.h"
+#include "Board/field.h"
+#include "Board/tooltips.h"
+#include "Board/type.h"
+#include "Game/bubbles.h"
+#include "Services/services.h"
+#include "Services/xmllocale.h"
+#include "Sprites/sprite.h"
 #include "game_harness.h"
 #include "platform/fx_format.h"
 #include "quenlor_cegui.h"
@@ -20,11 +25,6 @@
 #include "quenlor_d3d9renderwindow.h"
 #include "quenlor_random.h"
 #include "quenlor_texturemanager.h"
-#include "services.h"
-#include "sprite.h"
-#include "tooltips.h"
-#include "type.h"
-#include "xmllocale.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "levelinfo.h"
+#include "Game/levelinfo.h"
 #include "log_capture.h"
 #include "quenlor_exception.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "staterequests.h"
+#include "Game/staterequests.h"
 
 namespace {
 

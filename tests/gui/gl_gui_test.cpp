@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "Services/guiframehandler.h"
+#include "Services/nulllogger.h"
 #include "gl_engine.h"
-#include "guiframehandler.h"
-#include "nulllogger.h"
 #include "png_file.h"
 #include "quenlor_cegui.h"
 #include "quenlor_resourcemanager.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Services/guiframehandler.h"
 #include "device_fixture.h"
 #include "gui_test_system.h"
-#include "guiframehandler.h"
 #include "quenlor_cegui.h"
 #include "quenlor_renderqueue.h"
 #include "quenlor_texturemanager.h"

@@ -1,7 +1,7 @@
 // Input injection through the GUI frame handler: mouse position, clicks and double clicks,
 // the right button, scan codes and characters.
+#include "Services/guistrings.h"
 #include "gui_fixture.h"
-#include "guistrings.h"
 #include "quenlor_d3d9renderwindow.h"
 
 using Quenlor::CInputEvent;

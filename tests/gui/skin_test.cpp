@@ -4,8 +4,8 @@
 #include <cstring>
 #include <set>
 
+#include "Services/guistrings.h"
 #include "gui_fixture.h"
-#include "guistrings.h"
 
 using Quenlor::CCEGUIRenderer;
 

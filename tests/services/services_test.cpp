@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "helpers.h"
+#include "Services/helpers.h"
+#include "Services/services.h"
+#include "Services/soundmanager.h"
 #include "platform/audio/audio_fake.h"
 #include "scoped_env.h"
-#include "services.h"
-#include "soundmanager.h"
 
 using Quenlor::CVector3;
 

@@ -4,14 +4,14 @@
 #include <iostream>
 
 #include "Business/settings.h"
+#include "Services/guistrings.h"
+#include "Services/services.h"
+#include "Services/shutdownlists.h"
+#include "Services/singleton.h"
+#include "Sprites/spritevb.h"
 #include "fake_engine.h"
 #include "quenlor_annotation.h"
 #include "quenlor_renderqueue.h"
-#include "guistrings.h"
-#include "services.h"
-#include "shutdownlists.h"
-#include "spritevb.h"
-#include "singleton.h"
 
 TEST(Singletons, CreationOrder) {
   CGameServices::getSingleton();  // links the creators in

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <memory>
 
-#include "kxmlwrapper.h"
+#include "Services/kxmlwrapper.h"
+#include "Services/xmllocale.h"
 #include "log_capture.h"
 #include "platform/cp1251.h"
 #include "quenlor_exception.h"
-#include "xmllocale.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <functional>
 
+#include "Services/services.h"
+#include "Services/soundlists.h"
+#include "Services/soundmanager.h"
 #include "ogg_tone.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "quenlor_resourcemanager.h"
-#include "services.h"
-#include "soundlists.h"
-#include "soundmanager.h"
 #include "temp_dir.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "Services/services.h"
+#include "Services/soundmanager.h"
 #include "ogg_tone.h"
 #include "platform/audio/audio_fake.h"
-#include "services.h"
-#include "soundmanager.h"
 
 class SoundTest : public ::testing::Test {
  protected:

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Services/soundlists.h"
 #include "fake_clock.h"
 #include "fake_engine.h"
 #include "log_capture.h"
 #include "quenlor_exception.h"
 #include "quenlor_resourcemanager.h"
 #include "sound_fixture.h"
-#include "soundlists.h"
 #include "temp_dir.h"
 
 using Calls = std::vector<std::string>;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "countdown.h"
-#include "functions.h"
+#include "Sprites/countdown.h"
+#include "Sprites/functions.h"
 #include "quenlor_random.h"
 
 namespace {

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Sprites/sceneloader.h"
+#include "Sprites/sprite.h"
+#include "gl_engine.h"
 #include "platform/gl/gl_system.h"
 #include "quenlor_camera.h"
 #include "quenlor_d3d9rendersystem.h"
@@ -18,9 +21,6 @@
 #include "quenlor_rsbasic.h"
 #include "quenlor_rsrendertargets.h"
 #include "quenlor_texturemanager.h"
-#include "gl_engine.h"
-#include "sceneloader.h"
-#include "sprite.h"
 #include "temp_dir.h"
 
 using namespace Quenlor;

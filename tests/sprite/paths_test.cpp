@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "paths.h"
+#include "Services/services.h"
+#include "Sprites/paths.h"
 #include "quenlor_random.h"
-#include "services.h"
 
 using Quenlor::CVector3;
 

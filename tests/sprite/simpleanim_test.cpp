@@ -1,7 +1,7 @@
 // One-shot animations over sheets and image lists.
 #include <gtest/gtest.h>
 
-#include "simpleanim.h"
+#include "Sprites/simpleanim.h"
 #include "sprite_fixture.h"
 
 namespace {

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "Sprites/sceneloader.h"
+#include "Sprites/sprite.h"
+#include "Sprites/spritevb.h"
 #include "dds_writer.h"
 #include "quenlor_baseeffect.h"
 #include "quenlor_random.h"
 #include "quenlor_texturemanager.h"
 #include "quenlor_timer.h"
-#include "sceneloader.h"
-#include "sprite.h"
 #include "sprite_kit_fixture.h"
-#include "spritevb.h"
 #include "temp_dir.h"
 
 namespace testsupport {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "spritevb.h"
+#include "Sprites/spritevb.h"
 
 namespace {
 bool Parse(const std::string& text, SPRITE_SHEET_DATA& sheet, std::string& error) {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Business/settings.h"
+#include "Services/services.h"
 #include "scoped_env.h"
-#include "services.h"
 #include "temp_dir.h"
 
 class StoreTest : public ::testing::Test {

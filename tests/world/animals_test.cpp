@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "animals.h"
+#include "World/animals.h"
 #include "fish_support.h"
 #include "math_compare.h"
 #include "quenlor_random.h"

@@ -5,10 +5,10 @@
 
 #include <set>
 
-#include "basewindow.h"
+#include "Gui/basewindow.h"
+#include "Sprites/sprite.h"
 #include "log_capture.h"
 #include "screens_support.h"
-#include "sprite.h"
 
 namespace worldtest {
 namespace {

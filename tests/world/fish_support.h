@@ -9,14 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "fish.h"
-#include "food.h"
+#include "Services/services.h"
+#include "World/fish.h"
+#include "World/food.h"
 #include "model_writer.h"
 #include "quenlor_chainnode.h"
 #include "quenlor_node.h"
 #include "quenlor_object.h"
 #include "quenlor_steerhandler.h"
-#include "services.h"
 #include "sprite_kit_fixture.h"
 #include "world_support.h"
 

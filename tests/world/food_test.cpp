@@ -5,9 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include "Sprites/sprite.h"
 #include "fish_support.h"
 #include "quenlor_random.h"
-#include "sprite.h"
 
 using namespace Quenlor;
 using namespace worldtest;

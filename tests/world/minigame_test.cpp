@@ -9,13 +9,13 @@
 #include <map>
 #include <set>
 
+#include "Sprites/simpleanim.h"
+#include "Sprites/sprite.h"
+#include "Sprites/spritevb.h"
 #include "platform/fake/fake_graphics.h"
 #include "platform/fx_format.h"
 #include "quenlor_random.h"
 #include "screens_support.h"
-#include "simpleanim.h"
-#include "sprite.h"
-#include "spritevb.h"
 
 namespace worldtest {
 namespace {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <random>
 
+#include "World/sceneman.h"
 #include "quenlor_exception.h"
 #include "quenlor_node.h"
 #include "quenlor_object.h"
-#include "sceneman.h"
 #include "sprite_kit_fixture.h"
 #include "temp_dir.h"
 

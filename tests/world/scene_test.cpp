@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <memory>
 
+#include "Sprites/sprite.h"
+#include "World/sceneman.h"
 #include "math_compare.h"
 #include "model_writer.h"
 #include "platform/fx_format.h"
 #include "platform/vertex_format.h"
 #include "quenlor_exception.h"
 #include "quenlor_object.h"
-#include "sceneman.h"
-#include "sprite.h"
 #include "sprite_kit_fixture.h"
 #include "temp_dir.h"
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "comics.h"
+#include "Game/comics.h"
+#include "Game/minigame.h"
+#include "Services/xmllocale.h"
 #include "fish_support.h"
 #include "gui_test_system.h"
-#include "minigame.h"
 #include "sound_log.h"
-#include "xmllocale.h"
 
 namespace worldtest {
 

@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "kxmlwrapper.h"
+#include "Services/kxmlwrapper.h"
+#include "Services/services.h"
+#include "Services/singleton.h"
 #include "quenlor_log.h"
 #include "quenlor_string.h"
-#include "services.h"
-#include "singleton.h"
 
 extern const CSingletonCreator g_settingsHolderCreator;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Sprites/sprite.h"
 #include "quenlor_random.h"
-#include "sprite.h"
 
 const char* const CBubbleEmitter::IMAGES[3] = {"bubble_00.ifl", "bubble_01.ifl", "bubble_02.ifl"};
 

@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "basewindow.h"
-#include "guistrings.h"
+#include "Gui/basewindow.h"
+#include "Services/guistrings.h"
+#include "Services/singleton.h"
+#include "Services/xmllocale.h"
+#include "Sprites/sprite.h"
 #include "quenlor_cegui.h"
 #include "quenlor_log.h"
 #include "quenlor_texturemanager.h"
 #include "quenlor_timer.h"
-#include "singleton.h"
-#include "sprite.h"
-#include "xmllocale.h"
 
 extern const CSingletonCreator g_comicsManagerCreator;
 

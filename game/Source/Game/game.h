@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "afterwin.h"
+#include "Gui/afterwin.h"
+#include "Gui/gamepanel.h"
+#include "Gui/map.h"
+#include "Gui/powerupdialog.h"
 #include "comics.h"
-#include "gamepanel.h"
 #include "levelinfo.h"
-#include "map.h"
 #include "minigame.h"
-#include "powerupdialog.h"
 #include "quenlor_renderstage.h"
 #include "quenlor_root.h"
 #include "staterequests.h"
@@ -22,6 +22,7 @@ class CGui;
 class CLoadingScreen;
 class CPreSplash;
 class CProfile;
+class CProfileList;
 class CSprite;
 class CMapEffect;
 namespace Quenlor {
@@ -135,6 +136,9 @@ class CGame : public Quenlor::IInputHandler {
   void setLoadingProgress(int percent);
 
  private:
+  static CProfileList* profileList();
+  // Writes "profiles.xml" when the store exists.
+  static void saveStore();
   void playStateMusic(int state);
   void handleActivation(bool active);
   void handleMouseRelease();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "field.h"
-#include "services.h"
+#include "Board/field.h"
+#include "Services/services.h"
 
 ComboStep comboStep(int counter, bool matched, bool combo) {
   ComboStep step;

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game_event.h"
+#include "Services/game_event.h"
 
 class CGameField;
 

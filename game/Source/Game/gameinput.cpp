@@ -2,19 +2,19 @@
 // state, and the function keys.
 #include "game.h"
 
+#include "Board/field.h"
+#include "Board/tooltips.h"
 #include "Business/profiles.h"
-#include "bmpwriter.h"
+#include "Gui/cursor.h"
+#include "Services/bmpwriter.h"
+#include "Services/services.h"
 #include "comics.h"
-#include "cursor.h"
-#include "field.h"
 #include "platform/graphics.h"
 #include "quenlor_annotation.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_d3d9renderwindow.h"
 #include "quenlor_log.h"
 #include "quenlor_timer.h"
-#include "services.h"
-#include "tooltips.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 
 #include <cmath>
 
-#include "fish.h"
-#include "helpers.h"
+#include "Services/helpers.h"
+#include "Services/services.h"
+#include "Sprites/simpleanim.h"
+#include "Sprites/sprite.h"
+#include "World/fish.h"
 #include "quenlor_chainnode.h"
 #include "quenlor_log.h"
 #include "quenlor_random.h"
 #include "quenlor_timer.h"
-#include "services.h"
-#include "simpleanim.h"
-#include "sprite.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "functions.h"
+#include "Sprites/functions.h"
 #include "quenlor_math.h"
 
 class CSprite;

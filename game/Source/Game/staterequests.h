@@ -6,8 +6,8 @@
 #pragma once
 #include <deque>
 
+#include "Services/game_event.h"
 #include "fade.h"
-#include "game_event.h"
 
 class CStateRequests {
  public:

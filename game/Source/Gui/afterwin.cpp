@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "animation.h"
+#include "Board/animation.h"
+#include "Board/item.h"
+#include "Sprites/sprite.h"
 #include "digitcounter.h"
-#include "item.h"
-#include "sprite.h"
 #include "quenlor_random.h"
 #include "quenlor_timer.h"
 

@@ -5,7 +5,7 @@
 #include <list>
 #include <string>
 
-#include "animation_callback.h"
+#include "Services/animation_callback.h"
 
 class CDigitCounter;
 class CGameItem;

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "Services/guistrings.h"
+#include "Services/services.h"
+#include "Sprites/sprite.h"
 #include "dialogmanager.h"
-#include "guistrings.h"
 #include "messagebox.h"
-#include "services.h"
-#include "sprite.h"
 
 namespace {
 int g_windowCounter = 1000;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "Services/guistrings.h"
+#include "Services/services.h"
 #include "basewindow.h"
-#include "guistrings.h"
-#include "services.h"
 
 namespace {
 std::unique_ptr<CDialogManager>& holder() {

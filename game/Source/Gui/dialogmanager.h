@@ -10,7 +10,7 @@
 #include <list>
 #include <memory>
 
-#include "game_event.h"
+#include "Services/game_event.h"
 
 class CBaseWindow;
 

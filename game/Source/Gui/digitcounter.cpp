@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "Sprites/sprite.h"
 #include "quenlor_timer.h"
-#include "sprite.h"
 
 namespace {
 

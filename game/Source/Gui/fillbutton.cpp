@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Services/guistrings.h"
+#include "Sprites/sprite.h"
 #include "basewindow.h"
-#include "guistrings.h"
-#include "sprite.h"
 
 CFillButton::CFillButton(const std::string& empty, const std::string& fill, const std::string& hover,
                          const std::string& pushed, float windowWidth, float windowHeight,

@@ -5,18 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Services/guistrings.h"
+#include "Services/services.h"
+#include "Services/xmllocale.h"
+#include "Sprites/sprite.h"
+#include "World/food.h"
 #include "basewindow.h"
 #include "digitcounter.h"
 #include "fillbutton.h"
-#include "food.h"
-#include "guistrings.h"
 #include "messagewindow.h"
 #include "quenlor_cegui.h"
 #include "quenlor_log.h"
 #include "quenlor_timer.h"
-#include "services.h"
-#include "sprite.h"
-#include "xmllocale.h"
 
 using Quenlor::CVector3;
 

@@ -1,21 +1,21 @@
 #include "gui.h"
 
 #include "Business/settings.h"
-#include "Game/World/fish.h"
-#include "dialogmanager.h"
+#include "Services/guistrings.h"
+#include "Services/services.h"
+#include "Services/xmllocale.h"
+#include "Sprites/sprite.h"
+#include "World/fish.h"
 #include "cursor.h"
-#include "guistrings.h"
+#include "dialogmanager.h"
 #include "mainmenuwindow.h"
 #include "messagebox.h"
 #include "profiledialogs.h"
 #include "quenlor_root.h"
 #include "quenlor_texturemanager.h"
 #include "ruleswindow.h"
-#include "services.h"
 #include "settingswindow.h"
-#include "sprite.h"
 #include "topscoreswindow.h"
-#include "xmllocale.h"
 
 namespace {
 CProfile* currentProfile() {

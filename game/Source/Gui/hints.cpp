@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
+#include "Services/services.h"
+#include "Services/singleton.h"
+#include "Sprites/sprite.h"
 #include "basewindow.h"
 #include "quenlor_cegui.h"
 #include "quenlor_timer.h"
-#include "services.h"
-#include "singleton.h"
-#include "sprite.h"
 
 extern const CSingletonCreator g_hintManagerCreator;
 

@@ -1,14 +1,14 @@
 #include "mainmenuwindow.h"
 
+#include "Services/guistrings.h"
+#include "Services/services.h"
+#include "Services/xmllocale.h"
+#include "Sprites/sprite.h"
 #include "dialogmanager.h"
-#include "guistrings.h"
 #include "messagebox.h"
 #include "platform/fx_format.h"
 #include "quenlor_cegui.h"
 #include "quenlor_d3d9rendersystem.h"
-#include "services.h"
-#include "sprite.h"
-#include "xmllocale.h"
 
 void setMenuFogColour() {
   if (plat::IDevice* device = Quenlor::CD3D9RenderSystem::Instance().GetDevice())

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "Sprites/sprite.h"
 #include "quenlor_timer.h"
-#include "sprite.h"
 
 using Quenlor::CVector3;
 

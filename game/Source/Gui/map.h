@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "paths.h"
+#include "Sprites/paths.h"
 #include "quenlor_math.h"
 
 class CSprite;

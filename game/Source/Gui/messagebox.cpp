@@ -1,7 +1,7 @@
 #include "messagebox.h"
 
+#include "Services/guistrings.h"
 #include "dialogmanager.h"
-#include "guistrings.h"
 #include "quenlor_cegui.h"
 
 Quenlor::CVector3 screenToSpritePosition(float x, float y) { return Quenlor::CVector3(x - 400.0f, 300.0f - y, 0.0f); }

@@ -2,12 +2,12 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include "Services/guistrings.h"
+#include "Services/soundmanager.h"
+#include "Services/xmllocale.h"
+#include "Sprites/sprite.h"
 #include "basewindow.h"
-#include "guistrings.h"
 #include "quenlor_cegui.h"
-#include "soundmanager.h"
-#include "sprite.h"
-#include "xmllocale.h"
 
 CMessageWindow::CMessageWindow() : m_pPicture(new CSprite("message_bg.png", 0xFFFFFFFFu, false, false)) {
   CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();

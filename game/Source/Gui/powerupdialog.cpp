@@ -2,12 +2,12 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include "Services/guistrings.h"
+#include "Services/services.h"
+#include "Services/xmllocale.h"
+#include "Sprites/sprite.h"
 #include "basewindow.h"
-#include "guistrings.h"
 #include "quenlor_cegui.h"
-#include "services.h"
-#include "sprite.h"
-#include "xmllocale.h"
 
 namespace {
 CSprite* makePicture(const char* name, const Quenlor::CVector3& position) {

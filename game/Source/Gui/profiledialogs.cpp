@@ -1,11 +1,11 @@
 #include "profiledialogs.h"
 
 #include "Business/settings.h"
-#include "guistrings.h"
+#include "Services/guistrings.h"
+#include "Services/services.h"
+#include "Services/xmllocale.h"
 #include "messagebox.h"
 #include "quenlor_cegui.h"
-#include "services.h"
-#include "xmllocale.h"
 
 namespace {
 void saveStore() {

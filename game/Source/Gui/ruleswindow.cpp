@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "animation.h"
-#include "item.h"
+#include "Board/animation.h"
+#include "Board/item.h"
+#include "Services/xmllocale.h"
+#include "Sprites/sprite.h"
 #include "quenlor_cegui.h"
 #include "quenlor_timer.h"
-#include "sprite.h"
-#include "xmllocale.h"
 
 namespace {
 // "OK" with a Cyrillic O, as the close buttons have always shown it.

@@ -4,9 +4,9 @@
 #pragma once
 #include <vector>
 
-#include "animation_callback.h"
+#include "Services/animation_callback.h"
+#include "Sprites/countdown.h"
 #include "basewindow.h"
-#include "countdown.h"
 #include "quenlor_math.h"
 
 class CGameItem;

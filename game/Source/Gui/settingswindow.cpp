@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "Business/settings.h"
-#include "guistrings.h"
+#include "Services/guistrings.h"
+#include "Services/services.h"
 #include "quenlor_d3d9renderwindow.h"
 #include "quenlor_root.h"
-#include "services.h"
 
 const char* const CSettingsWindow::WARNING_TEXT =
     "Your screen resolution should be greater then 800x600 to run the game in the windowed mode.";

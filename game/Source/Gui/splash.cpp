@@ -1,8 +1,8 @@
 #include "splash.h"
 
+#include "Services/services.h"
+#include "Sprites/sprite.h"
 #include "quenlor_timer.h"
-#include "services.h"
-#include "sprite.h"
 
 namespace {
 

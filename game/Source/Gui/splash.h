@@ -3,7 +3,7 @@
 // moving picture follow the percent of loading jobs done.
 #pragma once
 
-#include "countdown.h"
+#include "Sprites/countdown.h"
 #include "quenlor_math.h"
 
 class CSprite;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "guistrings.h"
+#include "Services/guistrings.h"
 #include "listitem.h"
 #include "quenlor_cegui.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "levelinfo.h"
+#include "Game/levelinfo.h"
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "Services/xmllocale.h"
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
-#include "xmllocale.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Every refused input logs a line; unopened, the log would keep them all in memory.

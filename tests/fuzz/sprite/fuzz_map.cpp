@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "spritevb.h"
+#include "Sprites/spritevb.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SPRITE_SHEET_DATA sheet;

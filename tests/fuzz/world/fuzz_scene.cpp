@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "World/sceneman.h"
 #include "fuzz_engine.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_exception.h"
@@ -18,7 +19,6 @@
 #include "quenlor_resourcemanager.h"
 #include "quenlor_root.h"
 #include "scene_fuzz_models.h"
-#include "sceneman.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "animation.h"
+#include "Board/animation.h"
+#include "Board/tooltips.h"
+#include "Board/type.h"
+#include "Services/xmllocale.h"
+#include "Sprites/spritevb.h"
 #include "gui_test_system.h"
 #include "panel_pictures.h"
 #include "quenlor_random.h"
-#include "spritevb.h"
-#include "tooltips.h"
-#include "type.h"
-#include "xmllocale.h"
 
 namespace testsupport {
 

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "Services/xmllocale.h"
 #include "level_notation.h"
 #include "sprite_kit_fixture.h"
-#include "xmllocale.h"
 
 namespace testsupport {
 

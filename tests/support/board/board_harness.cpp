@@ -2,14 +2,14 @@
 
 #include <cstdlib>
 
-#include "food.h"
-#include "gameevents.h"
+#include "Game/gameevents.h"
+#include "Services/services.h"
+#include "Services/soundmanager.h"
+#include "Sprites/sceneloader.h"
+#include "World/food.h"
 #include "ogg_tone.h"
 #include "platform/audio/audio_fake.h"
 #include "quenlor_timer.h"
-#include "sceneloader.h"
-#include "services.h"
-#include "soundmanager.h"
 
 namespace testsupport {
 

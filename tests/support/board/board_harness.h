@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "Board/field.h"
+#include "Services/game_event.h"
 #include "board_data.h"
-#include "field.h"
-#include "game_event.h"
 #include "sound_log.h"
 
 namespace plat {

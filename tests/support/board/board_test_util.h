@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Board/destructor.h"
+#include "Board/field.h"
+#include "Board/type.h"
 #include "board_data.h"
-#include "destructor.h"
-#include "field.h"
 #include "level_notation.h"
 #include "scripted_play.h"
-#include "type.h"
 
 // The field's transient state, which no public call sets: the tests plant it to check that the
 // field lets go of it, and read it back through the field's getters where it has them.

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "Board/animation.h"
 #include "Business/settings.h"
-#include "animation.h"
+#include "Services/soundmanager.h"
+#include "Sprites/sceneloader.h"
 #include "fake_engine.h"
 #include "platform/audio/audio_fake.h"
 #include "program_run.h"
 #include "quenlor_annotation.h"
 #include "quenlor_events.h"
 #include "quenlor_renderqueue.h"
-#include "sceneloader.h"
 #include "scoped_env.h"
-#include "soundmanager.h"
 #include "temp_dir.h"
 
 namespace testsupport {

@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "services.h"
+#include "Services/services.h"
 
 namespace testsupport {
 

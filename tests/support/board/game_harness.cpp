@@ -6,16 +6,16 @@
 
 #include "Business/profiles.h"
 #include "Business/settings.h"
+#include "Gui/dialogmanager.h"
+#include "Services/services.h"
+#include "Services/soundlists.h"
+#include "Services/soundmanager.h"
+#include "Sprites/sceneloader.h"
+#include "World/fish.h"
+#include "World/sceneman.h"
 #include "level_notation.h"
-#include "dialogmanager.h"
-#include "fish.h"
 #include "ogg_tone.h"
 #include "platform/audio/audio_fake.h"
-#include "sceneloader.h"
-#include "sceneman.h"
-#include "services.h"
-#include "soundlists.h"
-#include "soundmanager.h"
 
 namespace testsupport {
 

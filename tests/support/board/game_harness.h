@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/game.h"
 #include "board_data.h"
-#include "game.h"
 #include "gui_test_system.h"
 #include "temp_dir.h"
 

@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "Business/profiles.h"
-#include "guiframehandler.h"
-#include "nulllogger.h"
+#include "Services/guiframehandler.h"
+#include "Services/nulllogger.h"
+#include "Services/services.h"
 #include "quenlor_cegui.h"
 #include "quenlor_texturemanager.h"
-#include "services.h"
 
 namespace testsupport {
 

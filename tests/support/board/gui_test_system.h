@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Services/xmllocale.h"
 #include "quenlor_root.h"
 #include "scoped_env.h"
-#include "xmllocale.h"
 
 namespace CEGUI {
 class GUIContext;

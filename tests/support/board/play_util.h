@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "Board/field.h"
+#include "Board/type.h"
+#include "Sprites/paths.h"
 #include "board_harness.h"
 #include "board_test_util.h"
-#include "field.h"
-#include "paths.h"
 #include "quenlor_random.h"
 #include "scripted_play.h"
-#include "type.h"
 
 namespace playtest {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Sprites/sprite.h"
+#include "Sprites/spritevb.h"
 #include "quenlor_renderqueue.h"
-#include "sprite.h"
-#include "spritevb.h"
 
 namespace testsupport {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "type.h"
+#include "Board/type.h"
 
 namespace testsupport {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "field.h"
+#include "Board/field.h"
 
 namespace testsupport {
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Services/soundmanager.h"
 #include "ogg_tone.h"
 #include "platform/audio/audio_fake.h"
-#include "soundmanager.h"
 
 namespace testsupport {
 

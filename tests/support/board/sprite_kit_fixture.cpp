@@ -1,12 +1,12 @@
 #include "sprite_kit_fixture.h"
 
-#include "food.h"
+#include "Sprites/sceneloader.h"
+#include "Sprites/spritevb.h"
+#include "World/food.h"
 #include "dds_writer.h"
 #include "quenlor_random.h"
 #include "quenlor_texturemanager.h"
 #include "quenlor_timer.h"
-#include "sceneloader.h"
-#include "spritevb.h"
 #include "temp_dir.h"
 
 namespace testsupport {

@@ -1,0 +1,273 @@
+#include "spritevb.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "Services/singleton.h"
+#include "platform/vertex_format.h"
+#include "quenlor_d3d9rendersystem.h"
+#include "quenlor_exception.h"
+#include "quenlor_log.h"
+#include "quenlor_renderqueue.h"
+#include "quenlor_resource.h"
+#include "quenlor_texturemanager.h"
+#include "quenlor_timer.h"
+#include "sprite.h"
+
+bool parseSpriteSheet(const char* data, size_t size, SPRITE_SHEET_DATA& out, std::string& error) {
+  out = SPRITE_SHEET_DATA();
+  std::istringstream in(std::string(data, size));
+  char separator = 0;
+  long long count = 0;
+  float fps = 0.0f;
+  SPRITE_SHEET_DATA sheet;
+  if (!(in >> separator >> count >> separator >> sheet.texture >> separator >> fps >> separator >>
+        sheet.frameWidth >> sheet.frameHeight)) {
+    error = "incomplete header";
+    return false;
+  }
+  if (count < 1) {
+    error = "frame count below 1";
+    return false;
+  }
+  if (!(fps >= 1.0f) || fps > 1000000.0f) {
+    error = "frame rate below 1";
+    return false;
+  }
+  if (sheet.frameWidth < 0 || sheet.frameHeight < 0) {
+    error = "negative frame size";
+    return false;
+  }
+  sheet.fps = static_cast<int>(fps);
+  // Rectangles are read as they come; the stated count reserves nothing.
+  for (long long i = 0; i < count; ++i) {
+    float left, top, right, bottom;
+    if (!(in >> left >> top >> right >> bottom)) {
+      error = "fewer rectangles than frames";
+      return false;
+    }
+    sheet.frames.push_back(SPRITE_FRAME{left, right, top, bottom});
+  }
+  out = std::move(sheet);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sheets
+
+namespace {
+
+const uint32_t SHEET_FVF = plat::FVF_XYZ | plat::FVF_DIFFUSE | plat::FVF_SPECULAR | plat::FVF_TEX1;  // 0x1C2
+const uint32_t SHEET_CAPACITY = 65535;
+static_assert(sizeof(SPRITE_VB_VERTEX) == 28, "sheet vertices are 28 bytes");
+
+bool endsWith(const std::string& text, const char* ending) {
+  const size_t length = std::strlen(ending);
+  return text.size() >= length && text.compare(text.size() - length, length, ending) == 0;
+}
+
+}  // namespace
+
+CSpriteVB::CSpriteVB(const char* effectName, const std::string& name, uint32_t capacity)
+    : m_strName(name), m_nCapacity(capacity) {
+  if (const std::shared_ptr<Quenlor::CRenderQueue>& queue = Quenlor::getCurrentRenderQueue())
+    m_Material.effect = queue->GetEffect(effectName, true);
+  load(name);
+}
+
+void CSpriteVB::load(const std::string& name) {
+  Quenlor::CResource file(name);
+  file.Acquire();
+  SPRITE_SHEET_DATA sheet;
+  std::string error;
+  std::string text;
+  if (!parseSpriteSheet(static_cast<const char*>(file.GetData()), file.GetSize(), sheet, error)) {
+    Quenlor::LogWrite(Quenlor::LOG_ERROR, Quenlor::FormatString(text, "Sprite sheet [%s]: %s", name.c_str(), error.c_str()));
+    QUENLOR_EXCEPT(Quenlor::ERR_GENERAL, Quenlor::FormatString(text, "Incorrect sprite sheet [%s]", name.c_str()),
+                   "CSpriteVB::load");
+  }
+  m_Material.textures[0] = Quenlor::CTextureManager::Instance().LoadTexture(
+      sheet.texture, static_cast<unsigned>(-1), static_cast<unsigned>(-1), -1, plat::FMT_UNKNOWN);
+  m_nFrameWidth = sheet.frameWidth;
+  m_nFrameHeight = sheet.frameHeight;
+  m_nFps = sheet.fps;
+  m_Frames = std::move(sheet.frames);
+}
+
+void CSpriteVB::dropQuad(const char* why) {
+  if (m_bDropLogged) return;
+  m_bDropLogged = true;
+  std::string text;
+  Quenlor::LogWrite(Quenlor::LOG_ERROR,
+                    Quenlor::FormatString(text, "Sprite sheet [%s]: %s, quads dropped this frame", m_strName.c_str(), why));
+}
+
+void CSpriteVB::addQuad(unsigned frame, const Quenlor::CVector3& position, float angle, uint32_t colour) {
+  if (frame >= m_Frames.size()) return dropQuad("no such frame");
+  const uint32_t indexCapacity = m_nCapacity * 3 / 2;
+  if (m_nVertexCount + 4 > m_nCapacity || m_nIndexCount + 6 > indexCapacity) return dropQuad("full");
+  // Made once, at full capacity, so that no quad allocates.
+  if (m_Vertices.empty()) {
+    m_Vertices.resize(m_nCapacity);
+    m_Indices.resize(indexCapacity);
+  }
+
+  const uint16_t b = static_cast<uint16_t>(m_nVertexCount);
+  uint16_t* index = &m_Indices[m_nIndexCount];
+  index[0] = b;
+  index[1] = static_cast<uint16_t>(b + 1);
+  index[2] = static_cast<uint16_t>(b + 2);
+  index[3] = static_cast<uint16_t>(b + 1);
+  index[4] = static_cast<uint16_t>(b + 3);
+  index[5] = static_cast<uint16_t>(b + 2);
+
+  const SPRITE_FRAME& f = m_Frames[frame];
+  // Halved as unsigned integers (7 gives 3); the corners themselves are signed.
+  const float hw = static_cast<float>(static_cast<uint32_t>(m_nFrameWidth) / 2u);
+  const float hh = static_cast<float>(static_cast<uint32_t>(m_nFrameHeight) / 2u);
+  SPRITE_VB_VERTEX* v = &m_Vertices[m_nVertexCount];
+  v[0] = {-hw, -hh, 0.0f, colour, 0xFFFFFFFFu, f.uLeft, f.vBottom};
+  v[1] = {-hw, hh, 0.0f, colour, 0xFFFFFFFFu, f.uLeft, f.vTop};
+  v[2] = {hw, -hh, 0.0f, colour, 0xFFFFFFFFu, f.uRight, f.vBottom};
+  v[3] = {hw, hh, 0.0f, colour, 0xFFFFFFFFu, f.uRight, f.vTop};
+  if (angle == 0.0f) {
+    for (int i = 0; i < 4; ++i) {
+      v[i].x += position.x;
+      v[i].y += position.y;
+      v[i].z += position.z;
+    }
+  } else {
+    Quenlor::CMatrix turn(true);
+    turn.Rotate(Quenlor::CVector3(0.0f, 0.0f, 0.0f), Quenlor::CVector3(0.0f, 0.0f, 1.0f), angle);
+    turn.m[3][0] += position.x;
+    turn.m[3][1] += position.y;
+    turn.m[3][2] += position.z;
+    for (int i = 0; i < 4; ++i) {
+      const Quenlor::CVector3 p = turn.TransformPoint(Quenlor::CVector3(v[i].x, v[i].y, v[i].z));
+      v[i].x = p.x;
+      v[i].y = p.y;
+      v[i].z = p.z;
+    }
+  }
+  m_nIndexCount += 6;
+  m_nVertexCount += 4;
+}
+
+void CSpriteVB::reset() {
+  m_nVertexCount = 0;
+  m_nIndexCount = 0;
+  m_bDropLogged = false;
+}
+
+plat::DeviceResult CSpriteVB::Render(uint32_t /*dwMaterial*/) {
+  if (m_nVertexCount == 0) return plat::DEV_OK;
+  plat::IDevice* device = Quenlor::CD3D9RenderSystem::Instance().GetDevice();
+  if (!device) return plat::DEVERR_INVALIDCALL;
+  device->SetVertexFormat(SHEET_FVF);
+  return device->DrawIndexedPrimitiveFromMemory(plat::PT_TRIANGLELIST, 0, m_nVertexCount, m_nIndexCount / 3,
+                                                m_Indices.data(), plat::FMT_INDEX16, m_Vertices.data(),
+                                                sizeof(SPRITE_VB_VERTEX));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+
+extern const CSingletonCreator g_spriteVBArrayCreator;
+
+CSpriteVBArray& CSpriteVBArray::getSingleton() {
+  static CSpriteVBArray registry;
+  g_spriteVBArrayCreator.touch();
+  return registry;
+}
+
+CSpriteVBArray::~CSpriteVBArray() { clear(); }
+
+void CSpriteVBArray::add(const std::string& name) {
+  if (m_Map.count(name)) return;
+  // A sheet that fails to load throws before anything is registered.
+  CSpriteVB* sheet = new CSpriteVB("TranspNoLight.fx", name, SHEET_CAPACITY);
+  m_Map[name] = sheet;
+  m_List.push_back(sheet);
+}
+
+CSpriteVB* CSpriteVBArray::get(const std::string& name) const {
+  auto found = m_Map.find(name);
+  return found == m_Map.end() ? nullptr : found->second;
+}
+
+void CSpriteVBArray::resetAll() {
+  for (CSpriteVB* sheet : m_List) sheet->reset();
+}
+
+void CSpriteVBArray::queueAll() {
+  const std::shared_ptr<Quenlor::CRenderQueue>& queue = Quenlor::getCurrentRenderQueue();
+  if (!queue) return;
+  for (CSpriteVB* sheet : m_List) queue->Add(Quenlor::CRenderItem(sheet, 0));
+}
+
+void CSpriteVBArray::clear() {
+  for (CSpriteVB* sheet : m_List) delete sheet;
+  m_List.clear();
+  m_Map.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame animations
+
+CBaseSprite::CBaseSprite(const std::string& fileName) : m_strFileName(fileName) {
+  if (endsWith(fileName, ".map")) {
+    CSpriteVBArray& registry = CSpriteVBArray::getSingleton();
+    registry.add(fileName);
+    m_fDuration = registry.get(fileName)->getDuration();
+  } else {
+    m_pSprite = new CSprite(fileName, 0xFFFFFFFFu, false, false);
+    m_fDuration = m_pSprite->getAnimationLength();
+  }
+}
+
+CBaseSprite::~CBaseSprite() { delete m_pSprite; }
+
+float CBaseSprite::getDuration() const { return m_pSprite ? m_pSprite->getAnimationLength() : m_fDuration; }
+
+bool CBaseSprite::isPlaying() const {
+  const float dt = static_cast<float>(Quenlor::CTimer::Instance().GetElapsed() / 1000.0);
+  if (m_pSprite) {
+    const float length = m_pSprite->getAnimationLength();
+    if (!(length > 0.0f)) return false;
+    return (m_pSprite->getAnimationTime() + dt) / length < 1.0f;
+  }
+  if (!(m_fDuration > 0.0f)) return false;
+  return (m_fElapsed + dt) / m_fDuration < 1.0f;
+}
+
+void CBaseSprite::render(const Quenlor::CVector3& position) {
+  m_fElapsed += static_cast<float>(Quenlor::CTimer::Instance().GetElapsed() / 1000.0);
+  CSpriteVB* sheet = m_pSprite ? nullptr : CSpriteVBArray::getSingleton().get(m_strFileName);
+  if (!m_pSprite && !sheet) return;
+  if (isPlaying()) {
+    if (m_pSprite) {
+      m_pSprite->updateAndDrawAt(position);
+    } else {
+      const unsigned n = sheet->getFrameCount();
+      const unsigned frame = static_cast<unsigned>(static_cast<float>(n - 1) * m_fElapsed / m_fDuration) % n;
+      sheet->addQuad(frame, position, m_fAngle, m_dwColour);
+    }
+  } else if (m_pSprite) {
+    m_pSprite->setAnimationTime(m_pSprite->getAnimationLength());
+    m_pSprite->drawAt(position);
+  } else {
+    sheet->addQuad(sheet->getFrameCount() - 1, position, m_fAngle, m_dwColour);
+  }
+}
+
+void CBaseSprite::restart() {
+  if (m_pSprite)
+    m_pSprite->setAnimationTime(0.0f);
+  else
+    m_fElapsed = 0.0f;
+}
+
+void CBaseSprite::setAngle(float angle) {
+  m_fAngle = angle;
+  if (m_pSprite) m_pSprite->setAngle(angle);
+}
