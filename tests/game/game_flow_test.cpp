@@ -33,26 +33,8 @@ namespace {
 
 class GameFlow : public testsupport::GameHarness {
  protected:
-  void Post(GameEventCode code, std::intptr_t argument = 0) {
-    CGameServices::getSingleton().postEventRecord(GAME_EVENT(code, argument));
-  }
   bool Played(const std::vector<std::string>& sounds, const std::string& name) {
     return std::find(sounds.begin(), sounds.end(), name) != sounds.end();
-  }
-  void BootToMenu() {
-    StartGame();
-    ASSERT_TRUE(RunUntilState(GS_MENU));
-  }
-  // Runs the panel's level clock out: a short period and time played, then its own steps.
-  void RunClockOut() {
-    CGamePanel& panel = game->getPanel();
-    panel.setPeriod(0.05f);
-    panel.addTime(1.0f);
-    for (int i = 0; i < 10 && panel.getTimeFraction() != 1.0f; ++i) {
-      Frame();
-      panel.updateClock();
-    }
-    ASSERT_EQ(panel.getTimeFraction(), 1.0f);
   }
   struct Call : IDeferredCall {
     Call(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
