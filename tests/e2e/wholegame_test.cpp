@@ -82,6 +82,8 @@ class WholeGame : public Playthrough {
   // tooltip stands open; whether the mini-game's closing tooltip showed.
   void Watch() {
     route->setWatch([&] {
+      // Nothing reads the fake device's record here; over a whole game it would fill the memory.
+      program->engine->graphics().ClearRecord();
       CGame* game = route->game();
       if (!game) return;
       const int state = game->getState();

@@ -20,6 +20,7 @@
 #include "Gui/gamepanel.h"
 #include "Gui/messagewindow.h"
 #include "Services/services.h"
+#include "Sprites/sprite.h"
 #include "game_harness.h"
 
 namespace {
@@ -271,6 +272,8 @@ TEST_F(LevelEnd, ALevelOpensWithARealMoveAndNoTooltipOfTheScreenBefore) {
   Post(GE_POWERUP_CHOSEN);
   ASSERT_TRUE(RunUntilState(GS_PLAY));
   EXPECT_EQ(tooltips.getCurrent(), opening);
+  for (const CGameCell* cell : opening->cells)
+    EXPECT_TRUE(cell->getSelectionSprite() && cell->getSelectionSprite()->getAlpha() > 0.0f);
   CloseTooltip();
 
   // The mini-game's closing tooltip is open as its screen ends; the next level starts.
