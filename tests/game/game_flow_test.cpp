@@ -345,12 +345,7 @@ class GameEvents : public GameFlow {
  protected:
   void PlayLevel() {
     BootToMenu();
-    Post(GE_NEW_GAME);
-    ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
-    ClickComics();
-    ASSERT_TRUE(RunUntilState(GS_MAP));
-    ClickMap();
-    ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+    ASSERT_NO_FATAL_FAILURE(NewGameToPreparation());
     Post(GE_POWERUP_CHOSEN);
     ASSERT_TRUE(RunUntilState(GS_PLAY));
     // The level opened with the possible-move tooltip: closed and faded, the board has its turn.

@@ -254,12 +254,7 @@ TEST_F(LevelEnd, ASettleQueuedBeforeThePlayersSwapLeavesTheSwapToItsOwnRecord) {
 TEST_F(LevelEnd, ALevelOpensWithARealMoveAndNoTooltipOfTheScreenBefore) {
   BootToMenu();
   CItemTooltips& tooltips = CItemTooltips::getSingleton();
-  Post(GE_NEW_GAME);
-  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
-  ClickComics();
-  ASSERT_TRUE(RunUntilState(GS_MAP));
-  ClickMap();
-  ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+  ASSERT_NO_FATAL_FAILURE(NewGameToPreparation());
   CItemTooltip* opening = tooltips.getByNumber().at(0);
   ASSERT_EQ(tooltips.getCurrent(), opening);
   ASSERT_NE(opening->cells[0], nullptr);
