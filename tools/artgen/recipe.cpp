@@ -58,6 +58,8 @@ bool ParseRecipes(const std::string& text, const std::string& fileName, std::vec
     if (start == std::string::npos || line[start] == '#') continue;
     Recipe r;
     r.source = where;
+    const size_t slash = fileName.find_last_of('/');
+    r.folder = slash == std::string::npos ? "." : fileName.substr(0, slash);
     // The caption is everything between the first and last double quote.
     size_t quote = line.find('"');
     if (quote != std::string::npos) {

@@ -23,6 +23,7 @@ struct Recipe {
   std::map<std::string, std::string> options;
   std::string caption;
   std::string source;  // "file:line", for messages
+  std::string folder;  // of the recipe file, where its layout files are read
 
   uint32_t Colour(size_t i, uint32_t fallback) const { return i < colours.size() ? colours[i] : fallback; }
   std::string Option(const std::string& key, const std::string& fallback) const;
