@@ -9,6 +9,9 @@ namespace artgen {
 
 namespace {
 
+// Pictures are at most 2048 pixels a side: no place lies further out than this.
+constexpr int kLargest = 4096;
+
 bool Fail(std::string& error, const std::string& where, const std::string& why) {
   error = where + ": " + why;
   return false;
@@ -60,6 +63,7 @@ bool ParseLayout(const std::string& text, const std::string& fileName, std::vect
     std::istringstream words(line);
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty()) return Fail(error, where, "needs a command before its text");
     command.verb = w.front();
     // Each verb's words after it: 'n' a number, 'c' a colour, 'a' an alignment, 'k' a shape;
     // the part after '|' may be left off.
@@ -99,6 +103,10 @@ bool ParseLayout(const std::string& text, const std::string& fileName, std::vect
     }
     if ((command.verb == "text" || command.verb == "para") && command.text.empty())
       return Fail(error, where, command.verb + " needs a quoted text");
+    for (float number : command.numbers)
+      if (std::fabs(number) > kLargest) return Fail(error, where, "a number past " + std::to_string(kLargest));
+    const float height = command.verb == "text" ? command.numbers[2] : command.verb == "para" ? command.numbers[4] : 8;
+    if (height < 4 || height > 400) return Fail(error, where, "a text height outside 4 to 400");
     out.push_back(command);
   }
   return true;
@@ -129,10 +137,14 @@ bool DrawLayout(const std::vector<LayoutCommand>& commands, const raster::Font& 
     const std::vector<float>& n = command.numbers;
     auto at = [&](size_t i) { return static_cast<int>(std::lround(n[i])); };
     if (command.verb == "box") {
-      raster::Canvas box(std::max(1, at(2) - at(0)), std::max(1, at(3) - at(1)), command.colours[0]);
+      // Only the part inside the picture is made.
+      const int x0 = std::clamp(at(0), 0, c.width), y0 = std::clamp(at(1), 0, c.height);
+      const int x1 = std::clamp(at(2), 0, c.width), y1 = std::clamp(at(3), 0, c.height);
+      if (x1 <= x0 || y1 <= y0) continue;
+      raster::Canvas box(x1 - x0, y1 - y0, command.colours[0]);
       if (command.colours.size() > 1)
         raster::Border(box, n.size() > 4 ? std::max(1, at(4)) : 2, command.colours[1]);
-      c.Paste(box, at(0), at(1));
+      c.Paste(box, x0, y0);
     } else if (command.verb == "text") {
       const int height = at(2);
       const int width = font.Measure(command.text, height);
