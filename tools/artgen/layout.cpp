@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "recipe.h"
+
 namespace artgen {
 
 namespace {
@@ -43,24 +45,14 @@ float LineCentre(const std::string& align, float x, int width) {
 
 bool ParseLayout(const std::string& text, const std::string& fileName, std::vector<LayoutCommand>& out,
                  std::string& error) {
-  std::istringstream lines(text);
-  std::string line;
-  int number = 0;
-  while (std::getline(lines, line)) {
-    ++number;
-    const std::string where = fileName + ":" + std::to_string(number);
-    const size_t start = line.find_first_not_of(" \t\r");
-    if (start == std::string::npos || line[start] == '#') continue;
+  std::vector<SourceLine> lines;
+  if (!ReadSourceLines(text, fileName, lines, error)) return false;
+  for (const SourceLine& line : lines) {
+    const std::string& where = line.where;
     LayoutCommand command;
     command.source = where;
-    const size_t quote = line.find('"');
-    if (quote != std::string::npos) {
-      const size_t end = line.rfind('"');
-      if (end == quote) return Fail(error, where, "unterminated text");
-      command.text = line.substr(quote + 1, end - quote - 1);
-      line = line.substr(0, quote);
-    }
-    std::istringstream words(line);
+    command.text = line.quoted;
+    std::istringstream words(line.words);
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty()) return Fail(error, where, "needs a command before its text");

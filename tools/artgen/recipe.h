@@ -34,6 +34,18 @@ struct Recipe {
   void CellSize(int& w, int& h, int& columns, int& rows) const;
 };
 
+// One line of a data source that is not blank nor a comment ('#' first): its place
+// ("file:line"), the words before its first double quote, and what stands between that quote
+// and the line's last one.
+struct SourceLine {
+  std::string where;
+  std::string words;
+  std::string quoted;
+};
+// The source's lines; false with `error` ("file:line: reason") for a quote never closed.
+bool ReadSourceLines(const std::string& text, const std::string& fileName, std::vector<SourceLine>& out,
+                     std::string& error);
+
 // Parses the text of one recipe file; false with `error` ("file:line: reason") on a bad line.
 bool ParseRecipes(const std::string& text, const std::string& fileName, std::vector<Recipe>& out,
                   std::string& error);
