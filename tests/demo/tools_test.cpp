@@ -10,6 +10,27 @@
 #include "sheet.h"
 #include "sound_list.h"
 
+namespace {
+
+struct BadLine {
+  const char* line;
+  const char* why;  // words of the reason
+};
+
+// Each bad line, the second of its file after a comment, is refused with its place and reason.
+// `parse` (text, file name, error) answers whether the text was taken.
+template <class Parse>
+void ExpectRefusedWithTheirPlace(const std::vector<BadLine>& cases, const std::string& file, Parse parse) {
+  for (const BadLine& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parse(std::string("# first\n") + c.line + "\n", file, error)) << c.line;
+    EXPECT_EQ(error.rfind(file + ":2: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.why), std::string::npos) << c.line << " -> " << error;
+  }
+}
+
+}  // namespace
+
 TEST(DemoTools, RecipeLinesGiveTheirFieldsAndTheFilesTheyWrite) {
   std::vector<artgen::Recipe> recipes;
   std::string error;
@@ -34,27 +55,22 @@ TEST(DemoTools, RecipeLinesGiveTheirFieldsAndTheFilesTheyWrite) {
 }
 
 TEST(DemoTools, BadRecipeLinesAreRefusedWithTheirPlace) {
-  const struct {
-    const char* line;
-    const char* why;
-  } cases[] = {
-      {"a.png 10x10 disc FFFFFFFF", "needs name"},
-      {"a.png 10 disc FFFFFFFF 1", "bad size"},
-      {"a.png 0x10 disc FFFFFFFF 1", "bad size"},
-      {"a.png 10x10 disc FFFFFF 1", "bad colour"},
-      {"a.png 10x10 disc FFFFFFFZ 1", "bad colour"},
-      {"a.png 10x10 disc FFFFFFFF 0", "bad frame count"},
-      {"a.png 10x10 disc FFFFFFFF 1 novalue", "bad option"},
-      {"a.dds 64x64 disc FFFFFFFF 8 grid=2x2", "grid smaller"},
-      {"a.png 10x10 disc FFFFFFFF 1 \"open", "unterminated"},
-  };
-  for (const auto& c : cases) {
-    std::vector<artgen::Recipe> recipes;
-    std::string error;
-    EXPECT_FALSE(artgen::ParseRecipes(std::string("# first\n") + c.line + "\n", "r.txt", recipes, error)) << c.line;
-    EXPECT_EQ(error.rfind("r.txt:2: ", 0), 0u) << error;
-    EXPECT_NE(error.find(c.why), std::string::npos) << c.line << " -> " << error;
-  }
+  ExpectRefusedWithTheirPlace(
+      {
+          {"a.png 10x10 disc FFFFFFFF", "needs name"},
+          {"a.png 10 disc FFFFFFFF 1", "bad size"},
+          {"a.png 0x10 disc FFFFFFFF 1", "bad size"},
+          {"a.png 10x10 disc FFFFFF 1", "bad colour"},
+          {"a.png 10x10 disc FFFFFFFZ 1", "bad colour"},
+          {"a.png 10x10 disc FFFFFFFF 0", "bad frame count"},
+          {"a.png 10x10 disc FFFFFFFF 1 novalue", "bad option"},
+          {"a.dds 64x64 disc FFFFFFFF 8 grid=2x2", "grid smaller"},
+          {"a.png 10x10 disc FFFFFFFF 1 \"open", "unterminated"},
+      },
+      "r.txt", [](const std::string& text, const std::string& file, std::string& error) {
+        std::vector<artgen::Recipe> recipes;
+        return artgen::ParseRecipes(text, file, recipes, error);
+      });
 }
 
 TEST(DemoTools, LayoutLinesGiveTheirFieldsAndBadOnesAreRefusedWithTheirPlace) {
@@ -77,32 +93,28 @@ TEST(DemoTools, LayoutLinesGiveTheirFieldsAndBadOnesAreRefusedWithTheirPlace) {
   EXPECT_EQ(commands[4].word, "plus");
   EXPECT_EQ(commands[4].source, "l.layout:6");
 
-  const struct {
-    const char* line;
-    const char* why;
-  } cases[] = {
-      {"circle 1 2 3 4 FFFFFFFF", "unknown command"},
-      {"box 1 2 3 FFFFFFFF FFFFFFFF", "bad number"},
-      {"box 1 2 3 4 FFFFFF", "bad colour"},
-      {"\"only a text\"", "needs a command"},
-      {"box 1 2 3 4", "wrong number of words"},
-      {"box 1 2 3 4 FFFFFFFF FFFFFFFF 2 9", "wrong number of words"},
-      {"box 1 two 3 4 FFFFFFFF", "bad number"},
-      {"box 1 nan 3 4 FFFFFFFF", "bad number"},
-      {"text 1 2 12 middle FFFFFFFF \"a\"", "bad alignment"},
-      {"text 1 2 12 left FFFFFFFF", "needs a quoted text"},
-      {"text 1 2 12 left FFFFFFFF \"open", "unterminated"},
-      {"shape blob 1 2 3 4 FFFFFFFF FFFFFFFF", "unknown shape"},
-      {"box 0 0 1e30 1e30 FFFFFFFF", "a number past"},
-      {"text 1 2 0 left FFFFFFFF \"a\"", "a text height"},
-      {"para 1 2 100 100 1000 left FFFFFFFF \"a\"", "a text height"},
-  };
-  for (const auto& c : cases) {
-    commands.clear();
-    EXPECT_FALSE(artgen::ParseLayout(std::string("# first\n") + c.line + "\n", "l.layout", commands, error)) << c.line;
-    EXPECT_EQ(error.rfind("l.layout:2: ", 0), 0u) << error;
-    EXPECT_NE(error.find(c.why), std::string::npos) << c.line << " -> " << error;
-  }
+  ExpectRefusedWithTheirPlace(
+      {
+          {"circle 1 2 3 4 FFFFFFFF", "unknown command"},
+          {"box 1 2 3 FFFFFFFF FFFFFFFF", "bad number"},
+          {"box 1 2 3 4 FFFFFF", "bad colour"},
+          {"\"only a text\"", "needs a command"},
+          {"box 1 2 3 4", "wrong number of words"},
+          {"box 1 2 3 4 FFFFFFFF FFFFFFFF 2 9", "wrong number of words"},
+          {"box 1 two 3 4 FFFFFFFF", "bad number"},
+          {"box 1 nan 3 4 FFFFFFFF", "bad number"},
+          {"text 1 2 12 middle FFFFFFFF \"a\"", "bad alignment"},
+          {"text 1 2 12 left FFFFFFFF", "needs a quoted text"},
+          {"text 1 2 12 left FFFFFFFF \"open", "unterminated"},
+          {"shape blob 1 2 3 4 FFFFFFFF FFFFFFFF", "unknown shape"},
+          {"box 0 0 1e30 1e30 FFFFFFFF", "a number past"},
+          {"text 1 2 0 left FFFFFFFF \"a\"", "a text height"},
+          {"para 1 2 100 100 1000 left FFFFFFFF \"a\"", "a text height"},
+      },
+      "l.layout", [](const std::string& text, const std::string& file, std::string& error) {
+        std::vector<artgen::LayoutCommand> parsed;
+        return artgen::ParseLayout(text, file, parsed, error);
+      });
 }
 
 TEST(DemoTools, ALayoutTextThatDoesNotFitIsAnErrorNotACutLine) {

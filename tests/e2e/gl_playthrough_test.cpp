@@ -250,7 +250,7 @@ TEST_F(GlPlaythrough, FirstStartNewGameLevelZeroWonAfterWinMapAndClose) {
   PlayUntilWon(6000);
   AfterWinToMap(1);
   // Two dots a second: the trail to the next level's cross drawn whole.
-  route->add("trail to the next level", [&, frames = 0]() mutable { return Settled(GS_MAP) && ++frames > 140; });
+  route->add("trail to the next level", [&, frames = 0]() mutable { return Settled(GS_MAP) && ++frames > 100; });
   route->when("close", [] { return true; }, [&] { route->close(); });
 
   RunAndCheck({GS_PRESPLASH, GS_LOADING, GS_MENU, GS_LEVEL_COMICS, GS_MAP, GS_PREPARATION, GS_PLAY, GS_WON, GS_MAP});

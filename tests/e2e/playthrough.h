@@ -124,7 +124,7 @@ class PlaythroughOn : public ::testing::Test {
       const int shown = Shown(*comics);
       if (PageFull(*comics, shown) && pictured != shown) {
         pictured = shown;
-        hold = 24;
+        hold = 21;
         return false;
       }
       route->click(400, 300);
