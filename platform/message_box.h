@@ -1,6 +1,7 @@
 // The program's message boxes: what the player must see before the program gives up, and the
 // one notice of a player file that was moved aside.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace plat {
@@ -12,6 +13,10 @@ void ShowErrorMessage(const std::string& caption, const std::string& text);
 
 // The same with the warning icon.
 void ShowWarningMessage(const std::string& caption, const std::string& text);
+
+// The text in lines of at most `columns` characters, broken at spaces; a word longer than that
+// stands alone on its line, and the text's own line breaks stay.
+std::string WrapMessageText(const std::string& text, size_t columns);
 
 // Whether a box would be shown: SDL's running video driver shows windows, or, before SDL's
 // video runs, SDL_VIDEODRIVER names no driver without a screen and DISPLAY or WAYLAND_DISPLAY

@@ -66,4 +66,19 @@ TEST(SystemMessageBox, IsShownOnlyWhereADisplayExists) {
   }
 }
 
+// A box's text is broken at spaces (an X11 box would run off the screen), never inside a word.
+TEST(SystemMessageBox, LongLinesAreBrokenAtSpaces) {
+  struct Case {
+    const char* text;
+    const char* wrapped;
+  } cases[] = {
+      {"short enough", "short enough"},
+      {"one two three four", "one two\nthree four"},
+      {"a /very/long/path/without/spaces b", "a\n/very/long/path/without/spaces\nb"},
+      {"kept\nbreaks here", "kept\nbreaks here"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plat::WrapMessageText(c.text, 12), c.wrapped) << c.text;
+}
+
 }  // namespace
