@@ -487,6 +487,8 @@ int runThalvery(int argc, char** argv) {
     reportFatal(e.what());
   } catch (const std::exception& e) {
     reportFatal(e.what());
+  } catch (...) {
+    reportFatal("The game stopped on an error of unknown kind.");
   }
   if (options.fixedStepMs > 0.0) CTimer::Instance().SetClock(nullptr);
   return 1;

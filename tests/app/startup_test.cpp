@@ -54,9 +54,11 @@ class SoundBackend : public plat::CFakeSoundBackend {
  public:
   std::shared_ptr<plat::ISoundData> decode(const void* bytes, size_t size, bool streaming) override {
     if (failDecode) throw std::runtime_error("sound decoder out of memory");
+    if (failOddly) throw 42;
     return CFakeSoundBackend::decode(bytes, size, streaming);
   }
   bool failDecode = false;
+  bool failOddly = false;  // with something that is no exception class
 };
 
 // Looks at the application between its start-up and its main loop.
@@ -357,6 +359,7 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
        },
        "type e02 does't contains eFalling animation"},
       {"other", [&] { sound->failDecode = true; }, "sound decoder out of memory"},
+      {"no exception class", [&] { sound->failOddly = true; }, "The game stopped on an error of unknown kind."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

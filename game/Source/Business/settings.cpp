@@ -239,6 +239,9 @@ void CSettingsManager::setFileOps(CStoreFileOps* ops) {
 
 void CSettingsManager::loadSettings() {
   const std::string path = getProfilesFilePath();
+  m_bSaveBlocked = false;
+  m_movedAside.clear();
+  m_notice.clear();
   std::string bytes;
   std::string problem = "damaged";
   FileState state = readStoreFile(path, bytes, problem);
