@@ -445,9 +445,10 @@ int runThalvery(int argc, char** argv) {
   }
   const std::string logPath = user + "/vasklog.txt";
   if (!CLog::Instance().Open(logPath.c_str())) {
-    // Nothing the player does could be kept: the store lives beside the log.
+    // Nothing the player does could be kept: the store lives beside the log, which cannot take
+    // this error either.
     const std::string reason = std::strerror(errno);
-    reportFatal("Cannot write in the user folder: [" + logPath + "] cannot be opened (" + reason + ").");
+    plat::ShowErrorMessage("Error", "Cannot write in the user folder: [" + logPath + "] cannot be opened (" + reason + ").");
     return 1;
   }
   try {
