@@ -448,7 +448,8 @@ int runThalvery(int argc, char** argv) {
     // Nothing the player does could be kept: the store lives beside the log, which cannot take
     // this error either.
     const std::string reason = std::strerror(errno);
-    plat::ShowErrorMessage("Error", "Cannot write in the user folder: [" + logPath + "] cannot be opened (" + reason + ").");
+    plat::ShowErrorMessage("Error",
+                           "Cannot write in the user folder: [" + logPath + "] cannot be opened (" + reason + ").");
     return 1;
   }
   try {

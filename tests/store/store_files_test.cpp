@@ -289,7 +289,9 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, StoreUnusableFile,
     ::testing::Values(
         UnusableCase{"Junk", "is damaged", [](const std::string& path) { writeFile(path, kJunk); },
-                     [](const std::string& aside, const std::string&) { return testsupport::ReadFile(aside) == kJunk; }},
+                     [](const std::string& aside, const std::string&) {
+                       return testsupport::ReadFile(aside) == kJunk;
+                     }},
         UnusableCase{"TooLarge", "is larger than any player store",
                      [](const std::string& path) { writeFile(path, std::string(kTooLarge, 'x')); },
                      [](const std::string& aside, const std::string&) { return fs::file_size(aside) == kTooLarge; }},
@@ -298,7 +300,9 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const std::string& aside, const std::string&) { return fs::is_directory(aside + "/inner"); }},
         UnusableCase{"NamedPipe", "is a named pipe, not a player store",
                      [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
-                     [](const std::string& aside, const std::string&) { return fs::is_fifo(fs::symlink_status(aside)); }},
+                     [](const std::string& aside, const std::string&) {
+                       return fs::is_fifo(fs::symlink_status(aside));
+                     }},
         UnusableCase{"LinkToDevZero", "is a character device, not a player store",
                      [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
                      [](const std::string& aside, const std::string&) { return isLinkTo(aside, "/dev/zero"); }},
