@@ -120,11 +120,12 @@ class WholeGame : public Playthrough {
     }
   }
 
-  // The after-win screen: the score as the game holds it and as "profiles.xml" holds it, then
-  // the click; on to the map with the next level, or after the last to the final comics.
+  // The after-win screen once its counters have added up: the score as the game holds it and as
+  // "profiles.xml" holds it, then the click; on to the map with the next level, or after the
+  // last to the final comics.
   void AfterWin(int level, bool last) {
     route->when(
-        "after-win of level " + std::to_string(level), [&] { return Settled(GS_WON); },
+        "after-win of level " + std::to_string(level), [&] { return Settled(GS_WON) && !AfterWinCounting(); },
         [&, level] {
           CProfile* player = Player();
           const int inMemory = player ? player->getScore() : -1;
