@@ -25,6 +25,7 @@
 #include "World/fish.h"
 #include "application.h"
 #include "fake_engine.h"
+#include "leak_check.h"
 #include "platform/audio/audio_fake.h"
 #include "program_run.h"
 #include "quenlor_annotation.h"
@@ -367,6 +368,34 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
     const std::string log = Log();
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     EXPECT_EQ(log.find("WinMain exit"), std::string::npos);
+  }
+}
+
+// A start that fails part way through building the controller or the stages frees what was
+// already built: the run ends with 1 and leaves no unreachable memory.
+TEST_F(Startup, FailedStartsLeaveNoLeaks) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* text;
+    const char* logged;
+  } cases[] = {
+      {"damaged game definition", "game.gam", "<levels", "Failed to load game file"},
+      {"damaged splash picture", "splash.jpg", "not a picture", "Failed to load texture [splash.jpg]"},
+      {"cursor list naming a missing frame", "cursor.ifl", "#4\ncursor_0000.png\nnothere.png\n", "nothere.png"},
+  };
+  ASSERT_TRUE(testsupport::LeakFree()) << "leaks before the first case";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    fs::remove_all(DataFolder());
+    fs::remove(DataFolder() + ".dat");
+    SetUp();
+    WriteData(c.file, c.text);
+    EXPECT_EQ(RunEntry(), 1) << output;
+    const std::string log = Log();
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_TRUE(testsupport::LeakFree());
   }
 }
 
