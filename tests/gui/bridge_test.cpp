@@ -196,17 +196,18 @@ TEST_F(BridgeTest, NodesAreRebuiltOnlyWhenTheBufferChanges) {
   renderer->beginRendering();
   buffer.draw();
   ASSERT_EQ(buffer.GetNodes().size(), 1u);
-  const Quenlor::CMeshNode* first = buffer.GetNodes()[0].get();
+  // Held, so that its address cannot be handed to a rebuilt node.
+  const std::shared_ptr<Quenlor::CMeshNode> first = buffer.GetNodes()[0];
   renderer->beginRendering();
   buffer.draw();
   ASSERT_EQ(renderer->GetFrameNodes().size(), 1u);
-  EXPECT_EQ(renderer->GetFrameNodes()[0].get(), first);
+  EXPECT_EQ(renderer->GetFrameNodes()[0], first);
 
   buffer.setTranslation(CEGUI::Vector3f(3, 0, 0));
   renderer->beginRendering();
   buffer.draw();
   ASSERT_EQ(renderer->GetFrameNodes().size(), 1u);
-  EXPECT_NE(renderer->GetFrameNodes()[0].get(), first);
+  EXPECT_NE(renderer->GetFrameNodes()[0], first);
 }
 
 TEST_F(BridgeTest, MemoryTexturesAreNumberedAndHoldTheirPixels) {
