@@ -65,9 +65,11 @@ class SoundBackend : public plat::CFakeSoundBackend {
  public:
   std::shared_ptr<plat::ISoundData> decode(const void* bytes, size_t size, bool streaming) override {
     if (failDecode) throw std::runtime_error("sound decoder out of memory");
+    if (failOddly) throw 42;
     return CFakeSoundBackend::decode(bytes, size, streaming);
   }
   bool failDecode = false;
+  bool failOddly = false;  // with something that is no exception class
 };
 
 // Looks at the application between its start-up and its main loop.
@@ -92,6 +94,8 @@ class Startup : public ::testing::Test {
   void SetUp() override {
     env.set("HOME", home.path());
     env.unset("XDG_DOCUMENTS_DIR");
+    // What the program would show in a message box goes only to standard error.
+    env.set("SDL_VIDEODRIVER", "dummy");
     fs::copy(QUENLOR_DEMO_BIN "/game", DataFolder(), fs::copy_options::recursive);
     fs::copy_file(QUENLOR_DEMO_BIN "/game.dat", DataFolder() + ".dat");
     engine = std::make_unique<FakeEngine>();
@@ -466,21 +470,23 @@ TEST_F(Startup, UserFolderIsMadeWithItsParentsOrTheStartEnds) {
   EXPECT_EQ(engine->record().size(), records);
 }
 
-// Each kind of exception ends the program with 1 and its text in the log.
+// Each kind of exception ends the program with 1, its text on standard error and in the log as
+// an error.
 TEST_F(Startup, CaughtExceptionsEndWithOne) {
   struct Case {
     const char* what;
     std::function<void()> breakIt;
-    const char* logged;
+    const char* fatal;
   } cases[] = {
-      {"missing locale", [&] { fs::remove(DataFolder() + "/locale.xml"); }, "Failed to get file [locale.xml]"},
-      {"broken scheme", [&] { WriteData("Glimmerlook.scheme", "<GUIScheme"); }, "[ERROR] CEGUI::GenericException"},
+      {"missing locale", [&] { fs::remove(DataFolder() + "/locale.xml"); }, "Failed to get file [locale.xml] from VFS"},
+      {"broken scheme", [&] { WriteData("Glimmerlook.scheme", "<GUIScheme"); }, "CEGUI::GenericException"},
       {"failing animation check", [&] {
          WriteData("init.lua", "addAniData(it.e02, at.eNormal, \"normal\", \"n.map\", 0, 1, true, false, false)\n"
                                "checkAniData()\n");
        },
        "type e02 does't contains eFalling animation"},
-      {"other", [&] { sound->failDecode = true; }, "[ERROR] sound decoder out of memory"},
+      {"other", [&] { sound->failDecode = true; }, "sound decoder out of memory"},
+      {"no exception class", [&] { sound->failOddly = true; }, "The game stopped on an error of unknown kind."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -491,8 +497,9 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
     c.breakIt();
     EXPECT_EQ(RunEntry(), 1) << output;
     EXPECT_EQ(output, "");
+    EXPECT_NE(errors.find(std::string("Error: ") + c.fatal), std::string::npos) << errors;
     const std::string log = Log();
-    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string(" [ERROR] ") + c.fatal), std::string::npos) << log;
     EXPECT_EQ(log.find("WinMain exit"), std::string::npos);
   }
 }
@@ -528,6 +535,27 @@ TEST_F(Startup, FailedStartsLeaveNoLeaks) {
 }
 
 }  // namespace
+
+// A store that cannot be used is moved aside: the start goes on, the player is told once where
+// it went, and the next start finds the fresh store the first one saved.
+TEST_F(Startup, AnUnusableStoreIsMovedAsideAndThePlayerToldOnce) {
+  fs::create_directories(UserFolder() + "/profiles.xml/inside");
+  ASSERT_EQ(RunEntry(), 0) << errors;
+  const std::string aside = UserFolder() + "/profiles.xml.bak";
+  EXPECT_NE(errors.find("Warning: The player file \"" + UserFolder() + "/profiles.xml\" could not be used (a folder, "
+                        "not a player store). It was moved to \"" + aside + "\""),
+            std::string::npos)
+      << errors;
+  EXPECT_TRUE(fs::is_directory(aside + "/inside"));
+  EXPECT_TRUE(fs::is_regular_file(UserFolder() + "/profiles.xml"));
+
+  CSettingsManager::getSingleton().reset();
+  CAnimationManager::clear();
+  CSceneLoader::getSingleton().setDone(false);
+  ASSERT_EQ(RunEntry(), 0) << errors;
+  EXPECT_EQ(errors.find("Warning:"), std::string::npos) << errors;
+  EXPECT_EQ(LogErrorLines(Log()), Lines{});
+}
 
 // A start after a finished run in the same process: the first run's shutdown leaves nothing
 // behind that the second one trips over.

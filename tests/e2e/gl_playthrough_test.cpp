@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "Gui/ruleswindow.h"
 #include "gl_route_engine.h"
 #include "playthrough.h"
 #include "platform/audio.h"
@@ -159,6 +160,27 @@ class GlPlaythrough : public PlaythroughOn<GlRouteEngine> {
     EXPECT_GT(inPlay, 0);
   }
 
+  // The rules with their demonstration under way, the credits over them, and back to the menu
+  // through both close buttons.
+  void RulesAndCredits() {
+    auto current = [&] { return Settled(GS_MENU) ? CDialogManager::getSingleton().getCurrent() : nullptr; };
+    auto rules = [&] { return Game().getMenu().getRules(); };
+    const CEGUI::String close = Quenlor::ToGuiString("\xCE\x4B");
+    route->when("rules", [&] { return Settled(GS_MENU) && e2e::Route::findImage("MenuTexts/mm_Rules_normal"); },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_Rules_normal")); });
+    // Two seconds in: the two creatures are on their way.
+    route->add("rules shown", [&, current, rules, frames = 0]() mutable {
+      return current() == rules() && ++frames > 40;
+    });
+    route->when("credits", [] { return true; },
+                [&] { route->clickWindow(e2e::Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(61)))); });
+    route->when("credits shown", [current, rules] { return current() == rules()->getCredits(); },
+                [&, close] { route->clickWindow(e2e::Route::findText(close)); });
+    route->when("back to the rules", [current, rules] { return current() == rules(); },
+                [&, close] { route->clickWindow(e2e::Route::findText(close)); });
+    route->add("rules closed", [current, rules] { return current() && current() != rules(); });
+  }
+
   // `count` moves read from the board, each clicked as two cells, the second a few frames after
   // the first, each once the board has come to rest.
   void PlayMoves(int count) {
@@ -227,6 +249,8 @@ TEST_F(GlPlaythrough, FirstStartNewGameLevelZeroWonAfterWinMapAndClose) {
   LevelInPlay();
   PlayUntilWon(6000);
   AfterWinToMap(1);
+  // Two dots a second: the trail to the next level's cross drawn whole.
+  route->add("trail to the next level", [&, frames = 0]() mutable { return Settled(GS_MAP) && ++frames > 100; });
   route->when("close", [] { return true; }, [&] { route->close(); });
 
   RunAndCheck({GS_PRESPLASH, GS_LOADING, GS_MENU, GS_LEVEL_COMICS, GS_MAP, GS_PREPARATION, GS_PLAY, GS_WON, GS_MAP});
@@ -249,12 +273,16 @@ TEST_F(GlPlaythrough, StoredPlayerOptionsTopScoresMiniGameAndLevelOneInPlay) {
   route->when("top scores shown", [&] { return Settled(GS_MENU) && TopScoresList(); },
               [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/dm_Ok_normal")); });
   route->add("top scores closed", [&] { return Settled(GS_MENU) && !TopScoresList(); });
+  RulesAndCredits();
   PlayContinue();
   LeaveMapAt(1);
   route->add("mini-game shown", [&] { return Settled(GS_MINIGAME) && MiniGameAtRest(); });
   MiniGameUntilFishFreed();
-  route->add("power-up choice shown", [&] {
-    return Settled(GS_PREPARATION) && e2e::Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(18)));
+  // The mouse rests on the pearl until its hint has opened.
+  route->add("power-up choice shown", [&, frames = 0]() mutable {
+    if (!Settled(GS_PREPARATION) || !e2e::Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(18)))) return false;
+    route->move(285, 240);
+    return ++frames > 30;
   });
   ChoosePowerupToPlay("power-up chosen");
   LevelInPlay();

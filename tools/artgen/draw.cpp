@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
+
+#include "layout.h"
 
 namespace artgen {
 
@@ -89,8 +92,9 @@ void DrawBackdrop(raster::Canvas& c, const Recipe& r, const raster::Font& font) 
     raster::FillRect(c, c.width - corner, c.height - corner, c.width, c.height, flat);
   }
   const int textRow = std::atoi(r.Option("texty", std::to_string(c.height / 2)).c_str());
-  font.DrawCentred(c, r.caption, c.width / 2.0f + 2, textRow + 2.0f, c.height / 8, c.width - 2 * corner - 20, 0x80000000u);
-  font.DrawCentred(c, r.caption, c.width / 2.0f, static_cast<float>(textRow), c.height / 8, c.width - 2 * corner - 20,
+  const int textHeight = std::atoi(r.Option("textsize", std::to_string(c.height / 8)).c_str());
+  font.DrawCentred(c, r.caption, c.width / 2.0f + 2, textRow + 2.0f, textHeight, c.width - 2 * corner - 20, 0x80000000u);
+  font.DrawCentred(c, r.caption, c.width / 2.0f, static_cast<float>(textRow), textHeight, c.width - 2 * corner - 20,
                    r.Colour(3, 0xFFFFFFFF));
 }
 
@@ -99,10 +103,10 @@ void DrawPlate(raster::Canvas& c, const Recipe& r, const raster::Font& font, boo
   if (gradient) raster::VerticalGradient(c, r.Colour(0, 0xFF305070), r.Colour(1, 0xFF102030));
   else {
     raster::FillRect(c, 0, 0, c.width, c.height, r.Colour(0, 0xFF305070));
-    border = std::max(1, std::min(c.width, c.height) / 24);
+    border = std::atoi(r.Option("edge", std::to_string(std::max(1, std::min(c.width, c.height) / 24))).c_str());
     raster::Border(c, border, r.Colour(1, 0xFFE0C070));
   }
-  const int textHeight = std::min(c.height / 3, 48);
+  const int textHeight = std::atoi(r.Option("textsize", std::to_string(std::min(c.height / 3, 48))).c_str());
   // Dialog backgrounds keep their caption above the widgets laid over them.
   const int textRow = std::atoi(r.Option("texty", std::to_string(c.height / 2)).c_str());
   font.DrawCentred(c, r.caption, c.width / 2.0f, static_cast<float>(textRow), textHeight, c.width - 2 * border - 12,
@@ -184,6 +188,33 @@ void DrawWeeds(raster::Canvas& c, const Recipe& r) {
   }
 }
 
+// A heap of coins with a few gems, its peak at the top middle: back coins first, the peak last.
+void DrawHeap(raster::Canvas& c, const Recipe& r) {
+  Random random(r.name);
+  const float half = c.width / 2.0f;
+  auto top = [&](float x) { return 14.0f + (c.height - 40.0f) * 0.9f * std::pow(std::fabs(x - half) / half, 1.6f); };
+  const uint32_t coin = r.Colour(0, 0xFFF2C94A), edge = r.Colour(1, 0xFF8A5A10);
+  const float rx = c.width / 15.0f, ry = rx * 0.6f;
+  for (float y = c.height - ry; y > 0; y -= ry * 0.75f)
+    for (int i = 0; i < 12; ++i) {
+      raster::Place p;
+      p.cx = rx + random.Next() * (c.width - 2 * rx);
+      p.cy = y;
+      p.rx = rx;
+      p.ry = ry;
+      if (y < top(p.cx) + ry / 2) continue;
+      raster::DrawShape(c, raster::Shape::Disc, p, raster::Lerp(coin, 0xFFFFF0C0, random.Next() * 0.35f), edge);
+    }
+  for (size_t i = 2; i < r.colours.size(); ++i) {
+    raster::Place p;
+    p.cx = c.width * (0.2f + random.Next() * 0.6f);
+    p.cy = std::max(top(p.cx) + rx, c.height * (0.15f + random.Next() * 0.5f));
+    p.rx = rx * 0.6f;
+    p.ry = rx * 0.8f;
+    raster::DrawShape(c, raster::Shape::Diamond, p, r.colours[i], raster::Lerp(r.colours[i], 0xFF000000, 0.5f));
+  }
+}
+
 void DrawGlyphFrame(raster::Canvas& c, const Recipe& r, raster::Shape shape, const FrameLook& look) {
   if (r.colours.size() > 2) raster::FillRect(c, 0, 0, c.width, c.height, r.colours[2]);
   const float size = static_cast<float>(std::atof(r.Option("scale", "0.8").c_str()));
@@ -209,6 +240,22 @@ void DrawBar(raster::Canvas& c, const Recipe& r, const FrameLook& look) {
   raster::Border(c, std::max(1, std::min(c.width, c.height) / 10), r.Colour(2, 0xFFE0E0E0));
 }
 
+// The recipe's layout file, drawn over the picture.
+bool DrawRecipeLayout(const Recipe& r, const raster::Font& font, raster::Canvas& c, std::string& error) {
+  const std::string name = r.Option("layout", "");
+  if (name.empty()) return true;
+  const std::string path = r.folder + "/" + name;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = r.source + ": cannot read the layout " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<LayoutCommand> commands;
+  return ParseLayout(text.str(), name, commands, error) && DrawLayout(commands, font, c, error);
+}
+
 }  // namespace
 
 bool DrawFrame(const Recipe& r, int frame, const raster::Font& font, raster::Canvas& out, std::string& error) {
@@ -221,6 +268,10 @@ bool DrawFrame(const Recipe& r, int frame, const raster::Font& font, raster::Can
   else if (r.kind == "plate") DrawPlate(c, r, font, false);
   else if (r.kind == "gradient") DrawPlate(c, r, font, true);
   else if (r.kind == "digits") DrawDigits(c, r, font);
+  else if (r.kind == "heap") DrawHeap(c, r);
+  else if (r.kind == "clear") {
+    // Only the layout draws.
+  }
   else if (r.kind == "corners") DrawCorners(c, r);
   else if (r.kind == "checker") DrawChecker(c, r);
   else if (r.kind == "tiles") DrawTiles(c, r);
@@ -238,6 +289,7 @@ bool DrawFrame(const Recipe& r, int frame, const raster::Font& font, raster::Can
     error = r.source + ": unknown kind '" + r.kind + "'";
     return false;
   }
+  if (!DrawRecipeLayout(r, font, c, error)) return false;
   out = c;
   return true;
 }

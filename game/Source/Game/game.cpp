@@ -206,8 +206,9 @@ void CGame::drawMapText() {
 void CGame::drawPreparationText() {
   Quenlor::CCEGUIRenderer* renderer = guiRenderer();
   if (!renderer) return;
+  // Centred in its rectangle: clear of the Next button at the rectangle's top.
   renderer->QueueText(nullptr, CXMLLocale::getText(57), CEGUI::Rectf(245.0f, 348.0f, 645.0f, 468.0f),
-                      Quenlor::CCEGUIRenderer::TEXT_WORDWRAP_LEFT, false, 0xFF601C02u, 0.6f);
+                      Quenlor::CCEGUIRenderer::TEXT_WORDWRAP_CENTRED, true, 0xFF601C02u, 0.6f);
 }
 
 void CGame::offerFirstSightTooltips() {
