@@ -370,9 +370,10 @@ TEST_F(Startup, StartUpBuildsMapPathsAnimalsAndTheFloorLine) {
         EXPECT_STREQ(animal->GetName(), model->GetName());
         const CMatrix expected = expectedAnimal(model->GetLocalMatrix(), animals[i].scale);
         for (int r = 0; r < 4; ++r)
-          for (int col = 0; col < 4; ++col)
-            EXPECT_NEAR(animal->GetLocalMatrix().m[r][col], expected.m[r][col], 1e-4f * (1.0f + std::fabs(expected.m[r][col])))
-                << r << "," << col;
+          for (int col = 0; col < 4; ++col) {
+            const float want = expected.m[r][col];
+            EXPECT_NEAR(animal->GetLocalMatrix().m[r][col], want, 1e-4f * (1.0f + std::fabs(want))) << r << "," << col;
+          }
         int looping = 0;
         std::function<void(CNode*)> walk = [&](CNode* n) {
           if (CAnimationController* controller = n->GetController()) {
@@ -471,7 +472,8 @@ TEST_F(Startup, UserFolderIsMadeWithItsParentsOrTheStartEnds) {
 }
 
 // Each kind of exception ends the program with 1, its text on standard error and in the log as
-// an error.
+// an error; what the start had built by then is freed (no unreachable memory), also when the
+// controller or the stages fail half built.
 TEST_F(Startup, CaughtExceptionsEndWithOne) {
   struct Case {
     const char* what;
@@ -487,35 +489,11 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
        "type e02 does't contains eFalling animation"},
       {"other", [&] { sound->failDecode = true; }, "sound decoder out of memory"},
       {"no exception class", [&] { sound->failOddly = true; }, "The game stopped on an error of unknown kind."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    fs::remove_all(DataFolder());
-    fs::remove(DataFolder() + ".dat");
-    SetUp();
-    c.breakIt();
-    EXPECT_EQ(RunEntry(), 1) << output;
-    EXPECT_EQ(output, "");
-    EXPECT_NE(errors.find(std::string("Error: ") + c.fatal), std::string::npos) << errors;
-    const std::string log = Log();
-    EXPECT_NE(log.find(std::string(" [ERROR] ") + c.fatal), std::string::npos) << log;
-    EXPECT_EQ(log.find("WinMain exit"), std::string::npos);
-  }
-}
-
-// A start that fails part way through building the controller or the stages frees what was
-// already built: the run ends with 1 and leaves no unreachable memory.
-TEST_F(Startup, FailedStartsLeaveNoLeaks) {
-  struct Case {
-    const char* what;
-    const char* file;
-    const char* text;
-    const char* logged;
-  } cases[] = {
-      {"damaged game definition", "game.gam", "<levels", "Failed to load game file"},
-      {"damaged splash picture", "splash.jpg", "not a picture", "Failed to load texture [splash.jpg]"},
-      {"cursor list naming a missing frame", "cursor.ifl", "#4\ncursor_0000.png\nnothere.png\n", "nothere.png"},
+      {"damaged game definition", [&] { WriteData("game.gam", "<levels"); }, "Failed to load game file"},
+      {"damaged splash picture", [&] { WriteData("splash.jpg", "not a picture"); },
+       "Failed to load texture [splash.jpg]"},
+      {"cursor list naming a missing frame",
+       [&] { WriteData("cursor.ifl", "#4\ncursor_0000.png\nnothere.png\n"); }, "Failed to get file [nothere.png]"},
   };
   ASSERT_TRUE(testsupport::LeakFree()) << "leaks before the first case";
   for (const Case& c : cases) {
@@ -524,12 +502,15 @@ TEST_F(Startup, FailedStartsLeaveNoLeaks) {
     fs::remove_all(DataFolder());
     fs::remove(DataFolder() + ".dat");
     SetUp();
-    WriteData(c.file, c.text);
-    // An earlier run in this process may have left the good picture in the texture store.
-    CTextureManager::Instance().DeleteTexture(c.file);
+    c.breakIt();
+    // An earlier run in this process may have left the good pictures in the texture store.
+    for (const char* picture : {"splash.jpg", "cursor.ifl"}) CTextureManager::Instance().DeleteTexture(picture);
     EXPECT_EQ(RunEntry(), 1) << output;
+    EXPECT_EQ(output, "");
+    EXPECT_NE(errors.find(std::string("Error: ") + c.fatal), std::string::npos) << errors;
     const std::string log = Log();
-    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string(" [ERROR] ") + c.fatal), std::string::npos) << log;
+    EXPECT_EQ(log.find("WinMain exit"), std::string::npos);
     EXPECT_TRUE(testsupport::LeakFree());
   }
 }

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -14,22 +12,17 @@
 #include "Board/item.h"
 #include "Board/tooltips.h"
 #include "Board/type.h"
+#include "fuzz_data_folder.h"
 #include "fuzz_engine.h"
 #include "quenlor_exception.h"
 #include "quenlor_renderqueue.h"
-#include "quenlor_resourcemanager.h"
 
 namespace {
 
-std::string g_dir;
 const char* const kLevel = "level.xml";
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 CGameField* g_board = nullptr;
@@ -37,15 +30,15 @@ CGameField* g_board = nullptr;
 // The engine over the shared fake, a render queue for the sprites, a data folder holding only the
 // level file, and the board with its cells. Nothing is read for the pictures: they wait for the
 // deferred loader, which never runs here.
+const fuzzsupport::DataFolder& Folder() {
+  return fuzzsupport::StartEngineWithData("fuzz_level",
+                                          [](const fuzzsupport::DataFolder& folder) { folder.Write(kLevel, "<root/>"); });
+}
+
 CGameField& Board() {
   static bool done = [] {
-    fuzzsupport::StartEngine();
+    Folder();
     Quenlor::getCurrentRenderQueue() = std::make_shared<Quenlor::CRenderQueue>();
-    char folder[] = "/tmp/fuzz_level.XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    g_dir = folder;
-    WriteFile(g_dir + "/" + kLevel, "<root/>");  // known to the file system from now on; rewritten in place
-    Quenlor::CResourceManager::Instance().Init(g_dir.c_str(), true);
     g_board = new CGameField(Quenlor::CVector3(0.0f, 0.0f, 0.0f), 33.0f, 5);
     g_board->buildField("field.png");
     // Before the singletons go: the board's and the tooltips' pictures still wait in the loader.
@@ -53,7 +46,6 @@ CGameField& Board() {
       delete g_board;
       CItemTooltips::getSingleton().clear();
       Quenlor::getCurrentRenderQueue().reset();
-      std::filesystem::remove_all(g_dir);
     });
     return true;
   }();
@@ -85,7 +77,7 @@ void CheckBoard(CGameField& board) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CGameField& board = Board();
-  WriteFile(g_dir + "/" + kLevel, std::string(reinterpret_cast<const char*>(data), size));
+  Folder().Write(kLevel, std::string(reinterpret_cast<const char*>(data), size));
   try {
     board.Load(kLevel);
   } catch (const Quenlor::Exception&) {

@@ -2,19 +2,11 @@
 // what the reader decodes (closed cells, double and bonus items, codes in either case) and what
 // it refuses or passes over (matches, too few kinds, a period of 0, cells of the wrong length).
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-namespace {
+#include "fuzz_seeds.h"
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace {
 
 std::string Level(const std::string& game, const std::string& cells) {
   return "<root>\n  <game " + game + "/>\n  <cells value=\"" + cells + "\"/>\n</root>\n";
@@ -34,8 +26,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string out = argv[1];
-  for (const auto& entry : std::filesystem::directory_iterator(QUENLOR_DEMO_LEVELS))
-    std::ofstream(out + "/demo_" + entry.path().filename().string(), std::ios::binary) << Read(entry.path().string());
+  fuzzsupport::CopyDemoSeeds(QUENLOR_DEMO_LEVELS, ".xml", out);
 
   const std::string open = Repeat("80", 64);
   const std::string types = "types=\"0102030405\" period=\"120\" powerups=\"1\" bonustime=\"3\"";
@@ -55,6 +46,6 @@ int main(int argc, char** argv) {
       {"no_game.xml", "<root><cells value=\"" + open + "\"/></root>"},
       {"numbers.xml", Level("types=\"010203040506\" period=\"99999999999\" powerups=\"-5\" bonustime=\"x\"", open)},
   };
-  for (const auto& seed : seeds) std::ofstream(out + "/" + seed.first, std::ios::binary) << seed.second;
+  for (const auto& seed : seeds) fuzzsupport::WriteSeed(out, seed.first, seed.second);
   return 0;
 }

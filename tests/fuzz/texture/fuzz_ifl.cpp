@@ -4,59 +4,43 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "dds_writer.h"
+#include "fuzz_data_folder.h"
 #include "fuzz_engine.h"
 #include "quenlor_exception.h"
-#include "quenlor_resourcemanager.h"
 #include "quenlor_texture.h"
 #include "quenlor_texturemanager.h"
 
 namespace {
 
-std::string g_dir;
 const char* const kList = "list.ifl";
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // The frames the seeds name: three pictures of different sizes and one that does not decode.
-void SetUp() {
-  static bool done = [] {
-    fuzzsupport::StartEngine();
-    char folder[] = "/tmp/fuzz_ifl.XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    g_dir = folder;
-    std::atexit([] { std::filesystem::remove_all(g_dir); });
+const fuzzsupport::DataFolder& SetUp() {
+  return fuzzsupport::StartEngineWithData("fuzz_ifl", [](const fuzzsupport::DataFolder& folder) {
     const unsigned sides[3] = {4, 8, 16};
     const char* names[3] = {"a.dds", "b.dds", "c.dds"};
     for (int i = 0; i < 3; ++i) {
       std::vector<uint32_t> argb(sides[i] * sides[i], 0xFF102030u * static_cast<uint32_t>(i + 1));
       const std::vector<uint8_t> dds = ddswriter::MakeDds(argb, sides[i], sides[i], plat::FMT_A8R8G8B8, 1);
-      WriteFile(g_dir + "/" + names[i], std::string(dds.begin(), dds.end()));
+      folder.Write(names[i], std::string(dds.begin(), dds.end()));
     }
-    WriteFile(g_dir + "/broken.png", "not a picture");
-    WriteFile(g_dir + "/" + kList, "a.dds");  // known to the file system from now on; rewritten in place
-    Quenlor::CResourceManager::Instance().Init(g_dir.c_str(), true);
-    return true;
-  }();
-  (void)done;
+    folder.Write("broken.png", "not a picture");
+    folder.Write(kList, "a.dds");
+  });
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetUp();
+  const fuzzsupport::DataFolder& folder = SetUp();
   const Quenlor::CImageList list = Quenlor::ParseImageList(reinterpret_cast<const char*>(data), size);
   Check(std::isfinite(list.fps) && list.fps > 0.0f);
   for (const std::string& name : list.frames) {
@@ -64,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char c : name) Check(c != ' ' && c != '\n' && c != '\r' && c != '\t');
   }
 
-  WriteFile(g_dir + "/" + kList, std::string(reinterpret_cast<const char*>(data), size));
+  folder.Write(kList, std::string(reinterpret_cast<const char*>(data), size));
   Quenlor::CTextureManager& manager = Quenlor::CTextureManager::Instance();
   try {
     Quenlor::CTextureInstance instance = manager.LoadTexture(kList, 0, 0, -1, plat::FMT_UNKNOWN);

@@ -2,21 +2,9 @@
 // fuzz target's own frames with and without a rate, blanks of every kind, and a missing or an
 // undecodable frame.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-namespace {
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
+#include "fuzz_seeds.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -24,10 +12,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string out = argv[1];
-  for (const auto& entry : std::filesystem::directory_iterator(QUENLOR_DEMO_LISTS))
-    if (entry.path().extension() == ".ifl")
-      std::ofstream(out + "/demo_" + entry.path().filename().string(), std::ios::binary)
-          << Read(entry.path().string());
+  fuzzsupport::CopyDemoSeeds(QUENLOR_DEMO_LISTS, ".ifl", out);
   const std::pair<const char*, std::string> seeds[] = {
       {"three.ifl", "#12 a.dds b.dds c.dds"},
       {"blanks.ifl", "#12\r\na.dds\r\n\tb.dds  c.dds\r\n"},
@@ -38,6 +23,6 @@ int main(int argc, char** argv) {
       {"undecodable.ifl", "#12 a.dds broken.png"},
       {"empty.ifl", "#30"},
   };
-  for (const auto& seed : seeds) std::ofstream(out + "/" + seed.first, std::ios::binary) << seed.second;
+  for (const auto& seed : seeds) fuzzsupport::WriteSeed(out, seed.first, seed.second);
   return 0;
 }

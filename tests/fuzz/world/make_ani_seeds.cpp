@@ -2,8 +2,9 @@
 // with its animation, a plant, a damaged file, missing names, names with folders) and the forms
 // the reader refuses.
 #include <cstdio>
-#include <fstream>
 #include <string>
+
+#include "fuzz_seeds.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
       {"two_sets.ani",
        "<pack><animation value=\"turtle_path01.object\"/><animation value=\"turtle_path01.object\"/>"
        "<animation value=\"plant_004.object\"/></pack>"},
-      {"other_nodes.ani", "<pack><animation value=\"plant_004.object\"/><animation value=\"turtle_path01.object\"/></pack>"},
+      {"other_nodes.ani",
+       "<pack><animation value=\"plant_004.object\"/><animation value=\"turtle_path01.object\"/></pack>"},
       {"damaged.ani",
        "<pack><animation value=\"turtle_path01.object\"/><animation value=\"broken.object\"/>"
        "<animation value=\"absent.object\"/><animation/></pack>"},
@@ -26,6 +28,6 @@ int main(int argc, char** argv) {
       {"unclosed.ani", "<pack><animation value=\"turtle_path01.object\"></pack>"},
       {"empty.ani", ""},
   };
-  for (const auto& seed : seeds) std::ofstream(out + "/" + seed.first, std::ios::binary) << seed.second;
+  for (const auto& seed : seeds) fuzzsupport::WriteSeed(out, seed.first, seed.second);
   return 0;
 }
