@@ -26,6 +26,7 @@
 #include "World/food.h"
 #include "World/sceneman.h"
 #include "bindings.h"
+#include "platform/files.h"
 #include "platform/folder_lock.h"
 #include "platform/folders.h"
 #include "platform/graphics.h"
@@ -425,6 +426,8 @@ int runThalvery(int argc, char** argv) {
                  error.c_str());
     return 2;
   }
+  // Under a small file-size limit (ulimit -f) a long write fails instead of ending the program.
+  plat::IgnoreFileSizeSignal();
   // The GUI library's log goes nowhere; made before anything of the library exists.
   if (!CEGUI::Logger::getSingletonPtr()) static NullLogger logger;
 

@@ -86,6 +86,24 @@ TEST_F(Program, ReachesTheMenuAfterTheLoading) {
   EXPECT_GT(sum / (width * height * 3), 20);
 }
 
+// Under a small file-size limit (ulimit -f 64) the archive's large entries go into the heap and a
+// picture that does not fit is refused, not left half written: the program is not ended by
+// SIGXFSZ, reaches the menu and exits with 0.
+TEST_F(Program, RunsUnderASmallFileSizeLimit) {
+  const std::string shot = work.file("menu.png");
+  const std::string command = std::string("-c \"ulimit -f 64 && exec '") + QUENLOR_THALVERY +
+                              "' --frames 2000 --fixed-step 50 --seed 7 --shot-on-state 4:'" + shot + "'\"";
+  const testsupport::ProgramRun run = testsupport::RunProgram(
+      "/bin/sh", command, work.path(), {"HOME=" + home.path(), "ALSOFT_DRIVERS=null"}, work.path());
+  const std::string log = ReadFile(UserFolder() + "/vasklog.txt");
+  ASSERT_EQ(run.exitCode, 0) << run.errors << log;
+  EXPECT_NE(run.output.find(" state=4\n"), std::string::npos) << run.output;
+  EXPECT_NE(log.find("unpacked into the heap"), std::string::npos) << log;
+  EXPECT_EQ(LogErrorLines(log).size(), 1u) << log;
+  EXPECT_NE(log.find("[ERROR] Cannot write " + shot), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(shot));
+}
+
 TEST_F(Program, ExitStatusOfEachFailure) {
   // Each reaches the player on standard error and the log as an error, with the same text.
   struct Case {

@@ -122,8 +122,7 @@ void CGame::enterState(int state) {
       playStateMusic(state);
       m_menu->buildScreen();
       Quenlor::CTextureManager::Instance().DeleteTexture("splash.jpg");
-      delete m_loadingScreen;
-      m_loadingScreen = nullptr;
+      m_loadingScreen.reset();
       CFishManager& fish = CFishManager::getSingleton();
       fish.removeAll();
       fish.createSpecies(true, std::vector<int>(7, 1));
