@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "Gui/digitcounter.h"
 #include "Gui/ruleswindow.h"
 #include "gl_route_engine.h"
 #include "playthrough.h"
@@ -293,7 +294,8 @@ TEST_F(GlPlaythrough, StoredPlayerOptionsTopScoresMiniGameAndLevelOneInPlay) {
   EXPECT_EQ(freedFish, Lines{getMiniGameFishModel(fishKind)});
 }
 
-// From a stored player on "Sunken Ship" (a 30 s clock): the level idled until the time-up message.
+// From a stored player on "Sunken Ship" (a 30 s clock): the level idled until the time-up message,
+// then the level again with a life fewer on the heart.
 TEST_F(GlPlaythrough, StoredPlayerTimeUpMessageOnAShortClock) {
   StoreProfile(2, 3, 2750);
   MenuWithStoredPlayer();
@@ -309,10 +311,23 @@ TEST_F(GlPlaythrough, StoredPlayerTimeUpMessageOnAShortClock) {
   }, 3200);
   IdleUntilTimeUp("time-up OK", 58);
   route->add("lost", [&] { return Entering(GS_LOST); });
+  // The level again: the heart shows the two lives left once its digit has rolled there.
+  route->add("the level again", [&] { return Settled(GS_PREPARATION); });
+  ChoosePowerupToPlay("power-up choice again");
+  int livesShown = -1;
+  route->add("the level again, two lives on the heart", [&] {
+    CGameField* board = Settled(GS_PLAY) ? Game().getBoard() : nullptr;
+    if (!board || !board->isIdle() || Game().getRequests().getFade().getValue() != 1.0f) return false;
+    if (Game().getPanel().getOffset() < 0) return false;  // the panel still slides in
+    const CDigitCounter& lives = Game().getPanel().getLivesCounter();
+    livesShown = lives.getValue();
+    return !lives.isRolling();
+  });
   route->when("close", [] { return true; }, [&] { route->close(); });
 
-  RunAndCheck({GS_MENU, GS_MAP, GS_PREPARATION, GS_PLAY});
+  RunAndCheck({GS_MENU, GS_MAP, GS_PREPARATION, GS_PLAY, GS_LOST, GS_PREPARATION, GS_PLAY});
   EXPECT_EQ(timeUpFraction, std::vector<float>{1.0f});
+  EXPECT_EQ(livesShown, 2);
 }
 
 }  // namespace

@@ -474,8 +474,9 @@ class PlaythroughOn : public ::testing::Test {
     return FindList(CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow());
   }
 
-  // Pairs of cards, each clicked as two cells: two cards that differ, a plain pair, then the fish
-  // pair. Each pair's outcome is read once its cards stop moving.
+  // Pairs of cards, each clicked as two cells: two cards that differ, a plain pair (every plain
+  // pair with clearEveryPair), then the fish pair. Each pair's outcome is read once its cards stop
+  // moving.
   void MiniGameUntilFishFreed() {
     route->add(
         "mini-game until the fish is freed",
@@ -531,11 +532,11 @@ class PlaythroughOn : public ::testing::Test {
     for (auto& [id, cells] : byKind)
       if (id != fishKind) plain.push_back(cells.front());
     if (plain.size() >= 2) pairs.push_back({plain[0], plain[1]});
-    for (auto& [id, cells] : byKind)
-      if (id != fishKind) {
-        pairs.push_back({cells[0], cells[1]});
-        break;
-      }
+    for (auto& [id, cells] : byKind) {
+      if (id == fishKind) continue;
+      for (size_t i = 0; i + 1 < cells.size() && (i == 0 || clearEveryPair); i += 2) pairs.push_back({cells[i], cells[i + 1]});
+      if (!clearEveryPair) break;
+    }
     pairs.push_back({byKind[fishKind][0], byKind[fishKind][1]});
   }
 
@@ -561,6 +562,7 @@ class PlaythroughOn : public ::testing::Test {
   std::vector<std::pair<CMiniGameCell*, CMiniGameCell*>> pairs;
   std::pair<CMiniGameCell*, CMiniGameCell*> lastPair{nullptr, nullptr};
   size_t pairsDone = 0;
+  bool clearEveryPair = false;
   std::vector<std::string> cardOutcomes;
   std::vector<std::string> freedFish;
 };

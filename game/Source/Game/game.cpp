@@ -163,7 +163,8 @@ bool CGame::nextLevel() {
 void CGame::updatePanelFromProfile() {
   CProfile* profile = getProfile("the panel");
   if (!profile) return;
-  m_panel.setScore(profile->getScore());
+  // The level's own score, word 0, rolls up as items go; the total shows after the level.
+  m_panel.setScore(profile->getSlots()[0]);
   m_panel.setLives(profile->getLives());
 }
 

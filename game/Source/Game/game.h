@@ -83,6 +83,8 @@ class CGame : public Quenlor::IInputHandler {
   void loadGame();
   // The next level exists: the current level moves on and true is answered.
   bool nextLevel();
+  // The panel shows word 0 of the current profile's slot words (the level's score so far) and
+  // its lives.
   void updatePanelFromProfile();
   void loadMusic();
   void loadSounds();
@@ -146,7 +148,8 @@ class CGame : public Quenlor::IInputHandler {
   // The board's dump into the log, then the back buffer as "kyo_screenshot.bmp" in the user folder.
   void saveScreenshot();
   void enterState(int state);
-  void onBoardSettled(bool matched, bool combo);
+  // One resolve's answer: the combo count, and the player's swap unless the pair was not judged.
+  void onBoardSettled(bool judged, bool matched, bool combo);
   void drawMapText();
   void drawPreparationText();
   void offerFirstSightTooltips();
@@ -178,6 +181,8 @@ class CGame : public Quenlor::IInputHandler {
   std::unique_ptr<CBubbleEmitter> m_bubbles;
   std::unique_ptr<CPreSplash> m_preSplash;
   bool m_trunkAtBottom = false;
+  // Set by the level-won entry, which has already moved on: a level is left to play.
+  bool m_levelAhead = false;
   float m_idleTime = 0.0f;
   std::unique_ptr<CSprite> m_splash;
   CMapEffect* m_mapEffect = nullptr;
