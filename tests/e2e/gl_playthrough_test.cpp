@@ -313,9 +313,14 @@ TEST_F(GlPlaythrough, FirstStartNewGameMovesInLevelZeroMenuAndQuitWithAPictureAt
   // The time scale's lower part, where the chain's anchor goes down as the time runs (the heart
   // and the gears above it move by themselves), and the score's six digits; in pixels.
   const plat::Rect clock{752, 300, 800, 510}, score{668, 126, 788, 158};
-  EXPECT_GT(Differing("an item picked", "the clock a few seconds on", clock), 20);
-  EXPECT_EQ(Differing("an item picked", "the clock a few seconds on", score), 0);
-  EXPECT_GT(Differing("the clock a few seconds on", "the score after the match", score), 20);
+  const int clockRan = Differing("an item picked", "the clock a few seconds on", clock);
+  const int scoreStill = Differing("an item picked", "the clock a few seconds on", score);
+  const int scoreCounted = Differing("the clock a few seconds on", "the score after the match", score);
+  std::printf("pixels changed: clock %d, score without a match %d, score after it %d\n", clockRan, scoreStill,
+              scoreCounted);
+  EXPECT_GT(clockRan, 20);
+  EXPECT_EQ(scoreStill, 0);
+  EXPECT_GT(scoreCounted, 20);
 }
 
 // The whole of level 0 at the game's pace: about a minute under the sanitizers.
