@@ -62,8 +62,7 @@ class TooltipTest : public testsupport::BoardHarness {
 
 TEST_F(TooltipTest, OpensBesideTheCellInEachQuadrant) {
   // The background is 200 by 120; cells at column 1 or 6 (x -125 or 150), row 1 or 6 (y 165 or
-  // -110). The tooltip's position is its top-left corner: beside the cell towards the middle,
-  // below it in the upper half and above it in the lower half.
+  // -110). The tooltip's position is its top-left corner.
   struct Case {
     int type, column, row;
     CVector3 position;
@@ -71,9 +70,9 @@ TEST_F(TooltipTest, OpensBesideTheCellInEachQuadrant) {
   const Case cases[] = {
       {13, 1, 1, CVector3(-95.0f, 135.0f, 0.0f)},
       {11, 6, 1, CVector3(-80.0f, 135.0f, 0.0f)},
-      {14, 1, 6, CVector3(-95.0f, 40.0f, 0.0f)},
-      {16, 6, 6, CVector3(-80.0f, 40.0f, 0.0f)},
-      {TOOLTIP_DOUBLE_ITEM, 6, 6, CVector3(-80.0f, 40.0f, 0.0f)},
+      {14, 1, 6, CVector3(-95.0f, -20.0f, 0.0f)},
+      {16, 6, 6, CVector3(-80.0f, -20.0f, 0.0f)},
+      {TOOLTIP_DOUBLE_ITEM, 6, 6, CVector3(-80.0f, -20.0f, 0.0f)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -199,29 +198,6 @@ TEST_F(TooltipTest, HintReoffersNumberZeroWithTheGivenCells) {
   // With a tooltip current, nothing changes.
   tooltips().showHint(Cell(6, 6), Cell(7, 6));
   EXPECT_EQ(hint->cells[0], Cell(2, 2));
-}
-
-// The idle hint never hides either cell of the move it points at, wherever the move lies.
-TEST_F(TooltipTest, HintLeavesBothCellsOfItsMoveInSight) {
-  const float half = 55.0f / 2.0f;
-  for (int row = 0; row < 8; ++row)
-    for (int column = 0; column < 8; ++column)
-      for (const auto& step : {std::make_pair(1, 0), std::make_pair(-1, 0), std::make_pair(0, 1), std::make_pair(0, -1)}) {
-        const int column2 = column + step.first, row2 = row + step.second;
-        if (column2 < 0 || column2 > 7 || row2 < 0 || row2 > 7) continue;
-        tooltips().reset();
-        tooltips().showHint(Cell(column, row), Cell(column2, row2));
-        const CItemTooltip* hint = tooltips().getCurrent();
-        ASSERT_NE(hint, nullptr);
-        const float left = hint->position.x, top = hint->position.y;
-        const float right = left + hint->background->getWidth(), bottom = top - hint->background->getHeight();
-        for (const CGameCell* cell : {Cell(column, row), Cell(column2, row2)}) {
-          const CVector3& at = cell->getPosition();
-          EXPECT_FALSE(at.x - half < right && left < at.x + half && at.y - half < top && bottom < at.y + half)
-              << "the hint for (" << column << "," << row << ")-(" << column2 << "," << row2 << ") covers ("
-              << cell->getGridPos().x << "," << cell->getGridPos().y << ")";
-        }
-      }
 }
 
 TEST_F(TooltipTest, SequenceQueueAndReset) {

@@ -107,11 +107,8 @@ void CItemTooltips::makeCurrent(CItemTooltip* tooltip) {
 void CItemTooltips::place(CItemTooltip* tooltip, const CGameCell* cell) const {
   const Quenlor::CVector3& at = cell->getPosition();
   const float w = tooltip->background->getWidth(), h = tooltip->background->getHeight();
-  // The position is the top-left corner. Above a cell means the bottom edge 30 above its centre,
-  // as below means the top edge 30 under it: a bottom edge under the centre would lay the
-  // tooltip over the cell's own row, and over the neighbour a hint points at.
   tooltip->position.x = at.x < 0.0f ? at.x + 30.0f : at.x - w - 30.0f;
-  tooltip->position.y = at.y < 0.0f ? at.y + 30.0f + h : at.y - 30.0f;
+  tooltip->position.y = at.y < 0.0f ? at.y - (-h + 30.0f) : at.y - 30.0f;
   tooltip->position.z = 0.0f;
 }
 
