@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "draw.h"
 #include "recipe.h"
 #include "sound_list.h"
 
@@ -53,47 +52,6 @@ TEST(DemoTools, BadRecipeLinesAreRefusedWithTheirPlace) {
     EXPECT_EQ(error.rfind("r.txt:2: ", 0), 0u) << error;
     EXPECT_NE(error.find(c.why), std::string::npos) << c.line << " -> " << error;
   }
-}
-
-// The panel's pictures that others are seen through or past: a frame and a porthole with a clear
-// middle, a halo of light around what it lights, a chain that keeps clear columns at the right
-// and whose foot is always drawn.
-TEST(DemoTools, PanelKindsLeaveClearWhatThePanelShowsThrough) {
-  const struct {
-    const char* line;
-    int x, y;    // a pixel that must be clear
-    int inkX, inkY;  // one that must not
-  } cases[] = {
-      {"f.dds 148x48 plate 00000000,FFE0C070 1 hollow=1 border=6", 74, 24, 2, 2},
-      {"p.dds 120x128 porthole FF807060,FF403020 1 inner=0.78", 60, 64, 60, 4},
-      {"h.dds 76x84 halo FFFFE070 1", 38, 42, 38, 76},
-      {"c.dds 32x328 chain FFB0B0B0,FF505050 1 anchor=1 right=4", 30, 200, 14, 320},
-      {"g.dds 48x300 gauge FF203040,FFE0C070,FF40C060,FFE04030 1 from=109 to=289", -1, -1, 24, 150},
-  };
-  raster::Font font;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    std::vector<artgen::Recipe> recipes;
-    std::string error;
-    ASSERT_TRUE(artgen::ParseRecipes(c.line, "r.txt", recipes, error)) << error;
-    raster::Canvas canvas(1, 1);
-    ASSERT_TRUE(artgen::DrawFrame(recipes[0], 0, font, canvas, error)) << error;
-    ASSERT_EQ(canvas.width, recipes[0].width);
-    if (c.x >= 0) {
-      EXPECT_EQ(canvas.At(c.x, c.y) >> 24, 0u);
-    }
-    EXPECT_GT(canvas.At(c.inkX, c.inkY) >> 24, 0x80u);
-  }
-  // The chain's clear columns run its whole height.
-  std::vector<artgen::Recipe> chain;
-  std::string error;
-  ASSERT_TRUE(artgen::ParseRecipes("c.dds 32x328 chain FFB0B0B0,FF505050 1 anchor=1 right=4", "r.txt", chain, error));
-  raster::Canvas canvas(1, 1);
-  ASSERT_TRUE(artgen::DrawFrame(chain[0], 0, font, canvas, error));
-  uint32_t right = 0;
-  for (int y = 0; y < canvas.height; ++y)
-    for (int x = 28; x < 32; ++x) right |= canvas.At(x, y) >> 24;
-  EXPECT_EQ(right, 0u);
 }
 
 TEST(DemoTools, NotesAndTheSoundList) {

@@ -130,38 +130,6 @@ class GlPlaythrough : public PlaythroughOn<GlRouteEngine> {
     });
   }
 
-  // Every step has its picture; none is blank, and the board in play shows its items.
-  void ExpectPictures() {
-    std::set<size_t> steps;
-    for (const Picture& picture : pictures) steps.insert(picture.index);
-    EXPECT_EQ(steps.size(), route->stepsDone());
-    int inPlay = 0;
-    for (const Picture& picture : pictures) {
-      int width = 0, height = 0, channels = 0;
-      unsigned char* rgb = stbi_load(picture.file.c_str(), &width, &height, &channels, 3);
-      if (!rgb) {
-        ADD_FAILURE() << picture.file << ": " << stbi_failure_reason();
-        continue;
-      }
-      const Stats whole = Measure(rgb, width, {0, 0, width, height});
-      std::printf("%s: state %d, variance %.0f, colours %d", picture.file.c_str(), picture.state, whole.variance,
-                  whole.colours);
-      EXPECT_EQ(width * 1000 + height, 800600) << picture.file;
-      EXPECT_GT(whole.variance, 30.0) << picture.file;
-      if (picture.inPlay) {
-        ++inPlay;
-        const Stats board = Measure(rgb, width, picture.board);
-        std::printf(", board (%d %d %d %d) variance %.0f, colours %d", picture.board.x1, picture.board.y1,
-                    picture.board.x2, picture.board.y2, board.variance, board.colours);
-        EXPECT_GT(board.variance, 800.0) << picture.file;
-        EXPECT_GE(board.colours, 8) << picture.file;
-      }
-      std::printf("\n");
-      stbi_image_free(rgb);
-    }
-    EXPECT_GT(inPlay, 0);
-  }
-
   // Three looks at a level, with the panel slid in and at rest: an item picked (its selected
   // look), the same a few seconds later (the clock has run on, nothing else was done), and the
   // board at rest a few seconds after that item's match (the score has counted it). An open
@@ -247,6 +215,38 @@ class GlPlaythrough : public PlaythroughOn<GlRouteEngine> {
     stbi_image_free(pa);
     stbi_image_free(pb);
     return count;
+  }
+
+  // Every step has its picture; none is blank, and the board in play shows its items.
+  void ExpectPictures() {
+    std::set<size_t> steps;
+    for (const Picture& picture : pictures) steps.insert(picture.index);
+    EXPECT_EQ(steps.size(), route->stepsDone());
+    int inPlay = 0;
+    for (const Picture& picture : pictures) {
+      int width = 0, height = 0, channels = 0;
+      unsigned char* rgb = stbi_load(picture.file.c_str(), &width, &height, &channels, 3);
+      if (!rgb) {
+        ADD_FAILURE() << picture.file << ": " << stbi_failure_reason();
+        continue;
+      }
+      const Stats whole = Measure(rgb, width, {0, 0, width, height});
+      std::printf("%s: state %d, variance %.0f, colours %d", picture.file.c_str(), picture.state, whole.variance,
+                  whole.colours);
+      EXPECT_EQ(width * 1000 + height, 800600) << picture.file;
+      EXPECT_GT(whole.variance, 30.0) << picture.file;
+      if (picture.inPlay) {
+        ++inPlay;
+        const Stats board = Measure(rgb, width, picture.board);
+        std::printf(", board (%d %d %d %d) variance %.0f, colours %d", picture.board.x1, picture.board.y1,
+                    picture.board.x2, picture.board.y2, board.variance, board.colours);
+        EXPECT_GT(board.variance, 800.0) << picture.file;
+        EXPECT_GE(board.colours, 8) << picture.file;
+      }
+      std::printf("\n");
+      stbi_image_free(rgb);
+    }
+    EXPECT_GT(inPlay, 0);
   }
 
   // `count` moves read from the board, each clicked as two cells, the second a few frames after

@@ -1,6 +1,5 @@
 #include "draw.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -100,9 +99,7 @@ void DrawPlate(raster::Canvas& c, const Recipe& r, const raster::Font& font, boo
   if (gradient) raster::VerticalGradient(c, r.Colour(0, 0xFF305070), r.Colour(1, 0xFF102030));
   else {
     raster::FillRect(c, 0, 0, c.width, c.height, r.Colour(0, 0xFF305070));
-    border = std::atoi(r.Option("border", std::to_string(std::max(1, std::min(c.width, c.height) / 24))).c_str());
-    // A frame drawn over a button: the button shows through its clear middle.
-    if (r.Option("hollow", "0") == "1") raster::FillRect(c, 0, 0, c.width, c.height, 0);
+    border = std::max(1, std::min(c.width, c.height) / 24);
     raster::Border(c, border, r.Colour(1, 0xFFE0C070));
   }
   const int textHeight = std::min(c.height / 3, 48);
@@ -120,70 +117,6 @@ void DrawDigits(raster::Canvas& c, const Recipe& r, const raster::Font& font) {
     const float cy = (9 - digit) * cell + cell / 2;
     font.DrawCentred(c, std::string(1, static_cast<char>('0' + digit)), c.width / 2.0f, cy,
                      static_cast<int>(cell * 0.8f), c.width, r.Colour(0, 0xFFFFFFFF));
-  }
-}
-
-void DrawCorners(raster::Canvas& c, const Recipe& r) {
-  raster::FillRect(c, 0, 0, c.width, c.height, r.Colour(1, 0x00000000));
-  const uint32_t mark = r.Colour(0, 0xFFFFFFFF);
-  const int len = std::max(2, std::min(c.width, c.height) / 3);
-  const int t = std::max(1, std::min(c.width, c.height) / 12);
-  raster::FillRect(c, 0, 0, len, t, mark);
-  raster::FillRect(c, 0, 0, t, len, mark);
-  raster::FillRect(c, c.width - len, 0, c.width, t, mark);
-  raster::FillRect(c, c.width - t, 0, c.width, len, mark);
-  raster::FillRect(c, 0, c.height - t, len, c.height, mark);
-  raster::FillRect(c, 0, c.height - len, t, c.height, mark);
-  raster::FillRect(c, c.width - len, c.height - t, c.width, c.height, mark);
-  raster::FillRect(c, c.width - t, c.height - len, c.width, c.height, mark);
-}
-
-void DrawChecker(raster::Canvas& c, const Recipe& r) {
-  const int cell = std::atoi(r.Option("cell", "55").c_str());
-  for (int y = 0; y < c.height; ++y)
-    for (int x = 0; x < c.width; ++x) {
-      const bool odd = ((x / cell) + (y / cell)) % 2 != 0;
-      const bool line = x % cell == 0 || y % cell == 0;
-      c.pixels[static_cast<size_t>(y) * c.width + x] =
-          line ? r.Colour(2, 0xFF000000) : r.Colour(odd ? 1 : 0, 0xFF204060);
-    }
-}
-
-void DrawTiles(raster::Canvas& c, const Recipe& r) {
-  const int columns = 8, rows = 8;
-  const int tw = c.width / columns, th = c.height / rows;
-  for (int row = 0; row < rows; ++row)
-    for (int col = 0; col < columns; ++col) {
-      raster::Canvas tile(tw, th, raster::Lerp(r.Colour(0, 0xFF305878), r.Colour(1, 0xFF1A3040), (row + col) / 14.0f));
-      raster::Border(tile, std::max(1, tw / 16), r.Colour(2, 0xFFC0A060));
-      raster::Place p{tw / 2.0f, th / 2.0f, tw * 0.22f, th * 0.22f, 0};
-      raster::DrawShape(tile, raster::Shape::Shell, p, r.Colour(2, 0xFFC0A060), r.Colour(1, 0xFF1A3040), 0.8f);
-      c.Paste(tile, col * tw, row * th);
-    }
-}
-
-void DrawWeeds(raster::Canvas& c, const Recipe& r) {
-  Random random(r.name);
-  const uint32_t weed = r.Colour(0, 0xFF207040), rock = r.Colour(1, 0xFF505060);
-  // rocks along the bottom, weeds rising from them; the middle stays clear for the board
-  for (int i = 0; i < 14; ++i) {
-    raster::Place p;
-    p.rx = 20 + random.Next() * 50;
-    p.ry = p.rx * (0.5f + random.Next() * 0.3f);
-    p.cx = random.Next() < 0.5f ? random.Next() * c.width * 0.22f : c.width * (0.78f + random.Next() * 0.22f);
-    p.cy = c.height - random.Next() * 20;
-    raster::DrawShape(c, raster::Shape::Disc, p, rock, raster::Brighter(rock, 0.2f));
-  }
-  for (int i = 0; i < 10; ++i) {
-    const float x = random.Next() < 0.5f ? random.Next() * c.width * 0.2f : c.width * (0.8f + random.Next() * 0.2f);
-    const float height = c.height * (0.2f + random.Next() * 0.35f);
-    for (float y = 0; y < height; y += 3) {
-      raster::Place p;
-      p.cx = x + 10 * std::sin(y / 25.0f + i);
-      p.cy = c.height - y;
-      p.rx = p.ry = 5.0f * (1.0f - y / height) + 1.5f;
-      raster::DrawShape(c, raster::Shape::Disc, p, weed, weed);
-    }
   }
 }
 
@@ -257,6 +190,13 @@ void DrawHalo(raster::Canvas& c, const Recipe& r, const FrameLook& look) {
   });
 }
 
+// A frame drawn over a button, "edge" pixels wide in colour 0: the button shows through its clear
+// middle.
+void DrawHollowFrame(raster::Canvas& c, const Recipe& r) {
+  const int edge = std::atoi(r.Option("edge", std::to_string(std::max(1, std::min(c.width, c.height) / 24))).c_str());
+  raster::Border(c, edge, r.Colour(0, 0xFFE0C070));
+}
+
 // A round window's frame: a ring from "inner" (a fraction of the half sizes) to the rim in
 // colour 0, rimmed in colour 1, with eight bolts; the middle is clear.
 void DrawPorthole(raster::Canvas& c, const Recipe& r) {
@@ -274,6 +214,70 @@ void DrawPorthole(raster::Canvas& c, const Recipe& r) {
     }
     return d < inner + rim || d > 1.0f - rim ? edge : ring;
   });
+}
+
+void DrawCorners(raster::Canvas& c, const Recipe& r) {
+  raster::FillRect(c, 0, 0, c.width, c.height, r.Colour(1, 0x00000000));
+  const uint32_t mark = r.Colour(0, 0xFFFFFFFF);
+  const int len = std::max(2, std::min(c.width, c.height) / 3);
+  const int t = std::max(1, std::min(c.width, c.height) / 12);
+  raster::FillRect(c, 0, 0, len, t, mark);
+  raster::FillRect(c, 0, 0, t, len, mark);
+  raster::FillRect(c, c.width - len, 0, c.width, t, mark);
+  raster::FillRect(c, c.width - t, 0, c.width, len, mark);
+  raster::FillRect(c, 0, c.height - t, len, c.height, mark);
+  raster::FillRect(c, 0, c.height - len, t, c.height, mark);
+  raster::FillRect(c, c.width - len, c.height - t, c.width, c.height, mark);
+  raster::FillRect(c, c.width - t, c.height - len, c.width, c.height, mark);
+}
+
+void DrawChecker(raster::Canvas& c, const Recipe& r) {
+  const int cell = std::atoi(r.Option("cell", "55").c_str());
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const bool odd = ((x / cell) + (y / cell)) % 2 != 0;
+      const bool line = x % cell == 0 || y % cell == 0;
+      c.pixels[static_cast<size_t>(y) * c.width + x] =
+          line ? r.Colour(2, 0xFF000000) : r.Colour(odd ? 1 : 0, 0xFF204060);
+    }
+}
+
+void DrawTiles(raster::Canvas& c, const Recipe& r) {
+  const int columns = 8, rows = 8;
+  const int tw = c.width / columns, th = c.height / rows;
+  for (int row = 0; row < rows; ++row)
+    for (int col = 0; col < columns; ++col) {
+      raster::Canvas tile(tw, th, raster::Lerp(r.Colour(0, 0xFF305878), r.Colour(1, 0xFF1A3040), (row + col) / 14.0f));
+      raster::Border(tile, std::max(1, tw / 16), r.Colour(2, 0xFFC0A060));
+      raster::Place p{tw / 2.0f, th / 2.0f, tw * 0.22f, th * 0.22f, 0};
+      raster::DrawShape(tile, raster::Shape::Shell, p, r.Colour(2, 0xFFC0A060), r.Colour(1, 0xFF1A3040), 0.8f);
+      c.Paste(tile, col * tw, row * th);
+    }
+}
+
+void DrawWeeds(raster::Canvas& c, const Recipe& r) {
+  Random random(r.name);
+  const uint32_t weed = r.Colour(0, 0xFF207040), rock = r.Colour(1, 0xFF505060);
+  // rocks along the bottom, weeds rising from them; the middle stays clear for the board
+  for (int i = 0; i < 14; ++i) {
+    raster::Place p;
+    p.rx = 20 + random.Next() * 50;
+    p.ry = p.rx * (0.5f + random.Next() * 0.3f);
+    p.cx = random.Next() < 0.5f ? random.Next() * c.width * 0.22f : c.width * (0.78f + random.Next() * 0.22f);
+    p.cy = c.height - random.Next() * 20;
+    raster::DrawShape(c, raster::Shape::Disc, p, rock, raster::Brighter(rock, 0.2f));
+  }
+  for (int i = 0; i < 10; ++i) {
+    const float x = random.Next() < 0.5f ? random.Next() * c.width * 0.2f : c.width * (0.8f + random.Next() * 0.2f);
+    const float height = c.height * (0.2f + random.Next() * 0.35f);
+    for (float y = 0; y < height; y += 3) {
+      raster::Place p;
+      p.cx = x + 10 * std::sin(y / 25.0f + i);
+      p.cy = c.height - y;
+      p.rx = p.ry = 5.0f * (1.0f - y / height) + 1.5f;
+      raster::DrawShape(c, raster::Shape::Disc, p, weed, weed);
+    }
+  }
 }
 
 void DrawGlyphFrame(raster::Canvas& c, const Recipe& r, raster::Shape shape, const FrameLook& look) {
@@ -313,14 +317,15 @@ bool DrawFrame(const Recipe& r, int frame, const raster::Font& font, raster::Can
   else if (r.kind == "plate") DrawPlate(c, r, font, false);
   else if (r.kind == "gradient") DrawPlate(c, r, font, true);
   else if (r.kind == "digits") DrawDigits(c, r, font);
-  else if (r.kind == "chain") DrawChain(c, r);
-  else if (r.kind == "gauge") DrawGauge(c, r);
-  else if (r.kind == "halo") DrawHalo(c, r, look);
-  else if (r.kind == "porthole") DrawPorthole(c, r);
   else if (r.kind == "corners") DrawCorners(c, r);
   else if (r.kind == "checker") DrawChecker(c, r);
   else if (r.kind == "tiles") DrawTiles(c, r);
   else if (r.kind == "weeds") DrawWeeds(c, r);
+  else if (r.kind == "chain") DrawChain(c, r);
+  else if (r.kind == "gauge") DrawGauge(c, r);
+  else if (r.kind == "halo") DrawHalo(c, r, look);
+  else if (r.kind == "porthole") DrawPorthole(c, r);
+  else if (r.kind == "frame") DrawHollowFrame(c, r);
   else if (r.kind == "glow") {
     raster::RadialGradient(c, r.Colour(0, 0xFFFFFFFF), r.Colour(1, 0x00FFFFFF));
   } else if (r.kind == "bar") DrawBar(c, r, look);
