@@ -124,6 +124,102 @@ void DrawDigits(raster::Canvas& c, const Recipe& r, const raster::Font& font) {
   }
 }
 
+// Per pixel with 4 x 4 samples: `inside` (u, v from -1 to 1 over the canvas, v upwards) answers
+// the colour of a sample, 0 for none.
+template <class Inside>
+void Sampled(raster::Canvas& c, Inside inside) {
+  constexpr int kSamples = 4;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
+      for (int sy = 0; sy < kSamples; ++sy)
+        for (int sx = 0; sx < kSamples; ++sx) {
+          const float u = (x + (sx + 0.5f) / kSamples) / c.width * 2.0f - 1.0f;
+          const float v = 1.0f - (y + (sy + 0.5f) / kSamples) / c.height * 2.0f;
+          if (const uint32_t colour = inside(u, v)) c.Blend(x, y, colour, 1.0f / (kSamples * kSamples));
+        }
+}
+
+// A chain hanging down the whole height: links face-on and edge-on by turns, counted from the
+// foot so that the foot is whole however the picture is cut from the top. "anchor=1" hangs an
+// anchor at the foot; "right=N" keeps N columns clear at the right.
+void DrawChain(raster::Canvas& c, const Recipe& r) {
+  const float width = static_cast<float>(c.width - std::atoi(r.Option("right", "0").c_str()));
+  const uint32_t fill = r.Colour(0, 0xFFB0B0B0), edge = r.Colour(1, 0xFF505050);
+  float foot = static_cast<float>(c.height);
+  if (r.Option("anchor", "0") == "1") {
+    const float half = std::min(width * 0.55f, c.height / 4.0f);
+    raster::Place p{width / 2.0f, foot - half, width / 2.0f * 0.95f, half, 0};
+    raster::DrawShape(c, raster::Shape::Anchor, p, fill, edge);
+    foot -= half * 1.7f;  // the chain runs into the anchor's ring
+  }
+  const float rx = width * 0.28f, ry = rx * 1.6f, step = ry * 1.5f;
+  int n = 0;
+  for (float cy = foot - ry; cy + ry > 0.0f; cy -= step, ++n) {
+    raster::Place p{width / 2.0f, cy, n % 2 ? rx * 0.35f : rx, ry, 0};
+    raster::DrawShape(c, n % 2 ? raster::Shape::Disc : raster::Shape::Link, p, fill, edge);
+  }
+}
+
+// The level clock's scale: a framed track in colour 0 edged in colour 1; between rows "from" and
+// "to" a band from colour 2 (time left) to colour 3 (time up) down its left side, with a tick at
+// every tenth and a longer one at every half.
+void DrawGauge(raster::Canvas& c, const Recipe& r) {
+  raster::FillRect(c, 0, 0, c.width, c.height, r.Colour(0, 0xFF203040));
+  const int border = std::max(2, c.width / 16);
+  raster::Border(c, border, r.Colour(1, 0xFFE0C070));
+  const int from = std::atoi(r.Option("from", "0").c_str());
+  const int to = std::atoi(r.Option("to", std::to_string(c.height)).c_str());
+  const int bandLeft = border + 2, bandRight = c.width * 3 / 8;
+  for (int y = from; y < to; ++y)
+    raster::FillRect(c, bandLeft, y, bandRight, y + 1,
+                     raster::Lerp(r.Colour(2, 0xFF40C060), r.Colour(3, 0xFFE04030),
+                                  static_cast<float>(y - from) / std::max(1, to - from)));
+  for (int i = 0; i <= 10; ++i) {
+    const int y = from + (to - from) * i / 10;
+    raster::FillRect(c, border, y - 1, i % 5 == 0 ? c.width / 2 : c.width * 7 / 16, y + 1, r.Colour(1, 0xFFE0C070));
+  }
+}
+
+// Light in a ring with a clear middle, so that what lies under it stays seen: colour 0, strongest
+// at 0.8 of the half sizes, fading to nothing at "inner" and at the rim.
+void DrawHalo(raster::Canvas& c, const Recipe& r, const FrameLook& look) {
+  const float inner = static_cast<float>(std::atof(r.Option("inner", "0.45").c_str()));
+  const uint32_t colour = r.Colour(0, 0xFFFFF0A0);
+  Sampled(c, [&](float u, float v) -> uint32_t {
+    const float d = std::sqrt(u * u + v * v) / look.scale;
+    float a = 0.0f;
+    if (d >= inner && d < 0.8f) a = (d - inner) / (0.8f - inner);
+    else if (d >= 0.8f && d < 1.0f) a = (1.0f - d) / 0.2f;
+    return a > 0.0f ? raster::WithAlpha(colour, a * look.alpha) : 0u;
+  });
+}
+
+// A frame drawn over a button, "edge" pixels wide in colour 0: the button shows through its clear
+// middle.
+void DrawHollowFrame(raster::Canvas& c, const Recipe& r) {
+  const int edge = std::atoi(r.Option("edge", std::to_string(std::max(1, std::min(c.width, c.height) / 24))).c_str());
+  raster::Border(c, edge, r.Colour(0, 0xFFE0C070));
+}
+
+// A round window's frame: a ring from "inner" (a fraction of the half sizes) to the rim in
+// colour 0, rimmed in colour 1, with eight bolts; the middle is clear.
+void DrawPorthole(raster::Canvas& c, const Recipe& r) {
+  const float inner = static_cast<float>(std::atof(r.Option("inner", "0.75").c_str()));
+  const float rim = std::max(0.04f, 2.5f / std::min(c.width, c.height) * 2.0f);
+  const uint32_t ring = r.Colour(0, 0xFF807060), edge = r.Colour(1, 0xFF403020);
+  const float bolts = (inner + 1.0f) / 2.0f, boltSize = (1.0f - inner) * 0.22f;
+  Sampled(c, [&](float u, float v) -> uint32_t {
+    const float d = std::sqrt(u * u + v * v);
+    if (d < inner || d > 1.0f) return 0u;
+    for (int k = 0; k < 8; ++k) {
+      const float a = kPi * k / 4.0f + kPi / 8.0f;
+      const float du = u - bolts * std::cos(a), dv = v - bolts * std::sin(a);
+      if (du * du + dv * dv <= boltSize * boltSize) return edge;
+    }
+    return d < inner + rim || d > 1.0f - rim ? edge : ring;
+  });
+}
+
 void DrawCorners(raster::Canvas& c, const Recipe& r) {
   raster::FillRect(c, 0, 0, c.width, c.height, r.Colour(1, 0x00000000));
   const uint32_t mark = r.Colour(0, 0xFFFFFFFF);
@@ -276,6 +372,11 @@ bool DrawFrame(const Recipe& r, int frame, const raster::Font& font, raster::Can
   else if (r.kind == "checker") DrawChecker(c, r);
   else if (r.kind == "tiles") DrawTiles(c, r);
   else if (r.kind == "weeds") DrawWeeds(c, r);
+  else if (r.kind == "chain") DrawChain(c, r);
+  else if (r.kind == "gauge") DrawGauge(c, r);
+  else if (r.kind == "halo") DrawHalo(c, r, look);
+  else if (r.kind == "porthole") DrawPorthole(c, r);
+  else if (r.kind == "frame") DrawHollowFrame(c, r);
   else if (r.kind == "glow") {
     raster::RadialGradient(c, r.Colour(0, 0xFFFFFFFF), r.Colour(1, 0x00FFFFFF));
   } else if (r.kind == "bar") DrawBar(c, r, look);
