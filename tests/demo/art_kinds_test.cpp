@@ -1,8 +1,8 @@
 // The art tool's panel pictures that others are seen through or past: a frame and a porthole with
 // a clear middle, a halo of light around what it lights, a chain that keeps clear columns at the
-// right and whose foot is always drawn, a scale that is solid, and a plate that keeps its foot
-// clear. The layout drawings that the map and the comics are made of ink where they say, and a
-// picture drawn from a section of a layout holds that section only.
+// right and whose foot is always drawn, a scale that is solid, and a plate that keeps its right
+// columns and bottom rows clear. The layout drawings that the map and the comics are made of ink
+// where they say, and a picture drawn from a section of a layout holds that section only.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,7 +40,8 @@ TEST(ArtKinds, PanelPicturesLeaveClearWhatThePanelShowsThrough) {
       {"h.dds 76x84 halo FFFFE070 1", 38, 42, 38, 76},
       {"c.dds 32x328 chain FFB0B0B0,FF505050 1 anchor=1 right=4", 30, 200, 14, 320},
       {"g.dds 48x300 gauge FF203040,FFE0C070,FF40C060,FFE04030 1 from=109 to=289", -1, -1, 24, 150},
-      {"h.png 64x40 plate F0F8F0D0,FF806030 1 foot=8", 32, 33, 32, 31},
+      {"h.png 64x40 plate F0F8F0D0,FF806030 1 bottom=8", 32, 33, 32, 31},
+      {"h.png 64x40 plate F0F8F0D0,FF806030 1 right=23", 42, 20, 40, 20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

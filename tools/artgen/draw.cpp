@@ -86,11 +86,12 @@ void DrawBackdrop(raster::Canvas& c, const Recipe& r, const raster::Font& font) 
                    r.Colour(3, 0xFFFFFFFF));
 }
 
-// "foot=N" leaves the bottom N rows clear: a picture whose place is fixed can keep clear of what
-// stands under it.
+// "right=N" and "bottom=N" leave that many columns and rows clear: a picture whose place is
+// fixed can keep clear of what stands beside it, or centre itself on a text placed over it.
 void DrawPlate(raster::Canvas& out, const Recipe& r, const raster::Font& font, bool gradient) {
-  const int foot = std::max(0, std::min(out.height - 1, std::atoi(r.Option("foot", "0").c_str())));
-  raster::Canvas c(out.width, out.height - foot, 0);
+  const int right = std::max(0, std::min(out.width - 1, std::atoi(r.Option("right", "0").c_str())));
+  const int bottom = std::max(0, std::min(out.height - 1, std::atoi(r.Option("bottom", "0").c_str())));
+  raster::Canvas c(out.width - right, out.height - bottom, 0);
   int border = 0;
   if (gradient) raster::VerticalGradient(c, r.Colour(0, 0xFF305070), r.Colour(1, 0xFF102030));
   else {
