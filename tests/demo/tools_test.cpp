@@ -130,12 +130,19 @@ TEST(DemoTools, LayoutLinesGiveTheirFieldsAndBadOnesAreRefusedWithTheirPlace) {
           {"grad 0 0 10 10 FFFFFFFF", "wrong number of words"},
           {"waves 0 0 10 10 5 FFFFFFFF", "wrong number of words"},
           {"section", "a section needs one name"},
+          {"waves 0 0 10 10 300 8 FFFFFFFF", "waves need 0 to 256 marks"},
+          {"waves 0 0 10 10 5 4000 FFFFFFFF", "up to 400 long"},
           {"section a b", "a section needs one name"},
       },
       "l.layout", [](const std::string& text, const std::string& file, std::string& error) {
         std::vector<artgen::LayoutCommand> parsed;
         return artgen::ParseLayout(text, file, parsed, error);
       });
+  // A line of too many points is refused before it is drawn.
+  std::string many = "line 2 FFFFFFFF";
+  for (int i = 0; i < 257; ++i) many += " 1 2";
+  EXPECT_FALSE(artgen::ParseLayout(many, "l.layout", commands, error));
+  EXPECT_NE(error.find("more than 256 points"), std::string::npos) << error;
 }
 
 TEST(DemoTools, ALayoutTextThatDoesNotFitIsAnErrorNotACutLine) {

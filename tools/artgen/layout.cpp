@@ -13,6 +13,8 @@ namespace {
 
 // Pictures are at most 2048 pixels a side: no place lies further out than this.
 constexpr int kLargest = 4096;
+// The points of one polygon or line, and the marks of one scatter of waves.
+constexpr size_t kMostPoints = 256;
 
 bool Fail(std::string& error, const std::string& where, const std::string& why) {
   error = where + ": " + why;
@@ -105,6 +107,8 @@ bool ParseLayout(const std::string& text, const std::string& fileName, std::vect
       const size_t extra = given >= form.size() ? given - form.size() : 0;
       if (given < form.size() || extra % 2 != 0 || extra / 2 < points)
         return Fail(error, where, command.verb + " needs " + std::to_string(points) + " or more x y pairs");
+      // Each point costs a pass over every pixel the drawing spans.
+      if (extra / 2 > kMostPoints) return Fail(error, where, "more than " + std::to_string(kMostPoints) + " points");
       form.append(extra, 'n');
     } else if (given < required || given > form.size()) {
       return Fail(error, where, "wrong number of words for " + command.verb);
@@ -139,6 +143,8 @@ bool ParseLayout(const std::string& text, const std::string& fileName, std::vect
       if (std::fabs(number) > kLargest) return Fail(error, where, "a number past " + std::to_string(kLargest));
     const float height = command.verb == "text" ? command.numbers[2] : command.verb == "para" ? command.numbers[4] : 8;
     if (height < 4 || height > 400) return Fail(error, where, "a text height outside 4 to 400");
+    if (command.verb == "waves" && (command.numbers[4] < 0 || command.numbers[4] > kMostPoints || command.numbers[5] > 400))
+      return Fail(error, where, "waves need 0 to " + std::to_string(kMostPoints) + " marks up to 400 long");
     out.push_back(command);
   }
   return true;
