@@ -81,10 +81,22 @@ TEST(DemoTools, LayoutLinesGiveTheirFieldsAndBadOnesAreRefusedWithTheirPlace) {
                                   "box 0 0 8 8 FF000000 FFFFFFFF 3\n"
                                   "text 10 20 14 right FFFFE8A0 \"Music\"\n"
                                   "para 5 6 200 60 18 centre FF402810 \"Two words\"\n"
-                                  "shape plus 8 8 6 6 A0805020 A0805020 0.7854\n",
+                                  "shape plus 8 8 6 6 A0805020 A0805020 0.7854\n"
+                                  "section sea\n"
+                                  "grad 0 0 80 60 FF3B86B8 FF2A6C9C\n"
+                                  "poly FFE8D49A FFB0904E 3 10 10 40 10 25 30\n"
+                                  "curve 2.5 FF2E7038 1 2 3 4\n"
+                                  "waves 0 0 80 60 9 16 70E0F0FF\n",
                                   "l.layout", commands, error))
       << error;
-  ASSERT_EQ(commands.size(), 5u);
+  ASSERT_EQ(commands.size(), 9u);
+  EXPECT_EQ(commands[4].section, "");
+  EXPECT_EQ(commands[5].section, "sea");
+  EXPECT_EQ(commands[5].colours, (std::vector<uint32_t>{0xFF3B86B8u, 0xFF2A6C9Cu}));
+  EXPECT_EQ(commands[6].numbers, (std::vector<float>{3, 10, 10, 40, 10, 25, 30}));
+  EXPECT_EQ(commands[7].numbers, (std::vector<float>{2.5f, 1, 2, 3, 4}));
+  EXPECT_EQ(commands[8].numbers.size(), 6u);
+  EXPECT_EQ(artgen::SelectSection(commands, "sea").size(), 4u);
   EXPECT_EQ(commands[0].numbers, (std::vector<float>{1, 2, 30, 40}));
   EXPECT_EQ(commands[1].colours, (std::vector<uint32_t>{0xFF000000u, 0xFFFFFFFFu}));
   EXPECT_EQ(commands[2].word, "right");
@@ -110,11 +122,27 @@ TEST(DemoTools, LayoutLinesGiveTheirFieldsAndBadOnesAreRefusedWithTheirPlace) {
           {"box 0 0 1e30 1e30 FFFFFFFF", "a number past"},
           {"text 1 2 0 left FFFFFFFF \"a\"", "a text height"},
           {"para 1 2 100 100 1000 left FFFFFFFF \"a\"", "a text height"},
+          {"poly FFFFFFFF FF000000 1 0 0 5 5", "needs 3 or more x y pairs"},
+          {"blob FFFFFFFF FF000000 1 0 0 5 5 9", "needs 3 or more x y pairs"},
+          {"line 2 FFFFFFFF 1 2 3", "needs 2 or more x y pairs"},
+          {"curve 2 FFFFFFFF", "needs 2 or more x y pairs"},
+          {"poly 1 FFFFFFFF FF000000 0 0 5 5 9 9", "bad colour"},
+          {"grad 0 0 10 10 FFFFFFFF", "wrong number of words"},
+          {"waves 0 0 10 10 5 FFFFFFFF", "wrong number of words"},
+          {"section", "a section needs one name"},
+          {"waves 0 0 10 10 300 8 FFFFFFFF", "waves need 0 to 256 marks"},
+          {"waves 0 0 10 10 5 4000 FFFFFFFF", "up to 400 long"},
+          {"section a b", "a section needs one name"},
       },
       "l.layout", [](const std::string& text, const std::string& file, std::string& error) {
         std::vector<artgen::LayoutCommand> parsed;
         return artgen::ParseLayout(text, file, parsed, error);
       });
+  // A line of too many points is refused before it is drawn.
+  std::string many = "line 2 FFFFFFFF";
+  for (int i = 0; i < 257; ++i) many += " 1 2";
+  EXPECT_FALSE(artgen::ParseLayout(many, "l.layout", commands, error));
+  EXPECT_NE(error.find("more than 256 points"), std::string::npos) << error;
 }
 
 TEST(DemoTools, ALayoutTextThatDoesNotFitIsAnErrorNotACutLine) {

@@ -129,7 +129,14 @@ TEST_F(HintsTest, ForcedShowsAtOnceAndHidesUnderAnotherArea) {
   CHintManager::getSingleton().selectGroup(0);
   EXPECT_EQ(forcedArea->getAlpha(), 1.0f);
   EXPECT_EQ(other->getAlpha(), 0.0f);
-  Frames(5);
+  // Its text shows with its picture from the first frame, not when its hover timer has run.
+  Frames(1);
+  EXPECT_EQ(forcedArea->getPicture()->getAlpha(), 1.0f);
+  EXPECT_EQ(forcedArea->getTextWindow()->getParent(), sheet);
+  EXPECT_EQ(forcedArea->getTextWindow()->getAlpha(), 1.0f);
+  EXPECT_FLOAT_EQ(forcedArea->getTextWindow()->getPixelSize().d_width, forcedArea->getPicture()->getWidth() - 33.0f);
+  EXPECT_EQ(other->getTextWindow()->getParent(), nullptr);
+  Frames(4);
   EXPECT_EQ(forcedArea->getAlpha(), 1.0f);  // the timer is still low: it stays
   // The mouse rests on the other enabled area: the forced one fades.
   Mouse(100.0f, 100.0f);

@@ -1,7 +1,9 @@
 // The play screen's layout with the demo data's own pictures: with the panel slid in, no panel
 // picture or window covers the board and every one lies inside the 800 x 600 screen; while the
-// panel slides in or out, none crosses the board. A picture counts where it is not clear (its
-// ink), so a chain placed past the screen edge by a few clear columns stays on screen.
+// panel slides in or out, none crosses the board. Before the level, the power-up choice's hint
+// covers none of the power-ups' boxes and its text stands on it. A picture counts where it is
+// not clear (its ink), so a chain placed past the screen edge by a few clear columns stays on
+// screen.
 #include <gtest/gtest.h>
 
 #include <CEGUI/CEGUI.h>
@@ -16,7 +18,9 @@
 #include "Board/cell.h"
 #include "Gui/fillbutton.h"
 #include "Gui/gamepanel.h"
+#include "Gui/hints.h"
 #include "Gui/messagewindow.h"
+#include "Gui/powerupdialog.h"
 #include "Services/services.h"
 #include "panel_fixture.h"
 #include "platform/image.h"
@@ -138,6 +142,13 @@ class PanelLayout : public testsupport::PanelFixture {
     panel->update();
     panel->render();
     panel->addTime(static_cast<float>(Quenlor::CTimer::Instance().GetElapsedSeconds()));
+    std::vector<std::pair<std::string, Box>> drawn = Drawn();
+    AddWindows(panel->getRoot(), drawn);
+    return drawn;
+  }
+
+  // The pictures drawn in this frame, each where it is not clear.
+  std::vector<std::pair<std::string, Box>> Drawn() {
     std::vector<std::pair<std::string, Box>> drawn;
     for (const testsupport::RenderLogEntry& entry : renderLog->Entries()) {
       if (entry.kind != testsupport::RenderLogEntry::SPRITE || entry.alpha <= 0.0f) continue;
@@ -151,7 +162,6 @@ class PanelLayout : public testsupport::PanelFixture {
       if (static_cast<int>(h) == ink.height) box.y2 = y + h - ink.y1, box.y1 = y + h - ink.y2;
       if (box.x1 < box.x2) drawn.emplace_back(entry.name, box);
     }
-    AddWindows(panel->getRoot(), drawn);
     return drawn;
   }
 
@@ -231,6 +241,51 @@ TEST_F(PanelLayout, NoPlateCrossesTheBoardWhileThePanelSlidesInOrOut) {
     EXPECT_EQ(wrong, std::vector<std::string>{});
     panel.reset();
   }
+}
+
+TEST_F(PanelLayout, ThePowerupHintCoversNoBoxAndHoldsItsText) {
+  auto dialog = std::make_unique<CPowerupChooseDialog>();
+  dialog->setAvailableCount(5);
+  CEGUI::GUIContext& context = CEGUI::System::getSingleton().getDefaultGUIContext();
+  context.setRootWindow(dialog->getRootWindow());
+  CHintManager& hints = CHintManager::getSingleton();
+  // Each power-up ticked in turn, then the choice opened with the mouse away: the ticked one's
+  // hint shows by itself, the one before has faded.
+  for (CPowerupChooseDialog::CItem* chosen : dialog->getItems()) {
+    SCOPED_TRACE(chosen->getKind());
+    Mouse(chosen->getPosition().x, chosen->getPosition().y);
+    Frame();
+    dialog->render();
+    EXPECT_TRUE(dialog->handleClick());
+    Mouse(-1000.0f, -1000.0f);
+    hints.selectGroup(0);
+    for (int frame = 0; frame < 60; ++frame) {
+      Frame();
+      dialog->render();
+      hints.update();
+    }
+    std::vector<Box> boxes, shownHints;
+    for (const auto& item : Drawn()) {
+      if (item.first == "bonuses-boxes.dds") boxes.push_back(item.second);
+      if (item.first == "powerup_hint.png") shownHints.push_back(item.second);
+    }
+    EXPECT_EQ(boxes.size(), 5u);
+    ASSERT_EQ(shownHints.size(), 1u);  // only the ticked one's
+    CHintManager::CItem* hint = chosen->getHintArea();
+    EXPECT_EQ(hint->getAlpha(), 1.0f);
+    const Box picture = shownHints.front();
+    for (const Box& box : boxes) EXPECT_FALSE(picture.Overlaps(box)) << "the hint " << picture.Text() << " covers " << box.Text();
+    EXPECT_TRUE(picture.Inside(kScreen)) << picture.Text();
+    // Its text shows with it, on the picture's ink.
+    CEGUI::Window* text = hint->getTextWindow();
+    EXPECT_EQ(text->getParent(), dialog->getRootWindow());
+    const CEGUI::Rectf r = text->getUnclippedOuterRect().get();
+    const Box textBox{r.left() - 400.0f, 300.0f - r.bottom(), r.right() - 400.0f, 300.0f - r.top()};
+    EXPECT_TRUE(textBox.Inside(picture)) << textBox.Text() << " outside " << picture.Text();
+    hints.selectGroup(-1);
+  }
+  context.setRootWindow(nullptr);
+  dialog.reset();
 }
 
 }  // namespace

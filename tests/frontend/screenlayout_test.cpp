@@ -1,12 +1,15 @@
 // Where the pictures of the demo data set fall on the screens whose places the program fixes:
 // every comic's pages clear of its Skip and Next buttons, of its title strip and of each other
 // page shown with them; the ocean map's trail inside the picture, clear of its title and of the
-// line of text under it.
+// line of text under it; that line, in the program's own blinking colours, on a light band of
+// the map, and the trail's light dots on dark water.
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
 #include <CEGUI/CEGUI.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <list>
@@ -93,7 +96,7 @@ std::vector<std::vector<Quenlor::CVector3>> TrailPaths() {
 }
 
 TEST(MapLayout, TheTrailStaysInsideThePictureClearOfTheTitleAndTheLineUnderIt) {
-  // The title "Ocean map" ends at row 44, the line asking for a click starts at row 525; the
+  // The title "Ocean map" ends at row 48, the line asking for a click starts at row 525; the
   // crosses are 32 x 32 about their points.
   const std::vector<std::vector<Quenlor::CVector3>> paths = TrailPaths();
   ASSERT_EQ(paths.size(), 3u);
@@ -102,10 +105,72 @@ TEST(MapLayout, TheTrailStaysInsideThePictureClearOfTheTitleAndTheLineUnderIt) {
     // Every point but the last is drawn.
     for (size_t j = 0; j + 1 < paths[i].size(); ++j) {
       const float x = paths[i][j].x + 400.0f, y = 300.0f - paths[i][j].y;
-      EXPECT_TRUE(x >= 16.0f && x <= 784.0f && y >= 44.0f + 16.0f && y <= 525.0f - 16.0f)
+      EXPECT_TRUE(x >= 16.0f && x <= 784.0f && y >= 48.0f + 16.0f && y <= 525.0f - 16.0f)
           << "path " << i << " point " << j << " at pixel (" << x << ", " << y << ")";
     }
   }
+}
+
+// Relative luminance (0 black .. 1 white) of an sRGB colour, as contrast ratios count it.
+double Luminance(int r, int g, int b) {
+  auto linear = [](int c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+double Luminance(uint32_t argb) { return Luminance((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// An RGB picture of the stage, top row first.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  double Luminance(int x, int y) const {
+    const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return ::Luminance(p[0], p[1], p[2]);
+  }
+};
+
+Picture LoadPicture(const std::string& name) {
+  Picture picture;
+  int channels = 0;
+  const std::string path = std::string(QUENLOR_DEMO_STAGE) + "/" + name;
+  unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
+  EXPECT_NE(data, nullptr) << path;
+  if (data) picture.rgb.assign(data, data + static_cast<size_t>(picture.width) * picture.height * 3);
+  stbi_image_free(data);
+  return picture;
+}
+
+TEST(MapLayout, TheLineUnderTheMapStandsOnALightBandAndTheDotsOnDarkWater) {
+  const Picture map = LoadPicture("map.jpg");
+  ASSERT_EQ(map.width, 800);
+  ASSERT_EQ(map.height, 600);
+  // The line blinks between these two colours, centred in the rectangle (0, 525)-(800, 565):
+  // wherever its letters can fall, both read against what lies under them.
+  double worst = 100.0;
+  for (int y = 525; y < 565; ++y)
+    for (int x = 200; x < 600; ++x)
+      for (uint32_t colour : {0xFF8E191Eu, 0xFFD84D0Cu}) worst = std::min(worst, Contrast(Luminance(colour), map.Luminance(x, y)));
+  EXPECT_GE(worst, 3.0);
+
+  // The dots' light middle against the water round every dot drawn (the crosses carry their
+  // own dark rim).
+  const Picture dot = LoadPicture("small_map_0000.png");
+  ASSERT_GT(dot.width, 0);
+  const double dotLight = dot.Luminance(dot.width / 2, dot.height / 2);
+  const std::vector<std::vector<Quenlor::CVector3>> paths = TrailPaths();
+  for (size_t i = 0; i < paths.size(); ++i)
+    for (size_t j = 0; j + 2 < paths[i].size(); ++j) {
+      if (i == 0 && j == 0) continue;  // the start cross
+      const int cx = static_cast<int>(paths[i][j].x + 400.0f), cy = static_cast<int>(300.0f - paths[i][j].y);
+      double sum = 0.0;
+      int count = 0;
+      for (int y = cy - 6; y <= cy + 6; ++y)
+        for (int x = cx - 6; x <= cx + 6; ++x) sum += map.Luminance(x, y), ++count;
+      EXPECT_GE(Contrast(dotLight, sum / count), 3.0) << "path " << i << " dot " << j << " at pixel (" << cx << ", " << cy << ")";
+    }
 }
 
 }  // namespace

@@ -13,20 +13,8 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// A fixed-seed generator per recipe name: the same recipe always scatters the same way.
-class Random {
- public:
-  explicit Random(const std::string& seed) {
-    for (unsigned char c : seed) state = (state ^ c) * 0x100000001B3ull;
-  }
-  float Next() {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<float>((state >> 40) & 0xFFFFFF) / static_cast<float>(0x1000000);
-  }
-
- private:
-  uint64_t state = 0xCBF29CE484222325ull;
-};
+// Seeded by the recipe's name: the same recipe always scatters the same way.
+using raster::Random;
 
 // How a frame of a sequence differs from the still picture.
 struct FrameLook {
@@ -98,7 +86,12 @@ void DrawBackdrop(raster::Canvas& c, const Recipe& r, const raster::Font& font) 
                    r.Colour(3, 0xFFFFFFFF));
 }
 
-void DrawPlate(raster::Canvas& c, const Recipe& r, const raster::Font& font, bool gradient) {
+// "right=N" and "bottom=N" leave that many columns and rows clear: a picture whose place is
+// fixed can keep clear of what stands beside it, or centre itself on a text placed over it.
+void DrawPlate(raster::Canvas& out, const Recipe& r, const raster::Font& font, bool gradient) {
+  const int right = std::max(0, std::min(out.width - 1, std::atoi(r.Option("right", "0").c_str())));
+  const int bottom = std::max(0, std::min(out.height - 1, std::atoi(r.Option("bottom", "0").c_str())));
+  raster::Canvas c(out.width - right, out.height - bottom, 0);
   int border = 0;
   if (gradient) raster::VerticalGradient(c, r.Colour(0, 0xFF305070), r.Colour(1, 0xFF102030));
   else {
@@ -111,6 +104,7 @@ void DrawPlate(raster::Canvas& c, const Recipe& r, const raster::Font& font, boo
   const int textRow = std::atoi(r.Option("texty", std::to_string(c.height / 2)).c_str());
   font.DrawCentred(c, r.caption, c.width / 2.0f, static_cast<float>(textRow), textHeight, c.width - 2 * border - 12,
                    r.Colour(2, 0xFFFFFFFF));
+  out.Paste(c, 0, 0);
 }
 
 void DrawDigits(raster::Canvas& c, const Recipe& r, const raster::Font& font) {
@@ -349,7 +343,14 @@ bool DrawRecipeLayout(const Recipe& r, const raster::Font& font, raster::Canvas&
   std::stringstream text;
   text << in.rdbuf();
   std::vector<LayoutCommand> commands;
-  return ParseLayout(text.str(), name, commands, error) && DrawLayout(commands, font, c, error);
+  if (!ParseLayout(text.str(), name, commands, error)) return false;
+  const std::string section = r.Option("section", "");
+  commands = SelectSection(commands, section);
+  if (commands.empty() && !section.empty()) {
+    error = r.source + ": no section '" + section + "' in the layout " + path;
+    return false;
+  }
+  return DrawLayout(commands, font, c, error);
 }
 
 }  // namespace

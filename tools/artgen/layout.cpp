@@ -13,6 +13,8 @@ namespace {
 
 // Pictures are at most 2048 pixels a side: no place lies further out than this.
 constexpr int kLargest = 4096;
+// The points of one polygon or line, and the marks of one scatter of waves.
+constexpr size_t kMostPoints = 256;
 
 bool Fail(std::string& error, const std::string& where, const std::string& why) {
   error = where + ": " + why;
@@ -41,12 +43,32 @@ float LineCentre(const std::string& align, float x, int width) {
   return x;
 }
 
+// `count` wave marks, each two crests `length` wide, scattered over the rectangle n[0..3]: the
+// same numbers scatter them the same way.
+void DrawWaves(raster::Canvas& c, const std::vector<float>& n, uint32_t argb) {
+  std::string seed;
+  for (float value : n) seed += std::to_string(value) + ",";
+  raster::Random random(seed);
+  const int count = static_cast<int>(n[4]);
+  const float length = n[5];
+  for (int i = 0; i < count; ++i) {
+    const float cx = n[0] + random.Next() * (n[2] - n[0]), cy = n[1] + random.Next() * (n[3] - n[1]);
+    std::vector<raster::Point> mark;
+    for (int k = 0; k <= 16; ++k) {
+      const float t = k / 16.0f;
+      mark.push_back({cx + (t - 0.5f) * length, cy - length * 0.14f * std::fabs(std::sin(6.2831853f * t))});
+    }
+    raster::StrokeLine(c, mark, std::max(1.2f, length / 14.0f), argb);
+  }
+}
+
 }  // namespace
 
 bool ParseLayout(const std::string& text, const std::string& fileName, std::vector<LayoutCommand>& out,
                  std::string& error) {
   std::vector<SourceLine> lines;
   if (!ReadSourceLines(text, fileName, lines, error)) return false;
+  std::string section;
   for (const SourceLine& line : lines) {
     const std::string& where = line.where;
     LayoutCommand command;
@@ -57,18 +79,40 @@ bool ParseLayout(const std::string& text, const std::string& fileName, std::vect
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty()) return Fail(error, where, "needs a command before its text");
     command.verb = w.front();
+    if (command.verb == "section") {
+      if (w.size() != 2 || !line.quoted.empty()) return Fail(error, where, "a section needs one name");
+      section = w[1];
+      continue;
+    }
+    command.section = section;
     // Each verb's words after it: 'n' a number, 'c' a colour, 'a' an alignment, 'k' a shape;
-    // the part after '|' may be left off.
+    // the part after '|' may be left off; after '*' come x y pairs, at least `points` of them.
     std::string form;
+    size_t points = 0;
     if (command.verb == "box") form = "nnnnc|cn";
     else if (command.verb == "text") form = "nnnac";
     else if (command.verb == "para") form = "nnnnnac";
     else if (command.verb == "shape") form = "knnnncc|n";
+    else if (command.verb == "grad") form = "nnnncc";
+    else if (command.verb == "waves") form = "nnnnnnc";
+    else if (command.verb == "poly" || command.verb == "blob") form = "ccn*", points = 3;
+    else if (command.verb == "line" || command.verb == "curve") form = "nc*", points = 2;
     else return Fail(error, where, "unknown command '" + command.verb + "'");
+    const bool pairs = form.back() == '*';
+    if (pairs) form.pop_back();
     const size_t required = form.find('|') == std::string::npos ? form.size() : form.find('|');
     form.erase(std::remove(form.begin(), form.end(), '|'), form.end());
     const size_t given = w.size() - 1;
-    if (given < required || given > form.size()) return Fail(error, where, "wrong number of words for " + command.verb);
+    if (pairs) {
+      const size_t extra = given >= form.size() ? given - form.size() : 0;
+      if (given < form.size() || extra % 2 != 0 || extra / 2 < points)
+        return Fail(error, where, command.verb + " needs " + std::to_string(points) + " or more x y pairs");
+      // Each point costs a pass over every pixel the drawing spans.
+      if (extra / 2 > kMostPoints) return Fail(error, where, "more than " + std::to_string(kMostPoints) + " points");
+      form.append(extra, 'n');
+    } else if (given < required || given > form.size()) {
+      return Fail(error, where, "wrong number of words for " + command.verb);
+    }
     for (size_t i = 0; i < given; ++i) {
       const std::string& word = w[i + 1];
       float value = 0.0f;
@@ -99,6 +143,8 @@ bool ParseLayout(const std::string& text, const std::string& fileName, std::vect
       if (std::fabs(number) > kLargest) return Fail(error, where, "a number past " + std::to_string(kLargest));
     const float height = command.verb == "text" ? command.numbers[2] : command.verb == "para" ? command.numbers[4] : 8;
     if (height < 4 || height > 400) return Fail(error, where, "a text height outside 4 to 400");
+    if (command.verb == "waves" && (command.numbers[4] < 0 || command.numbers[4] > kMostPoints || command.numbers[5] > 400))
+      return Fail(error, where, "waves need 0 to " + std::to_string(kMostPoints) + " marks up to 400 long");
     out.push_back(command);
   }
   return true;
@@ -164,19 +210,43 @@ bool DrawLayout(const std::vector<LayoutCommand>& commands, const raster::Font& 
         font.DrawCentred(c, lines[i], LineCentre(command.word, x, lineWidth), cy, lineHeight * 3 / 4, lineWidth,
                          command.colours[0]);
       }
-    } else {
+    } else if (command.verb == "shape") {
       raster::Shape shape;
       raster::ShapeFromName(command.word, shape);
       raster::Place p;
       p.cx = n[0];
       p.cy = n[1];
-      p.rx = n[2];
+      // A width below 0 draws the shape mirrored: a fish swimming the other way.
+      p.mirror = n[2] < 0;
+      p.rx = std::fabs(n[2]);
       p.ry = n[3];
       p.angle = n.size() > 4 ? n[4] : 0.0f;
       raster::DrawShape(c, shape, p, command.colours[0], command.colours[1]);
+    } else if (command.verb == "grad") {
+      raster::GradientRect(c, at(0), at(1), at(2), at(3), command.colours[0], command.colours[1]);
+    } else if (command.verb == "waves") {
+      DrawWaves(c, n, command.colours[0]);
+    } else {
+      // The first number is the width of the edge or of the line; the points follow.
+      std::vector<raster::Point> points;
+      for (size_t i = 1; i + 1 < n.size(); i += 2) points.push_back({n[i], n[i + 1]});
+      if (command.verb == "poly" || command.verb == "blob") {
+        if (command.verb == "blob") points = raster::SmoothCurve(points, true);
+        raster::FillPolygon(c, points, command.colours[0], command.colours[1], n[0]);
+      } else {
+        if (command.verb == "curve") points = raster::SmoothCurve(points, false);
+        raster::StrokeLine(c, points, n[0], command.colours[0]);
+      }
     }
   }
   return true;
+}
+
+std::vector<LayoutCommand> SelectSection(const std::vector<LayoutCommand>& commands, const std::string& section) {
+  std::vector<LayoutCommand> chosen;
+  for (const LayoutCommand& command : commands)
+    if (command.section == section) chosen.push_back(command);
+  return chosen;
 }
 
 }  // namespace artgen

@@ -5,7 +5,16 @@
 //   box    x0 y0 x1 y1 FILL [EDGE [width]]          a filled rectangle, optionally framed
 //   text   x y height left|centre|right ARGB "text"  one line; y is the line's middle
 //   para   x y width height lineheight left|centre ARGB "text"   words wrapped into lines
-//   shape  kind cx cy rx ry FILL EDGE [turn]         one of the recipe shapes
+//   shape  kind cx cy rx ry FILL EDGE [turn]         one of the recipe shapes (rx < 0: mirrored)
+//   grad   x0 y0 x1 y1 TOP BOTTOM                    a rectangle shaded from top to bottom
+//   poly   FILL EDGE edgewidth x y x y x y ...       a polygon, its outline band in EDGE
+//   blob   FILL EDGE edgewidth x y x y x y ...       the same, rounded through its points
+//   line   width ARGB x y x y ...                    a line through the points
+//   curve  width ARGB x y x y ...                    the same, smooth through its points
+//   waves  x0 y0 x1 y1 count length ARGB             wave marks scattered over a rectangle
+//   section name                                     the commands up to the next section form
+//                                                    the picture of that name (recipe option
+//                                                    section=name); those before any, the rest
 //
 // '#' starts a comment line. A text that does not fit its width is an error, not a shrunk line:
 // the layout is changed instead.
@@ -24,11 +33,15 @@ struct LayoutCommand {
   std::string word;  // the alignment or the shape's kind
   std::string text;
   std::string source;  // "file:line"
+  std::string section;  // empty before the file's first section line
 };
 
 // Parses a layout's text; false with `error` ("file:line: reason") on a bad line.
 bool ParseLayout(const std::string& text, const std::string& fileName, std::vector<LayoutCommand>& out,
                  std::string& error);
+
+// The commands of one section, in order.
+std::vector<LayoutCommand> SelectSection(const std::vector<LayoutCommand>& commands, const std::string& section);
 
 // Draws the commands in order; false with `error` for a text too wide for its place.
 bool DrawLayout(const std::vector<LayoutCommand>& commands, const raster::Font& font, raster::Canvas& c,

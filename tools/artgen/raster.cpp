@@ -25,11 +25,7 @@ uint32_t Pack(int a, int r, int g, int b) {
   return clamp(a) << 24 | clamp(r) << 16 | clamp(g) << 8 | clamp(b);
 }
 
-struct Pt {
-  float x, y;
-};
-
-bool InPolygon(const std::vector<Pt>& poly, float x, float y) {
+bool InPolygon(const std::vector<Point>& poly, float x, float y) {
   bool inside = false;
   for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
     if ((poly[i].y > y) != (poly[j].y > y) &&
@@ -39,8 +35,8 @@ bool InPolygon(const std::vector<Pt>& poly, float x, float y) {
   return inside;
 }
 
-std::vector<Pt> StarPolygon(int points, float outer, float inner, float turn) {
-  std::vector<Pt> poly;
+std::vector<Point> StarPolygon(int points, float outer, float inner, float turn) {
+  std::vector<Point> poly;
   for (int i = 0; i < points * 2; ++i) {
     float r = i % 2 == 0 ? outer : inner;
     float a = turn + kPi * static_cast<float>(i) / points - kPi / 2;
@@ -56,16 +52,16 @@ bool InEllipse(float u, float v, float cx, float cy, float rx, float ry) {
 
 // Unit-square shapes: u to the right, v upwards, both -1..1.
 bool Inside(Shape shape, float u, float v) {
-  static const std::vector<Pt> star = StarPolygon(5, 1.0f, 0.45f, 0);
-  static const std::vector<Pt> spark = StarPolygon(8, 1.0f, 0.25f, 0);
-  static const std::vector<Pt> urchin = StarPolygon(14, 1.0f, 0.55f, 0);
-  static const std::vector<Pt> gear = StarPolygon(10, 1.0f, 0.78f, 0);
-  static const std::vector<Pt> diamond = {{0, 1}, {0.7f, 0}, {0, -1}, {-0.7f, 0}};
-  static const std::vector<Pt> triangle = {{0, 0.95f}, {0.9f, -0.75f}, {-0.9f, -0.75f}};
-  static const std::vector<Pt> hexagon = StarPolygon(3, 0.95f, 0.95f, kPi / 6);
-  static const std::vector<Pt> arrow = {{-1, 1}, {-1, -0.45f}, {-0.62f, -0.1f}, {-0.35f, -0.8f},
+  static const std::vector<Point> star = StarPolygon(5, 1.0f, 0.45f, 0);
+  static const std::vector<Point> spark = StarPolygon(8, 1.0f, 0.25f, 0);
+  static const std::vector<Point> urchin = StarPolygon(14, 1.0f, 0.55f, 0);
+  static const std::vector<Point> gear = StarPolygon(10, 1.0f, 0.78f, 0);
+  static const std::vector<Point> diamond = {{0, 1}, {0.7f, 0}, {0, -1}, {-0.7f, 0}};
+  static const std::vector<Point> triangle = {{0, 0.95f}, {0.9f, -0.75f}, {-0.9f, -0.75f}};
+  static const std::vector<Point> hexagon = StarPolygon(3, 0.95f, 0.95f, kPi / 6);
+  static const std::vector<Point> arrow = {{-1, 1}, {-1, -0.45f}, {-0.62f, -0.1f}, {-0.35f, -0.8f},
                                         {-0.12f, -0.7f}, {-0.4f, -0.02f}, {0.15f, 0.02f}};
-  static const std::vector<Pt> ray = {{0, 0.6f}, {1, 0}, {0.1f, -0.35f}, {0.03f, -1}, {-0.03f, -1},
+  static const std::vector<Point> ray = {{0, 0.6f}, {1, 0}, {0.1f, -0.35f}, {0.03f, -1}, {-0.03f, -1},
                                       {-0.1f, -0.35f}, {-1, 0}};
   const float r = std::sqrt(u * u + v * v);
   switch (shape) {
@@ -281,6 +277,7 @@ void DrawShape(Canvas& c, Shape shape, const Place& p, uint32_t fill, uint32_t e
           // canvas y grows downwards; shapes have v upwards
           float u = (px * cs + py * sn) / p.rx;
           float v = -(-px * sn + py * cs) / p.ry;
+          if (p.mirror) u = -u;
           if (!Inside(shape, u, v)) continue;
           if (Inside(shape, u * band, v * band)) ++fillHits;
           else ++edgeHits;
@@ -290,6 +287,105 @@ void DrawShape(Canvas& c, Shape shape, const Place& p, uint32_t fill, uint32_t e
       if (edgeHits) c.Blend(x, y, edge, alpha * edgeHits / n);
     }
   }
+}
+
+namespace {
+
+float SegmentDistance(const Point& p, const Point& a, const Point& b) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float length2 = dx * dx + dy * dy;
+  float t = length2 > 0.0f ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0f;
+  t = std::max(0.0f, std::min(1.0f, t));
+  const float ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+  return std::sqrt(ex * ex + ey * ey);
+}
+
+// The pixels [x0, x1) x [y0, y1) around the points grown by `margin`, cut to the canvas.
+void Bounds(const Canvas& c, const std::vector<Point>& points, float margin, int& x0, int& y0, int& x1, int& y1) {
+  float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
+  for (const Point& p : points) {
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  }
+  x0 = std::max(0, static_cast<int>(std::floor(minX - margin)));
+  y0 = std::max(0, static_cast<int>(std::floor(minY - margin)));
+  x1 = std::min(c.width, static_cast<int>(std::ceil(maxX + margin)) + 1);
+  y1 = std::min(c.height, static_cast<int>(std::ceil(maxY + margin)) + 1);
+}
+
+float Clamp01(float v) { return std::max(0.0f, std::min(1.0f, v)); }
+
+}  // namespace
+
+std::vector<Point> SmoothCurve(const std::vector<Point>& points, bool closed, int steps) {
+  const size_t n = points.size();
+  if (n < 3 || steps < 1) return points;
+  auto at = [&](long i) {
+    if (closed) return points[static_cast<size_t>((i % static_cast<long>(n) + static_cast<long>(n)) % static_cast<long>(n))];
+    return points[static_cast<size_t>(std::max(0L, std::min(static_cast<long>(n) - 1, i)))];
+  };
+  std::vector<Point> out;
+  const long spans = closed ? static_cast<long>(n) : static_cast<long>(n) - 1;
+  for (long i = 0; i < spans; ++i) {
+    const Point p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
+    for (int s = 0; s < steps; ++s) {
+      const float t = static_cast<float>(s) / steps, t2 = t * t, t3 = t2 * t;
+      auto blend = [&](float a, float b, float c, float d) {
+        return 0.5f * (2 * b + (c - a) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (3 * b - a - 3 * c + d) * t3);
+      };
+      out.push_back({blend(p0.x, p1.x, p2.x, p3.x), blend(p0.y, p1.y, p2.y, p3.y)});
+    }
+  }
+  if (!closed) out.push_back(points.back());
+  return out;
+}
+
+void FillPolygon(Canvas& c, const std::vector<Point>& points, uint32_t fill, uint32_t edge, float edgeWidth) {
+  if (points.size() < 3) return;
+  int x0, y0, x1, y1;
+  Bounds(c, points, 1.0f, x0, y0, x1, y1);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const Point centre{x + 0.5f, y + 0.5f};
+      float distance = SegmentDistance(centre, points.back(), points.front());
+      for (size_t i = 1; i < points.size(); ++i) distance = std::min(distance, SegmentDistance(centre, points[i - 1], points[i]));
+      // Signed: below 0 inside. Coverage falls from 1 to 0 across the pixel on the outline.
+      const float d = InPolygon(points, centre.x, centre.y) ? -distance : distance;
+      const float coverage = Clamp01(0.5f - d);
+      if (coverage <= 0.0f) continue;
+      const float edgeMix = edgeWidth > 0.0f ? Clamp01(edgeWidth + d + 0.5f) : 0.0f;
+      c.Blend(x, y, Lerp(fill, edge, edgeMix), coverage);
+    }
+}
+
+void StrokeLine(Canvas& c, const std::vector<Point>& points, float width, uint32_t argb) {
+  if (points.empty() || width <= 0.0f) return;
+  int x0, y0, x1, y1;
+  Bounds(c, points, width / 2.0f + 1.0f, x0, y0, x1, y1);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const Point centre{x + 0.5f, y + 0.5f};
+      float distance = SegmentDistance(centre, points.front(), points.front());
+      for (size_t i = 1; i < points.size(); ++i) distance = std::min(distance, SegmentDistance(centre, points[i - 1], points[i]));
+      const float coverage = Clamp01(width / 2.0f - distance + 0.5f);
+      if (coverage > 0.0f) c.Blend(x, y, argb, coverage);
+    }
+}
+
+void GradientRect(Canvas& c, int x0, int y0, int x1, int y1, uint32_t top, uint32_t bottom) {
+  for (int y = std::max(0, y0); y < std::min(c.height, y1); ++y) {
+    const uint32_t colour = Lerp(top, bottom, y1 - y0 > 1 ? static_cast<float>(y - y0) / (y1 - y0 - 1) : 0.0f);
+    for (int x = std::max(0, x0); x < std::min(c.width, x1); ++x) c.Blend(x, y, colour, 1.0f);
+  }
+}
+
+Random::Random(const std::string& seed) {
+  for (unsigned char c : seed) state = (state ^ c) * 0x100000001B3ull;
+}
+
+float Random::Next() {
+  state = state * 6364136223846793005ull + 1442695040888963407ull;
+  return static_cast<float>((state >> 40) & 0xFFFFFF) / static_cast<float>(0x1000000);
 }
 
 struct Font::Impl {

@@ -41,14 +41,40 @@ enum class Shape {
 // Parses a shape name ("disc", "fish", ...); false when unknown.
 bool ShapeFromName(const std::string& name, Shape& out);
 
-// Where a shape stands: centre, half sizes and turn (radians), all in pixels of the canvas.
+// Where a shape stands: centre, half sizes and turn (radians), all in pixels of the canvas;
+// mirrored left to right before it is turned.
 struct Place {
   float cx = 0, cy = 0;
   float rx = 1, ry = 1;
   float angle = 0;
+  bool mirror = false;
 };
 // Draws the shape filled with `fill`, its outline band with `edge`, 4 x 4 samples per pixel.
 void DrawShape(Canvas& c, Shape shape, const Place& place, uint32_t fill, uint32_t edge, float alpha = 1.0f);
+
+struct Point {
+  float x, y;
+};
+// The points of a smooth curve through `points` (Catmull-Rom, `steps` pieces a span); a closed
+// curve runs on from the last point back to the first.
+std::vector<Point> SmoothCurve(const std::vector<Point>& points, bool closed, int steps = 8);
+// The polygon filled with `fill` (even-odd), the band `edgeWidth` pixels wide inside its outline
+// with `edge`; edges antialiased.
+void FillPolygon(Canvas& c, const std::vector<Point>& points, uint32_t fill, uint32_t edge, float edgeWidth);
+// A line through the points, `width` pixels wide with round ends, antialiased.
+void StrokeLine(Canvas& c, const std::vector<Point>& points, float width, uint32_t argb);
+// A vertical gradient over [x0, x1) x [y0, y1), blended over what is there.
+void GradientRect(Canvas& c, int x0, int y0, int x1, int y1, uint32_t top, uint32_t bottom);
+
+// A fixed-seed generator: the same seed always scatters the same way.
+class Random {
+ public:
+  explicit Random(const std::string& seed);
+  float Next();  // 0..1
+
+ private:
+  uint64_t state = 0xCBF29CE484222325ull;
+};
 
 // Text through FreeType. A missing font file makes Load answer false.
 class Font {

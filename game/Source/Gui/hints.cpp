@@ -80,6 +80,15 @@ CHintManager::CItem::~CItem() {
   delete m_pPicture;
 }
 
+void CHintManager::CItem::attachText() {
+  if (m_pSheet || !m_pTextWindow || !guiRunning()) return;
+  CEGUI::Window* sheet = CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow();
+  if (!sheet) return;
+  sheet->addChild(m_pTextWindow);
+  m_pSheet = sheet;
+  m_pTextWindow->setSize(pixelSize(m_pPicture->getWidth() - 33.0f, m_pPicture->getHeight() - 18.0f));
+}
+
 void CHintManager::CItem::detachText() {
   if (m_pSheet && m_pTextWindow && guiRunning()) m_pSheet->removeChild(m_pTextWindow);
   m_pSheet = nullptr;
@@ -96,14 +105,6 @@ void CHintManager::CItem::update(const CItem* hovered) {
                                : hovered == this;
   if (wantShow && m_hoverTime > 2.0f) {
     m_alpha += t;
-    if (!m_pSheet && m_pTextWindow && guiRunning()) {
-      CEGUI::Window* sheet = CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow();
-      if (sheet) {
-        sheet->addChild(m_pTextWindow);
-        m_pSheet = sheet;
-        m_pTextWindow->setSize(pixelSize(m_pPicture->getWidth() - 33.0f, m_pPicture->getHeight() - 18.0f));
-      }
-    }
   } else if (!wantShow && hovered != this) {
     // A hint that wants to show waits for its timer without fading: a forced one over a
     // switched-off area too, which would otherwise restart its timer every frame.
@@ -126,6 +127,9 @@ void CHintManager::CItem::update(const CItem* hovered) {
   m_place = place;
   m_pPicture->setPosition(place);
   m_pPicture->updateAndDraw();
+  // The text goes up with the picture, whatever raised it: a forced hint stands at full alpha
+  // from the moment its group is selected, long before its hover timer has run.
+  if (m_alpha != 0.0f) attachText();
   if (m_alpha != 0.0f && m_pTextWindow) {
     m_pTextWindow->setAlpha(m_alpha);
     m_pTextWindow->setPosition(pixelPosition(place.x + 400.0f + 5.0f, 300.0f - place.y + 5.0f));

@@ -69,6 +69,7 @@ class CHintManager {
 
    private:
     friend class CHintManager;
+    void attachText();
     void detachText();
   };
 
