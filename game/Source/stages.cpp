@@ -84,17 +84,31 @@ void CRSScreenQuadChild::buildVertices(float width, float height, const Zoom& zo
   out[3] = {w + 0.5f, 0.0f, 0.0f, 1.0f, a1 * U + U, b0 * V};
 }
 
-CRSScreenQuadChild::CRSScreenQuadChild(Quenlor::CBaseEffect* effect, const Quenlor::CTextureInstance& texture)
-    : CRSScreenQuad(effect, texture) {}
+CRSScreenQuadChild::CRSScreenQuadChild(Quenlor::CBaseEffect* effect, const Quenlor::CTextureInstance& texture,
+                                       Quenlor::CRSMultipleRenderTargets* targets)
+    : CRSScreenQuad(effect, texture), m_targets(targets) {
+  if (m_targets) m_targets->SetEnabled(false);
+}
 
 void CRSScreenQuadChild::start(const Quenlor::CVector3& spot) {
   m_zoom.startSeconds = static_cast<float>(Quenlor::CTimer::Instance().GetTime() / 1000.0);
   m_zoom.spotX = spot.x;
   m_zoom.spotY = spot.y;
   m_zoom.active = true;
+  // From the next frame on; this one, drawn straight, shows the zoom's start: the whole picture.
+  if (m_targets) m_targets->SetEnabled(true);
 }
 
-void CRSScreenQuadChild::stop() { m_zoom.active = false; }
+void CRSScreenQuadChild::stop() {
+  m_zoom.active = false;
+  // A frame already going into the targets is still shown, whole.
+  if (m_targets) m_targets->SetEnabled(false);
+}
+
+void CRSScreenQuadChild::Execute() {
+  if (m_targets && !m_targets->HoldsFrame()) return;
+  CRSScreenQuad::Execute();
+}
 
 plat::DeviceResult CRSScreenQuadChild::Render(uint32_t) {
   Quenlor::CD3D9RenderSystem& renderSystem = Quenlor::CD3D9RenderSystem::Instance();
@@ -155,7 +169,7 @@ void addGameRenderStages(Quenlor::CRenderQueue& queue, CGame* game, Quenlor::CNo
   add(new CRSClearTargets);                                  // 29
   add(new CRSRestoreRenderTargets(targets));                 // 30
   add(new CRSClear(0xFF000000u, false, 1.0f, true));         // 31
-  auto* quad = new CRSScreenQuadChild(queue.GetEffect("TranspNoLight.fx", true), targets->GetTexture(0));
+  auto* quad = new CRSScreenQuadChild(queue.GetEffect("TranspNoLight.fx", true), targets->GetTexture(0), targets);
   add(quad);                                                 // 32
   if (fadeStage) *fadeStage = fade;
   if (screenQuad) *screenQuad = quad;

@@ -203,6 +203,29 @@ TEST_F(StageTest, MultipleRenderTargetsBindTheirFirstTargetAndRestoreWhatWasTher
   EXPECT_EQ(current.get(), engine.renderSystem().GetRenderWindow()->GetBackBufferSurface());
 }
 
+TEST_F(StageTest, MultipleRenderTargetsSwitchedOffBindNothingAndHoldNoFrame) {
+  CRSMultipleRenderTargets targets(1, "::frame", 1024, 1024);
+  CRSRestoreRenderTargets restore(&targets);
+  EXPECT_TRUE(targets.IsEnabled());
+  targets.Execute();
+  EXPECT_TRUE(targets.HoldsFrame());
+  restore.Execute();
+  EXPECT_TRUE(targets.HoldsFrame()) << "the frame stays in the texture for the stages after the restore";
+
+  targets.SetEnabled(false);
+  size_t from = record().size();
+  targets.Execute();
+  restore.Execute();
+  EXPECT_TRUE(Since(from).empty()) << "no target bound, none restored";
+  EXPECT_FALSE(targets.HoldsFrame());
+  ASSERT_NE(targets.GetDeviceTexture(0), nullptr) << "kept for when the stage is switched on again";
+
+  targets.SetEnabled(true);
+  targets.Execute();
+  EXPECT_TRUE(targets.HoldsFrame());
+  restore.Execute();
+}
+
 TEST_F(StageTest, MultipleRenderTargetsAreRemadeAfterAResetThatTheyLetThrough) {
   engine.graphics().SetStrictReset(true);
   CRSMultipleRenderTargets targets(2, "::frame", 1024, 1024);

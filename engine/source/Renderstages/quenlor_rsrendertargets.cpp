@@ -65,6 +65,7 @@ void CRSMultipleRenderTargets::OnRelease() {
   m_pSavedTarget.reset();
   m_pSavedDepth.reset();
   m_bBound = false;
+  m_bHoldsFrame = false;
   for (std::shared_ptr<plat::ITexture>& texture : m_DeviceTextures) texture.reset();
   for (CTextureInstance& instance : m_Textures)
     if (CTexture* texture = instance.GetTexture()) texture->ReleaseFrames();
@@ -74,6 +75,8 @@ void CRSMultipleRenderTargets::OnRelease() {
 void CRSMultipleRenderTargets::Execute() {
   plat::IDevice* device = CD3D9RenderSystem::Instance().GetDevice();
   if (!device || m_bBound) return;
+  m_bHoldsFrame = false;
+  if (!m_bEnabled) return;
   std::shared_ptr<plat::ISurface> surface;
   if (m_DeviceTextures.empty() || !m_DeviceTextures[0] ||
       device->GetSurfaceLevel(m_DeviceTextures[0], 0, surface) != plat::DEV_OK) {
@@ -110,6 +113,7 @@ void CRSMultipleRenderTargets::Execute() {
   }
   device->SetViewport(m_Viewport);
   m_bBound = true;
+  m_bHoldsFrame = true;
 }
 
 void CRSMultipleRenderTargets::RestoreTargets() {
