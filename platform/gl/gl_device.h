@@ -1,16 +1,18 @@
-// The GL device: a compatibility context on the device window, the back buffer as a
-// framebuffer object (colour, 24-bit depth, 8-bit stencil) of the present parameters' size
-// holding its top row first, and the device state applied to fixed-function GL.
+// The GL device: a compatibility context on the device window, the back buffer of the present
+// parameters' size (the window's framebuffer or a framebuffer object, gl_core.h) with colour,
+// 24-bit depth and 8-bit stencil, and the device state applied to fixed-function GL.
 //
 // State is sent lazily inside a scene: render states, transforms, texture stages and textures
 // told to the device between BeginScene and EndScene reach GL at the next draw (what the draw
 // reads) and at EndScene (all of it). Outside a scene every value reaches GL before the call
 // that told it returns, so GL can be read back at any time there.
 //
-// Direct3D conventions hold: glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE) makes framebuffer
-// row 0 the top row and depth run 0..1, so viewports and scissors take the engine's top-down
-// rows unchanged; row-vector matrices load unchanged. Present blits the back buffer into the
-// window flipped and scaled to fit, with black bars, then swaps.
+// Direct3D conventions hold: depth runs 0..1 (glClipControl ..., GL_ZERO_TO_ONE) and row-vector
+// matrices load unchanged. Framebuffer objects hold their top row first (GL_UPPER_LEFT), so
+// viewports and scissors take the engine's top-down rows unchanged there; the window's own
+// framebuffer holds its bottom row first (GL_LOWER_LEFT), where rows are counted from the other
+// end. Present swaps a back buffer that is the window's; one of ours it first blits into the
+// window flipped and scaled to fit, with black bars.
 #pragma once
 #include <bitset>
 #include <cstdint>
@@ -20,48 +22,11 @@
 #include "platform/device_buffers.h"
 #include "platform/device_state.h"
 #include "platform/graphics.h"
+#include "platform/gl/gl_core.h"
 #include "platform/gl/gl_stages.h"
-#include "platform/gl/sdl_video.h"
 #include "platform/vertex_format.h"
 
 namespace plat::gl {
-
-// What the device and its resources share: the context and the back buffer. Whoever holds it
-// keeps the context alive, so resources may be released after the device is gone.
-class GlCore {
- public:
-  // Null when the window offers no context with what the device needs (GL 4.5 or clip control).
-  static std::shared_ptr<GlCore> Create(std::shared_ptr<SdlWindowHandle> window);
-  ~GlCore();
-  GlCore(const GlCore&) = delete;
-  GlCore& operator=(const GlCore&) = delete;
-
-  // Every GL call of a device or resource comes after this.
-  void MakeCurrent();
-  // Makes the back buffer for the parameters and binds it; false when GL refuses.
-  bool BuildBackBuffer(const PresentParameters& params);
-
-  const PresentParameters& GetParams() const { return m_Params; }
-  unsigned GetBackBufferFramebuffer() const { return m_nFramebuffer; }
-  // The back buffer's renderbuffers, for framebuffers that draw into them with other partners.
-  unsigned GetBackBufferColour() const { return m_nColour; }
-  unsigned GetBackBufferDepthStencil() const { return m_nDepthStencil; }
-  // Raised by every rebuild of the back buffer; surfaces of an older one are stale.
-  unsigned GetGeneration() const { return m_nGeneration; }
-  SdlWindowHandle& GetWindow() { return *m_pWindow; }
-
- private:
-  explicit GlCore(std::shared_ptr<SdlWindowHandle> window) : m_pWindow(std::move(window)) {}
-  void DeleteBackBuffer();
-
-  std::shared_ptr<SdlWindowHandle> m_pWindow;
-  void* m_pContext = nullptr;
-  PresentParameters m_Params;
-  unsigned m_nFramebuffer = 0;
-  unsigned m_nColour = 0;
-  unsigned m_nDepthStencil = 0;
-  unsigned m_nGeneration = 0;
-};
 
 class GlDevice : public IDevice {
  public:
@@ -168,8 +133,12 @@ class GlDevice : public IDevice {
   // program cannot be built.
   bool BeginSkinning(const VertexLayout& layout, const char* base, int stride);
   void EndSkinning();
-  // Binds the framebuffer of the current target.
+  // Binds the framebuffer of the current target with its row order.
   void BindTarget();
+  // A top-down row span of the current target as GL's row from which it starts.
+  int GlRow(int top, int height) const {
+    return m_bWindowTarget ? static_cast<int>(m_nTargetHeight) - top - height : top;
+  }
   // Whether GL can apply the render state with that value (references are checked when applied).
   bool ValidRenderState(const fx::StateAssignment& state) const;
 
@@ -216,6 +185,8 @@ class GlDevice : public IDevice {
   unsigned m_nTargetHeight = 0;
   unsigned m_nTargetFramebuffer = 0;  // ours, for targets other than the back buffer with its depth
   bool m_bOwnFramebuffer = false;     // whether the current target is drawn through it
+  bool m_bWindowTarget = false;       // the current target is the window's framebuffer
+  bool m_bOriginKnown = false;        // GL's clip origin is the one m_bWindowTarget asks for
   bool m_bInScene = false;
   bool m_bCapture = false;
   std::vector<uint32_t> m_PresentedPixels;
