@@ -27,16 +27,13 @@ std::shared_ptr<GlCore> GlCore::Create(std::shared_ptr<SdlWindowHandle> window) 
   // What the window's own framebuffer holds decides whether it can be the back buffer.
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   GLint red = 0, green = 0, blue = 0, depth = 0, stencil = 0;
-  GLboolean doubleBuffered = GL_TRUE;
   glGetIntegerv(GL_RED_BITS, &red);
   glGetIntegerv(GL_GREEN_BITS, &green);
   glGetIntegerv(GL_BLUE_BITS, &blue);
   glGetIntegerv(GL_DEPTH_BITS, &depth);
   glGetIntegerv(GL_STENCIL_BITS, &stencil);
-  glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
   core->m_bWindowColour = red == 8 && green == 8 && blue == 8;
   core->m_bWindowDepthStencil = depth >= 24 && stencil >= 8;
-  core->m_bWindowDoubleBuffered = doubleBuffered == GL_TRUE;
   GLint drawBuffer = GL_BACK;
   glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
   core->m_nWindowDrawBuffer = static_cast<unsigned>(drawBuffer);
@@ -75,7 +72,7 @@ bool GlCore::WindowFits(const PresentParameters& params) const {
   // The window keeps no alpha: a back buffer that must cannot be the window's.
   if (params.backBufferFormat == FMT_A8R8G8B8) return false;
   int width = 0, height = 0;
-  SDL_GL_GetDrawableSize(m_pWindow->window, &width, &height);
+  DrawableSize(m_pWindow->window, width, height);
   return static_cast<unsigned>(width) == params.backBufferWidth &&
          static_cast<unsigned>(height) == params.backBufferHeight;
 }
@@ -109,7 +106,7 @@ bool GlCore::BuildBackBuffer(const PresentParameters& params) {
   if (resolved.backBufferWidth == 0 || resolved.backBufferHeight == 0) {
     // As the devices the engine was written for: no size means the window's.
     int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(m_pWindow->window, &width, &height);
+    DrawableSize(m_pWindow->window, width, height);
     resolved.backBufferWidth = static_cast<unsigned>(std::max(width, 1));
     resolved.backBufferHeight = static_cast<unsigned>(std::max(height, 1));
   }
@@ -128,7 +125,6 @@ bool GlCore::BuildBackBuffer(const PresentParameters& params) {
     m_bDirect = false;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
-  m_bPresented = false;
   m_Params = resolved;
   ++m_nGeneration;
   m_pWindow->backBufferWidth = resolved.backBufferWidth;
@@ -145,7 +141,6 @@ bool GlCore::FollowWindow() {
     return false;  // GL refused: the window's framebuffer goes on serving
   }
   m_bDirect = fits;
-  m_bPresented = false;
   glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
   return true;
 }
@@ -166,7 +161,6 @@ bool GlCore::LeaveWindow() {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
   m_bDirect = false;
-  m_bPresented = false;
   return true;
 }
 
@@ -185,13 +179,12 @@ void GlCore::ReadBackBuffer(std::vector<uint32_t>& argb) {
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
   } else {
     const GLenum drawn = static_cast<GLenum>(m_nWindowDrawBuffer);
-    glReadBuffer(m_bPresented && m_bWindowDoubleBuffered ? GL_FRONT : drawn);
+    glReadBuffer(drawn);
     std::vector<uint32_t> bottomUp(argb.size());
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
     for (GLsizei row = 0; row < height; ++row)
       std::copy_n(bottomUp.begin() + static_cast<long>(row) * width, width,
                   argb.begin() + static_cast<long>(height - 1 - row) * width);
-    glReadBuffer(drawn);
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
 }

@@ -51,11 +51,9 @@ class GlCore {
   // rebuild: for targets that pair its colour or depth with others. True when it moved.
   bool LeaveWindow();
 
-  // The window's framebuffer after a swap shows the presented picture in its front buffer, and
-  // its back buffer is undefined until drawn into: reads of the back buffer take the front.
-  void NotePresented() { m_bPresented = true; }
-  void NoteDrawn() { m_bPresented = false; }
-  // Reads the back buffer, top row first (`argb` of width x height words).
+  // Reads the back buffer, top row first (`argb` of width x height words). Between frames that
+  // is the frame presented last: the window's buffer keeps it after the swap on the drivers this
+  // runs on (Mesa's; GL leaves it undefined, as the swap effect the engine asks for does).
   void ReadBackBuffer(std::vector<uint32_t>& argb);
 
  private:
@@ -70,12 +68,10 @@ class GlCore {
   // What the window's framebuffer offers, read once the context exists.
   bool m_bWindowDepthStencil = false;
   bool m_bWindowColour = false;
-  bool m_bWindowDoubleBuffered = true;
   unsigned m_nWindowDrawBuffer = 0;  // what the window's framebuffer draws into (GL_BACK, GL_FRONT)
   PresentParameters m_Params;
   bool m_bDirect = false;
   bool m_bWindowRefused = false;  // a pairing needed our own buffers: not the window until a rebuild
-  bool m_bPresented = false;
   unsigned m_nFramebuffer = 0;
   unsigned m_nColour = 0;
   unsigned m_nDepthStencil = 0;

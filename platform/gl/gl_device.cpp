@@ -114,7 +114,7 @@ DeviceResult GlDevice::Present() {
   SDL_Window* window = m_pCore->GetWindow().window;
   const PresentParameters& params = m_pCore->GetParams();
   int windowWidth = 0, windowHeight = 0;
-  SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
+  DrawableSize(window, windowWidth, windowHeight);
 
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   if (!m_pCore->IsDirect()) {
@@ -150,7 +150,6 @@ DeviceResult GlDevice::Present() {
   }
 
   SDL_GL_SwapWindow(window);
-  m_pCore->NotePresented();
   // The next frame goes where the window now allows: straight in, or through our framebuffer.
   m_pCore->FollowWindow();
   BindTarget();
@@ -187,7 +186,6 @@ DeviceResult GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t fla
   }
   if (mask != 0) {
     // Only the viewport, or the rectangles within it, are cleared.
-    if (!m_bOwnFramebuffer) m_pCore->NoteDrawn();
     glEnable(GL_SCISSOR_TEST);
     if (rectCount == 0) {
       glScissor(static_cast<GLint>(m_Viewport.x),

@@ -168,7 +168,6 @@ void GlDevice::SetClientArrays(uint32_t arrays) {
 DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffer, size_t vertexOffset,
                                    unsigned indexBuffer) {
   m_pCore->MakeCurrent();
-  if (!m_bOwnFramebuffer) m_pCore->NoteDrawn();
   const VertexLayout layout = DescribeVertexFormat(draw.format);
   SyncState(false, layout.pretransformed);
   const GLsizei stride = static_cast<GLsizei>(draw.stride);

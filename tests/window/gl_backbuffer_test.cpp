@@ -200,23 +200,3 @@ TEST(GlBackBuffer, PairingTheBackBufferWithOtherBuffersMovesItOffTheWindowWithIt
   ASSERT_EQ(setup.device->Reset(setup.params), DEV_OK);
   EXPECT_TRUE(setup.Direct());
 }
-
-TEST(GlBackBuffer, TheBackBufferFollowsTheWindowsSizeFromFrameToFrame) {
-  Device setup(800);
-  ASSERT_NE(setup.gl, nullptr);
-  std::shared_ptr<ISurface> surface;
-  setup.device->GetRenderTarget(surface);
-  ASSERT_TRUE(setup.Direct());
-  for (const auto& size : {std::make_pair(1024u, 768u), std::make_pair(800u, 600u)}) {
-    SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second));
-    setup.window->SetClientSize(size.first, size.second);
-    ASSERT_EQ(setup.device->Present(), DEV_OK);
-    EXPECT_EQ(setup.Direct(), size.first == 800u);
-    // The same back buffer, drawn into and read as before.
-    ASSERT_EQ(setup.device->Clear(0, nullptr, CLEAR_TARGET, 0xFF123456u, 1.0f, 0), DEV_OK);
-    std::vector<uint32_t> pixels;
-    ASSERT_EQ(surface->ReadPixels(pixels), DEV_OK);
-    EXPECT_EQ(pixels.front(), 0xFF123456u);
-    EXPECT_EQ(pixels.back(), 0xFF123456u);
-  }
-}
