@@ -175,7 +175,15 @@ class GlDevice : public IDevice {
   // The skinning program's matrices as last handed over, and the program (0: not built yet).
   Matrix16 m_SkinPalette[MAX_SKIN_MATRICES];
   Matrix16 m_SkinProjection = IdentityMatrix();
-  unsigned m_nSkinProgram = 0;
+  // The skinning program (0: not built yet) and its uniforms' locations, found once when it is
+  // built.
+  struct SkinProgram {
+    unsigned name = 0;
+    int palette = -1;
+    int projection = -1;
+    int weightCount = -1;
+  };
+  SkinProgram m_Skin;
   bool m_bSkinProgramFailed = false;
   Viewport m_Viewport;
   DrawBindings m_Draw;

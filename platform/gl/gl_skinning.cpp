@@ -14,6 +14,8 @@
 
 #include "platform/debug_output.h"
 #include "platform/gl/gl_device.h"
+// Last: it turns the GL entry points into counted calls.
+#include "platform/gl/gl_counted.h"
 
 namespace plat::gl {
 
@@ -95,23 +97,28 @@ DeviceResult GlDevice::SetSkinningMatrices(const float* palette, uint32_t count,
 
 bool GlDevice::BeginSkinning(const VertexLayout& layout, const char* base, int stride) {
   if (m_nVertexProgram != fx::VERTEX_PROGRAM_SKIN_INDEXED4 || layout.pretransformed) return false;
-  if (!m_nSkinProgram && !m_bSkinProgramFailed) {
-    m_nSkinProgram = BuildProgram();
-    m_bSkinProgramFailed = m_nSkinProgram == 0;
+  if (!m_Skin.name && !m_bSkinProgramFailed) {
+    m_Skin.name = BuildProgram();
+    m_bSkinProgramFailed = m_Skin.name == 0;
+    if (m_Skin.name) {
+      m_Skin.palette = glGetUniformLocation(m_Skin.name, "quenlorPalette");
+      m_Skin.projection = glGetUniformLocation(m_Skin.name, "quenlorProjection");
+      m_Skin.weightCount = glGetUniformLocation(m_Skin.name, "quenlorWeightCount");
+    }
   }
-  if (!m_nSkinProgram) return false;
-  glUseProgram(m_nSkinProgram);
+  if (!m_Skin.name) return false;
+  glUseProgram(m_Skin.name);
 
   float palette[(MAX_SKIN_MATRICES + 1) * 16];
   for (uint32_t n = 0; n < MAX_SKIN_MATRICES; ++n) std::copy(m_SkinPalette[n].begin(), m_SkinPalette[n].end(), palette + 16 * n);
   const Matrix16& view = m_Transforms.Get(TS_VIEW);
   std::copy(view.begin(), view.end(), palette + 16 * MAX_SKIN_MATRICES);
-  glUniformMatrix4fv(glGetUniformLocation(m_nSkinProgram, "quenlorPalette"), MAX_SKIN_MATRICES + 1, GL_FALSE, palette);
-  glUniformMatrix4fv(glGetUniformLocation(m_nSkinProgram, "quenlorProjection"), 1, GL_FALSE, m_SkinProjection.data());
+  glUniformMatrix4fv(m_Skin.palette, MAX_SKIN_MATRICES + 1, GL_FALSE, palette);
+  glUniformMatrix4fv(m_Skin.projection, 1, GL_FALSE, m_SkinProjection.data());
 
   const unsigned values = layout.weights;
   const unsigned weights = values - (layout.packedIndices && values > 0 ? 1u : 0u);
-  glUniform1f(glGetUniformLocation(m_nSkinProgram, "quenlorWeightCount"), static_cast<float>(weights < 3 ? weights : 3));
+  glUniform1f(m_Skin.weightCount, static_cast<float>(weights < 3 ? weights : 3));
   if (weights > 0) {
     glEnableVertexAttribArray(WEIGHTS_ATTRIBUTE);
     glVertexAttribPointer(WEIGHTS_ATTRIBUTE, static_cast<GLint>(weights < 4 ? weights : 4), GL_FLOAT, GL_FALSE, stride,

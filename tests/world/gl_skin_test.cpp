@@ -11,6 +11,7 @@
 #include "gl_engine.h"
 #include "gl_fixture.h"
 #include "platform/effect_runtime.h"
+#include "platform/gl/gl_calls.h"
 #include "platform/fx_format.h"
 #include "platform/vertex_format.h"
 #include "quenlor_math.h"
@@ -226,6 +227,26 @@ TEST_F(GlSkinTest, RigidMeshDrawsAsFixedFunction) {
   size_t drawn = 0;
   EXPECT_LE(Differing(gpu, fixed, drawn), 0.005);
   EXPECT_GT(drawn, 2000u);
+}
+
+TEST_F(GlSkinTest, ASkinnedDrawLooksNothingUpOnceTheProgramIsBuilt) {
+  Fog(false);
+  const std::vector<SkinVertex> strip = Strip();
+  DrawSkinned(strip.data(), kSkinFormat, sizeof(SkinVertex), static_cast<uint32_t>(strip.size() - 2),
+              {bones[0], bones[1]});
+  unsigned passes = 0;
+  ASSERT_EQ(effect->Begin(passes), DEV_OK);
+  ASSERT_EQ(effect->Pass(0), DEV_OK);
+  for (int draw = 0; draw < 2; ++draw) {
+    const uint64_t before = gl::GlCallCount();
+    ASSERT_EQ(device->DrawPrimitiveFromMemory(PT_TRIANGLESTRIP, static_cast<uint32_t>(strip.size() - 2), strip.data(),
+                                              sizeof(SkinVertex)),
+              DEV_OK);
+    // Position and colour pointers; the program, its two matrices and weight count, the weights'
+    // and indices' arrays (enabled and pointed); the draw; the arrays and the program let go.
+    EXPECT_EQ(gl::GlCallCount() - before, 14u) << "draw " << draw;
+  }
+  ASSERT_EQ(effect->End(), DEV_OK);
 }
 
 }  // namespace
