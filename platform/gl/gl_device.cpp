@@ -259,7 +259,7 @@ void GlDevice::NoteGlState(uint32_t state, uint32_t value) {
   m_GlKnown[state] = true;
 }
 
-void GlDevice::SyncRenderStates(bool pretransformed) {
+void GlDevice::SyncRenderStates(bool pretransformed, bool blendOff) {
   const unsigned count = m_nDirty;
   m_nDirty = 0;
   for (unsigned i = 0; i < count; ++i) {
@@ -269,7 +269,11 @@ void GlDevice::SyncRenderStates(bool pretransformed) {
       MarkRenderState(state);  // off for this draw; the device's value waits for the next
       continue;
     }
-    const uint32_t value = m_RenderStates.Get(state);
+    uint32_t value = m_RenderStates.Get(state);
+    if (blendOff && state == fx::RS_ALPHABLENDENABLE) {
+      value = 0;
+      MarkRenderState(state);  // the told value waits for the next draw that blends
+    }
     if (GlHolds(state, value)) continue;
     ApplyRenderState(state, value);
     NoteGlState(state, value);

@@ -109,9 +109,16 @@ class GlDevice : public IDevice {
   // Sends GL what differs from what it holds: what a draw reads, or (`everything`) all of it.
   // A draw of pre-transformed vertices reads the pixel projection and no lighting instead of
   // the device's transforms and lighting; GL keeps those until a draw that reads the device's.
-  void SyncState(bool everything, bool pretransformed = false);
+  // A draw that blending cannot change (`blendOff`) is drawn with it off; GL takes the told value
+  // again at the next draw that needs it and at every full sync.
+  void SyncState(bool everything, bool pretransformed = false, bool blendOff = false);
   // The render states told since the last sync, where GL holds another value.
-  void SyncRenderStates(bool pretransformed);
+  void SyncRenderStates(bool pretransformed, bool blendOff);
+  // Whether blending, told on, changes nothing in this draw: the blend gives the source as it is
+  // (One, Zero), or it mixes by source alpha (SrcAlpha, InvSrcAlpha) and every fragment's alpha
+  // is 1: opaque textures, a diffuse alpha of 255 in every vertex, a factor of 1. Such a draw
+  // inside a scene costs GL no blending.
+  bool BlendChangesNothing(const CheckedDraw& draw, const VertexLayout& layout) const;
   void MarkRenderState(uint32_t state);
   // Whether GL holds the state at that value (as applied: unknown values are noted, not sent).
   bool GlHolds(uint32_t state, uint32_t value) const { return m_GlKnown[state] && m_GlStates[state] == value; }

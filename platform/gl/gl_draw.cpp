@@ -49,7 +49,7 @@ Matrix16 PixelProjection(const Viewport& viewport) {
 
 }  // namespace
 
-void GlDevice::SyncState(bool everything, bool pretransformed) {
+void GlDevice::SyncState(bool everything, bool pretransformed, bool blendOff) {
   m_pCore->MakeCurrent();
   if (pretransformed) {
     if (!GlHolds(fx::RS_LIGHTING, 0)) {
@@ -63,8 +63,32 @@ void GlDevice::SyncState(bool everything, bool pretransformed) {
     ApplyTransforms();
     m_bTransformsDirty = false;
   }
-  if (m_nDirty > 0) SyncRenderStates(pretransformed);
+  // Blending switched off for this draw alone: its told value is owed to GL afterwards.
+  if (blendOff && !GlHolds(fx::RS_ALPHABLENDENABLE, 0)) MarkRenderState(fx::RS_ALPHABLENDENABLE);
+  if (m_nDirty > 0) SyncRenderStates(pretransformed, blendOff);
   m_Stages.Sync(everything);
+}
+
+bool GlDevice::BlendChangesNothing(const CheckedDraw& draw, const VertexLayout& layout) const {
+  // Outside a scene GL holds what it was told after every call: switching it off and on again
+  // around one draw would cost more than it saves.
+  if (!m_bInScene || !m_RenderStates.Get(fx::RS_ALPHABLENDENABLE)) return false;
+  const uint32_t op = m_RenderStates.Get(fx::RS_BLENDOP);
+  if (op != fx::BLENDOP_ADD) return false;
+  const uint32_t source = m_RenderStates.Get(fx::RS_SRCBLEND), destination = m_RenderStates.Get(fx::RS_DESTBLEND);
+  if (source == fx::BLEND_ONE && destination == fx::BLEND_ZERO) return true;
+  if (source != fx::BLEND_SRCALPHA || destination != fx::BLEND_INVSRCALPHA) return false;
+  // The diffuse alpha: white without colours; lit vertices take theirs from the lights.
+  bool diffuseOne = true;
+  if (!layout.pretransformed && m_RenderStates.Get(fx::RS_LIGHTING) && m_nVertexProgram != fx::VERTEX_PROGRAM_SKIN_INDEXED4)
+    diffuseOne = false;
+  else if (layout.diffuse >= 0) {
+    const uint8_t* vertex = draw.ReadStart();
+    const uint8_t* end = vertex + draw.ReadBytes();
+    for (; diffuseOne && vertex + layout.diffuse + 4 <= end; vertex += draw.stride)
+      diffuseOne = vertex[layout.diffuse + 3] == 0xFF;  // ARGB words lie as B, G, R, A
+  }
+  return m_Stages.AlphaIsOne(diffuseOne);
 }
 
 DeviceResult GlDevice::CreateVertexBuffer(uint32_t length, uint32_t, uint32_t format, Pool pool,
@@ -169,7 +193,7 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
                                    unsigned indexBuffer) {
   m_pCore->MakeCurrent();
   const VertexLayout layout = DescribeVertexFormat(draw.format);
-  SyncState(false, layout.pretransformed);
+  SyncState(false, layout.pretransformed, BlendChangesNothing(draw, layout));
   const GLsizei stride = static_cast<GLsizei>(draw.stride);
   // With a buffer bound, array pointers are offsets into it.
   const char* base = vertexBuffer ? reinterpret_cast<const char*>(vertexOffset)

@@ -52,6 +52,10 @@ class GlTextureStages {
   void Sync(bool everything);
   // Every stage state back to its default and no texture bound, applied (all of it sent again).
   void Reset();
+  // Whether the running stages give every fragment alpha 1, as far as their operations,
+  // arguments and textures show it (`diffuseOne`: the draw's diffuse alpha is 1 throughout).
+  // False whenever it cannot be shown.
+  bool AlphaIsOne(bool diffuseOne) const;
   // The texture coordinate set unit `stage` reads (TexCoordIndex's low word).
   uint32_t TexCoordSet(uint32_t stage) const { return m_States[stage][kTexCoordIndex] & 0xFFFF; }
 

@@ -61,6 +61,66 @@ void DrainErrors() {
   }
 }
 
+uint16_t Word16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// Whether a DXT5 block's alpha is 1 for every texel: 8 alphas between the endpoints when the
+// first is larger, else 6 with 0 and 255 as the last two codes.
+bool OpaqueDxt5Alpha(const uint8_t* block) {
+  const unsigned a0 = block[0], a1 = block[1];
+  uint64_t codes = 0;
+  for (int i = 0; i < 6; ++i) codes |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
+  for (int texel = 0; texel < 16; ++texel) {
+    const unsigned code = static_cast<unsigned>(codes >> (3 * texel)) & 7u;
+    bool one = false;
+    if (code == 0) one = a0 == 255;
+    else if (code == 1) one = a1 == 255;
+    else if (a0 > a1) one = false;  // between a0 and a1 < a0: below 255
+    else if (code == 6) one = false;  // 0
+    else if (code == 7) one = true;  // 255
+    else one = a0 == 255 && a1 == 255;
+    if (!one) return false;
+  }
+  return true;
+}
+
+// Whether a level's texels all have alpha 1 (of 8 bits, or all bits of a narrower channel).
+bool OpaqueLevel(PixelFormat format, const std::vector<uint8_t>& bytes) {
+  switch (format) {
+    case FMT_A8R8G8B8:
+      for (size_t i = 3; i < bytes.size(); i += 4)
+        if (bytes[i] != 0xFF) return false;
+      return true;
+    case FMT_A1R5G5B5:
+      for (size_t i = 1; i < bytes.size(); i += 2)
+        if (!(bytes[i] & 0x80)) return false;
+      return true;
+    case FMT_A4R4G4B4:
+      for (size_t i = 1; i < bytes.size(); i += 2)
+        if ((bytes[i] & 0xF0) != 0xF0) return false;
+      return true;
+    case FMT_DXT1:
+      // Three-colour blocks (first colour not above the second) make code 3 transparent.
+      for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+        if (Word16(&bytes[i]) > Word16(&bytes[i + 2])) continue;
+        for (int row = 0; row < 4; ++row)
+          for (int texel = 0; texel < 4; ++texel)
+            if (((bytes[i + 4 + row] >> (2 * texel)) & 3) == 3) return false;
+      }
+      return true;
+    case FMT_DXT3:
+      for (size_t i = 0; i + 16 <= bytes.size(); i += 16)
+        for (size_t b = 0; b < 8; ++b)
+          if (bytes[i + b] != 0xFF) return false;
+      return true;
+    case FMT_DXT5:
+      for (size_t i = 0; i + 16 <= bytes.size(); i += 16)
+        if (!OpaqueDxt5Alpha(&bytes[i])) return false;
+      return true;
+    default:
+      return true;  // no alpha channel: GL reads 1
+  }
+}
+
 }  // namespace
 
 bool HasGlExtension(const char* name) {
@@ -110,6 +170,9 @@ DeviceResult GlTexture::Create(const std::shared_ptr<GlCore>& core, uint32_t wid
   std::shared_ptr<GlTexture> made(new GlTexture(core, usage, format));
   made->m_bCompressed = IsCompressed(format) && HasS3tc();
   const bool lockable = (usage & USAGE_RENDERTARGET) == 0;
+  // Until a level is sent it holds zeros: transparent where the format has alpha.
+  made->m_Translucent.assign(levels, HasAlpha(format));
+  made->m_nTranslucentLevels = HasAlpha(format) ? levels : 0;
   for (uint32_t i = 0; i < levels; ++i) {
     ImageLevel level;
     level.width = width;
@@ -178,6 +241,13 @@ DeviceResult GlTexture::UploadLevel(uint32_t level, const void* bytes, size_t si
 
 void GlTexture::Send(uint32_t index) {
   const ImageLevel& level = m_Levels[index];
+  if (!level.bytes.empty() && HasAlpha(m_Format)) {
+    const bool translucent = !OpaqueLevel(m_Format, level.bytes);
+    if (translucent != m_Translucent[index]) {
+      m_Translucent[index] = translucent;
+      m_nTranslucentLevels = translucent ? m_nTranslucentLevels + 1 : m_nTranslucentLevels - 1;
+    }
+  }
   const GLint glLevel = static_cast<GLint>(index);
   const GLsizei width = static_cast<GLsizei>(level.width);
   const GLsizei height = static_cast<GLsizei>(level.height);

@@ -54,6 +54,9 @@ class GlTexture : public ITexture {
   uint32_t GetUsage() const { return m_nUsage; }
   // Whether GL holds the level compressed.
   bool IsStoredCompressed() const { return m_bCompressed; }
+  // Whether every texel of every level reads alpha 1: a format without alpha, or levels sent
+  // with nothing but opaque texels. Render targets of a format with alpha are not known to be.
+  bool IsOpaque() const { return m_nTranslucentLevels == 0; }
 
   // Test hook: the level as GL holds it, as ARGB words, top row first.
   DeviceResult ReadLevel(uint32_t level, std::vector<uint32_t>& argb) const;
@@ -69,6 +72,8 @@ class GlTexture : public ITexture {
   PixelFormat m_Format;
   bool m_bCompressed = false;
   std::vector<ImageLevel> m_Levels;  // sizes always; bytes only for lockable textures
+  std::vector<bool> m_Translucent;   // by level: may hold a texel with alpha below 1
+  unsigned m_nTranslucentLevels = 0;
   int m_nLocked = -1;
 };
 
