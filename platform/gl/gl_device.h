@@ -114,11 +114,14 @@ class GlDevice : public IDevice {
   void SyncState(bool everything, bool pretransformed = false, bool blendOff = false);
   // The render states told since the last sync, where GL holds another value.
   void SyncRenderStates(bool pretransformed, bool blendOff);
-  // Whether blending, told on, changes nothing in this draw: the blend gives the source as it is
-  // (One, Zero), or it mixes by source alpha (SrcAlpha, InvSrcAlpha) and every fragment's alpha
-  // is 1: opaque textures, a diffuse alpha of 255 in every vertex, a factor of 1. Such a draw
-  // inside a scene costs GL no blending.
-  bool BlendChangesNothing(const CheckedDraw& draw, const VertexLayout& layout) const;
+  // What blending, told on, makes of a draw inside a scene, as far as the states and the draw
+  // show it. The blend gives the source as it is (One, Zero), or it mixes by source alpha
+  // (SrcAlpha, InvSrcAlpha) where every fragment's alpha is 1 (opaque textures, a diffuse alpha
+  // of 255 in every vertex, a factor of 1): GL draws it with blending off. It keeps what is there
+  // (Zero, One), or mixes by a source alpha of 0 everywhere, and the draw writes no depth or
+  // stencil: nothing to draw at all.
+  enum class BlendOutcome { Blends, Source, Nothing };
+  BlendOutcome OutcomeOfBlending(const CheckedDraw& draw, const VertexLayout& layout) const;
   void MarkRenderState(uint32_t state);
   // Whether GL holds the state at that value (as applied: unknown values are noted, not sent).
   bool GlHolds(uint32_t state, uint32_t value) const { return m_GlKnown[state] && m_GlStates[state] == value; }
