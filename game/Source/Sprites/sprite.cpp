@@ -1,6 +1,8 @@
 #include "sprite.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/fx_format.h"
 #include "platform/vertex_format.h"
@@ -20,6 +22,12 @@ struct SPRITE_VERTEX {
 };
 static_assert(sizeof(SPRITE_VERTEX) == 28, "sprite vertices are 28 bytes");
 
+// One quad of a sprite: corners in the sprite's space, texture coordinates at its edges.
+struct SpriteRect {
+  float x0, y0, x1, y1;
+  float u0, u1, vBottom, vTop;
+};
+
 const uint32_t SPRITE_FVF = plat::FVF_XYZ | plat::FVF_DIFFUSE | plat::FVF_SPECULAR | plat::FVF_TEX1;  // 0x1C2
 const float SPRITE_Z = 1000.0f;
 const float WHOLE_TEXTURE[4] = {0.0f, 1.0f, 1.0f, 0.0f};
@@ -27,6 +35,33 @@ const float WHOLE_TEXTURE[4] = {0.0f, 1.0f, 1.0f, 0.0f};
 Quenlor::CTextureInstance loadTexture(const std::string& name) {
   return Quenlor::CTextureManager::Instance().LoadTexture(name, static_cast<unsigned>(-1), static_cast<unsigned>(-1),
                                                           -1, plat::FMT_UNKNOWN);
+}
+
+// Below this share of visible area a picture is drawn as the quads of its visible parts.
+const double TRIM_BELOW = 0.6;
+
+// The runs of visible tiles of each row of tiles, as quads in the sprite's space (y up, the
+// picture's top row at the top edge) with their texture coordinates.
+std::vector<SpriteRect> visibleRects(const plat::AlphaCoverage& coverage) {
+  std::vector<SpriteRect> rects;
+  const uint32_t T = plat::AlphaCoverage::TILE;
+  const float w = static_cast<float>(coverage.width), h = static_cast<float>(coverage.height);
+  for (uint32_t row = 0; row < coverage.rows; ++row) {
+    const uint32_t top = row * T, bottom = std::min(top + T, coverage.height);
+    for (uint32_t column = 0; column < coverage.columns;) {
+      if (!coverage.IsVisible(column, row)) {
+        ++column;
+        continue;
+      }
+      const uint32_t first = column;
+      while (column < coverage.columns && coverage.IsVisible(column, row)) ++column;
+      const uint32_t left = first * T, right = std::min(column * T, coverage.width);
+      const float x0 = static_cast<float>(left), x1 = static_cast<float>(right);
+      const float y0 = h - static_cast<float>(bottom), y1 = h - static_cast<float>(top);
+      rects.push_back({x0, y0, x1, y1, x0 / w, x1 / w, static_cast<float>(bottom) / h, static_cast<float>(top) / h});
+    }
+  }
+  return rects;
 }
 
 // Whole seconds of a time as a pass count; huge or NaN values must not reach an int.
@@ -79,14 +114,6 @@ void CSprite::buildQuad(uint32_t colour, const float textureRect[4], const int s
   m_quadWidth = w;
   m_quadHeight = h;
   m_angle = 0.0f;
-  const float uLeft = textureRect[0], uRight = textureRect[1], vBottom = textureRect[2], vTop = textureRect[3];
-  const SPRITE_VERTEX vertices[4] = {
-      {0.0f, 0.0f, SPRITE_Z, colour, 0xFFFFFFFFu, uLeft, vBottom},
-      {0.0f, h, SPRITE_Z, colour, 0xFFFFFFFFu, uLeft, vTop},
-      {w, 0.0f, SPRITE_Z, colour, 0xFFFFFFFFu, uRight, vBottom},
-      {w, h, SPRITE_Z, colour, 0xFFFFFFFFu, uRight, vTop},
-  };
-  const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
 
   Quenlor::CGeometryPtr geometry;
   if (createMaterial) {
@@ -101,10 +128,34 @@ void CSprite::buildQuad(uint32_t colour, const float textureRect[4], const int s
     // A sprite rebuilt before it ever had a quad still gets geometry of its own.
     if (!geometry) geometry = std::make_shared<Quenlor::CGeometry>();
   }
-  geometry->SetData(vertices, sizeof vertices, indices, sizeof indices, SPRITE_FVF);
-  geometry->SetSubsets({Quenlor::CGeometry::CSubset{0, 2}});
+
+  // The quad (0, 0) .. (w, h) over the texture rectangle; a large picture shown whole, texel for
+  // texel, that is mostly transparent gets only the quads that hold its visible parts.
+  std::vector<SpriteRect> rects;
+  m_quadBuilt = true;  // for the texture instance
+  const Quenlor::CTextureInstance* texture = textureInstance();
+  const plat::AlphaCoverage* coverage = texture && texture->GetTexture() ? texture->GetTexture()->GetCoverage() : nullptr;
+  const bool whole = std::equal(textureRect, textureRect + 4, WHOLE_TEXTURE);
+  if (coverage && whole && coverage->width == static_cast<uint32_t>(size[0]) &&
+      coverage->height == static_cast<uint32_t>(size[1]) && coverage->VisibleShare() < TRIM_BELOW)
+    rects = visibleRects(*coverage);
+  else
+    rects.push_back({0.0f, 0.0f, w, h, textureRect[0], textureRect[1], textureRect[2], textureRect[3]});
+
+  std::vector<SPRITE_VERTEX> vertices;
+  std::vector<uint16_t> indices;
+  for (const SpriteRect& r : rects) {
+    const uint16_t first = static_cast<uint16_t>(vertices.size());
+    vertices.push_back({r.x0, r.y0, SPRITE_Z, colour, 0xFFFFFFFFu, r.u0, r.vBottom});
+    vertices.push_back({r.x0, r.y1, SPRITE_Z, colour, 0xFFFFFFFFu, r.u0, r.vTop});
+    vertices.push_back({r.x1, r.y0, SPRITE_Z, colour, 0xFFFFFFFFu, r.u1, r.vBottom});
+    vertices.push_back({r.x1, r.y1, SPRITE_Z, colour, 0xFFFFFFFFu, r.u1, r.vTop});
+    for (uint16_t i : {0, 1, 2, 1, 3, 2}) indices.push_back(static_cast<uint16_t>(first + i));
+  }
+  geometry->SetData(vertices.data(), static_cast<uint32_t>(vertices.size() * sizeof(SPRITE_VERTEX)), indices.data(),
+                    static_cast<uint32_t>(indices.size() * sizeof(uint16_t)), SPRITE_FVF);
+  geometry->SetSubsets({Quenlor::CGeometry::CSubset{0, static_cast<uint32_t>(2 * rects.size())}});
   SetGeometry(geometry);
-  m_quadBuilt = true;
   if (m_timePending) {
     m_timePending = false;
     if (Quenlor::CTextureInstance* texture = textureInstance()) texture->SetTime(m_pendingTime);
