@@ -105,6 +105,7 @@ DeviceResult GlDevice::BeginScene() {
 DeviceResult GlDevice::EndScene() {
   if (!m_bInScene) return DEVERR_INVALIDCALL;
   m_bInScene = false;
+  EndSkinning();
   SyncState(true);
   return DEV_OK;
 }
@@ -182,6 +183,11 @@ DeviceResult GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t fla
   if (flags & CLEAR_STENCIL) {
     glClearStencil(static_cast<GLint>(stencil));
     glStencilMask(0xFFFFFFFFu);
+    mask |= GL_STENCIL_BUFFER_BIT;
+  } else if (flags & CLEAR_ZBUFFER) {
+    // GL runs no stencil test here, so no draw ever sees the stencil: cleared with the depth (to
+    // the value last told), a packed depth-stencil buffer is cleared whole instead of texel by
+    // texel around the stencil's bits.
     mask |= GL_STENCIL_BUFFER_BIT;
   }
   if (mask != 0) {
@@ -397,6 +403,7 @@ void GlDevice::ApplyDefaults() {
   m_bGlBuffersKnown = false;
   m_bOriginKnown = false;
   m_pCore->MakeCurrent();
+  EndSkinning();
   ResetTargets();
   glDisable(GL_SCISSOR_TEST);
   glCullFace(GL_BACK);

@@ -138,10 +138,12 @@ class GlDevice : public IDevice {
   DeviceResult DrawChecked(const CheckedDraw& draw, unsigned vertexBuffer, size_t vertexOffset, unsigned indexBuffer);
   // The back buffer with its depth buffer as the target again (creation and reset).
   void ResetTargets();
-  // Around a draw of untransformed vertices while SkinIndexed4 is selected: the skinning program
+  // Before a draw of untransformed vertices while SkinIndexed4 is selected: the skinning program
   // with its matrices and the weights and indices as attributes. False (fixed function) when the
   // program cannot be built.
   bool BeginSkinning(const VertexLayout& layout, const char* base, int stride);
+  // Fixed function again: before a draw without the program, at the end of a scene and after a
+  // draw outside one.
   void EndSkinning();
   // Binds the framebuffer of the current target with its row order.
   void BindTarget();
@@ -186,12 +188,15 @@ class GlDevice : public IDevice {
   Matrix16 m_SkinPalette[MAX_SKIN_MATRICES];
   Matrix16 m_SkinProjection = IdentityMatrix();
   // The skinning program (0: not built yet) and its uniforms' locations, found once when it is
-  // built.
+  // built; whether GL has it bound, with which of its attribute arrays.
   struct SkinProgram {
     unsigned name = 0;
     int palette = -1;
     int projection = -1;
     int weightCount = -1;
+    bool bound = false;
+    bool weightsArray = false;
+    bool indicesArray = false;
   };
   SkinProgram m_Skin;
   bool m_bSkinProgramFailed = false;

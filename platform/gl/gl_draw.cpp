@@ -262,7 +262,7 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
   }
   if (away) glClientActiveTexture(GL_TEXTURE0);
 
-  const bool skinning = BeginSkinning(layout, base, stride);
+  if (!BeginSkinning(layout, base, stride)) EndSkinning();
   const GLenum mode = PrimitiveMode(draw.type);
   const GLsizei count = static_cast<GLsizei>(draw.elementCount);
   if (!draw.indices) {
@@ -273,8 +273,10 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
     glDrawRangeElements(mode, draw.minIndex, draw.minIndex + draw.vertexCount - 1, count, GL_UNSIGNED_SHORT, indices);
   }
 
-  if (skinning) EndSkinning();
-  if (!m_bInScene) SyncState(true);
+  if (!m_bInScene) {
+    EndSkinning();
+    SyncState(true);
+  }
   return DEV_OK;
 }
 

@@ -107,7 +107,10 @@ bool GlDevice::BeginSkinning(const VertexLayout& layout, const char* base, int s
     }
   }
   if (!m_Skin.name) return false;
-  glUseProgram(m_Skin.name);
+  // Bound until a draw without it, the end of the scene or a reset: a run of skinned draws binds
+  // it once.
+  if (!m_Skin.bound) glUseProgram(m_Skin.name);
+  m_Skin.bound = true;
 
   float palette[(MAX_SKIN_MATRICES + 1) * 16];
   for (uint32_t n = 0; n < MAX_SKIN_MATRICES; ++n) std::copy(m_SkinPalette[n].begin(), m_SkinPalette[n].end(), palette + 16 * n);
@@ -120,26 +123,33 @@ bool GlDevice::BeginSkinning(const VertexLayout& layout, const char* base, int s
   const unsigned weights = values - (layout.packedIndices && values > 0 ? 1u : 0u);
   glUniform1f(m_Skin.weightCount, static_cast<float>(weights < 3 ? weights : 3));
   if (weights > 0) {
-    glEnableVertexAttribArray(WEIGHTS_ATTRIBUTE);
+    if (!m_Skin.weightsArray) glEnableVertexAttribArray(WEIGHTS_ATTRIBUTE);
     glVertexAttribPointer(WEIGHTS_ATTRIBUTE, static_cast<GLint>(weights < 4 ? weights : 4), GL_FLOAT, GL_FALSE, stride,
                           base + layout.weight);
   } else {
+    if (m_Skin.weightsArray) glDisableVertexAttribArray(WEIGHTS_ATTRIBUTE);
     glVertexAttrib4f(WEIGHTS_ATTRIBUTE, 0.0f, 0.0f, 0.0f, 0.0f);
   }
-  if (layout.packedIndices && values > 0) {
-    glEnableVertexAttribArray(INDICES_ATTRIBUTE);
+  m_Skin.weightsArray = weights > 0;
+  const bool packed = layout.packedIndices && values > 0;
+  if (packed) {
+    if (!m_Skin.indicesArray) glEnableVertexAttribArray(INDICES_ATTRIBUTE);
     glVertexAttribPointer(INDICES_ATTRIBUTE, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride,
                           base + layout.weight + 4 * (values - 1));
   } else {
+    if (m_Skin.indicesArray) glDisableVertexAttribArray(INDICES_ATTRIBUTE);
     glVertexAttrib4f(INDICES_ATTRIBUTE, 0.0f, 1.0f, 2.0f, 3.0f);
   }
+  m_Skin.indicesArray = packed;
   return true;
 }
 
 void GlDevice::EndSkinning() {
-  glDisableVertexAttribArray(WEIGHTS_ATTRIBUTE);
-  glDisableVertexAttribArray(INDICES_ATTRIBUTE);
+  if (!m_Skin.bound) return;
+  if (m_Skin.weightsArray) glDisableVertexAttribArray(WEIGHTS_ATTRIBUTE);
+  if (m_Skin.indicesArray) glDisableVertexAttribArray(INDICES_ATTRIBUTE);
   glUseProgram(0);
+  m_Skin.bound = m_Skin.weightsArray = m_Skin.indicesArray = false;
 }
 
 }  // namespace plat::gl

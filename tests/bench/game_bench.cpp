@@ -53,6 +53,8 @@ namespace fs = std::filesystem;
 
 const int kWidth = 800, kHeight = 600;
 const int kFrames = 100;      // frames in one measured window
+// Frames of the game's windows: "--game-run N" measures N (for a profiler to watch them).
+int g_gameFrames = kFrames;
 const int kFirstFrameRuns = 5;
 const int kGameRuns = 3;
 const std::string kPlayer = "Bench";
@@ -192,7 +194,7 @@ bool RunGame(FrameMeter& meter, std::string& failure) {
   };
   using e2e::Route;
   route.add("menu", [&] { return settled(GS_MENU) && Route::findText(Quenlor::ToGuiString(kPlayer)); }, 4000);
-  route.add("menu frames", [&] { return meter.Measure("menu", kFrames); }, 4 * kFrames);
+  route.add("menu frames", [&] { return meter.Measure("menu", g_gameFrames); }, 4 * g_gameFrames);
   route.when("play", [&] { return Route::findImage("MenuTexts/mm_PlayGame_normal") != nullptr; },
              [&] { route.clickWindow(Route::findImage("MenuTexts/mm_PlayGame_normal")); });
   route.when("continue", [&] { return Route::findImage("MenuTexts/mm_ContinueGame_normal") != nullptr; },
@@ -223,7 +225,7 @@ bool RunGame(FrameMeter& meter, std::string& failure) {
     }
     return ++quiet > 10;
   }, 2000);
-  route.add("level frames", [&] { return meter.Measure("level", kFrames); }, 4 * kFrames);
+  route.add("level frames", [&] { return meter.Measure("level", g_gameFrames); }, 4 * g_gameFrames);
   route.when("close", [] { return true; }, [&] { route.close(); });
 
   std::vector<std::string> args = {"thalvery", "--data", program.DataFolder(), "--fixed-step", "50", "--seed", "7"};
@@ -424,10 +426,13 @@ int main(int argc, char** argv) {
   if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   if (!std::getenv("ALSOFT_DRIVERS")) setenv("ALSOFT_DRIVERS", "null", 1);
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "--game-run") return GameRun();
+  if (mode == "--game-run") {
+    if (argc > 2) g_gameFrames = std::max(1, std::atoi(argv[2]));
+    return GameRun();
+  }
   if (mode == "--first-frame-game" && argc > 2) return FirstFrameGame(argv[2]);
   if (!mode.empty()) {
-    std::fprintf(stderr, "usage: game_bench\n");
+    std::fprintf(stderr, "usage: game_bench [--game-run [FRAMES]]\n");
     return 2;
   }
   return Parent();

@@ -229,7 +229,9 @@ TEST_F(GlSkinTest, RigidMeshDrawsAsFixedFunction) {
   EXPECT_GT(drawn, 2000u);
 }
 
-TEST_F(GlSkinTest, ASkinnedDrawLooksNothingUpOnceTheProgramIsBuilt) {
+// A run of skinned draws binds the program once and looks nothing up: each sends only its
+// pointers, its matrices and the draw. A draw without the program, or the scene's end, lets it go.
+TEST_F(GlSkinTest, SkinnedDrawsInARowKeepTheProgramAndLookNothingUp) {
   Fog(false);
   const std::vector<SkinVertex> strip = Strip();
   DrawSkinned(strip.data(), kSkinFormat, sizeof(SkinVertex), static_cast<uint32_t>(strip.size() - 2),
@@ -242,11 +244,19 @@ TEST_F(GlSkinTest, ASkinnedDrawLooksNothingUpOnceTheProgramIsBuilt) {
     ASSERT_EQ(device->DrawPrimitiveFromMemory(PT_TRIANGLESTRIP, static_cast<uint32_t>(strip.size() - 2), strip.data(),
                                               sizeof(SkinVertex)),
               DEV_OK);
-    // Position and colour pointers; the program, its two matrices and weight count, the weights'
-    // and indices' arrays (enabled and pointed); the draw; the arrays and the program let go.
-    EXPECT_EQ(gl::GlCallCount() - before, 14u) << "draw " << draw;
+    // Position and colour pointers; the two matrices and the weight count; the weights' and
+    // indices' pointers; the draw.
+    EXPECT_EQ(gl::GlCallCount() - before, 8u) << "draw " << draw;
+    EXPECT_NE(testsupport::GlInteger(GL_CURRENT_PROGRAM), 0);
   }
   ASSERT_EQ(effect->End(), DEV_OK);
+  DrawRigid({{0, 0, 0, 0xFF4080FFu}, {0, 1, 0, 0xFF4080FFu}, {1, 0, 0, 0xFF4080FFu}}, CMatrix(true));
+  EXPECT_EQ(testsupport::GlInteger(GL_CURRENT_PROGRAM), 0) << "fixed function again";
+  DrawSkinned(strip.data(), kSkinFormat, sizeof(SkinVertex), static_cast<uint32_t>(strip.size() - 2),
+              {bones[0], bones[1]});
+  ASSERT_EQ(device->EndScene(), DEV_OK);
+  EXPECT_EQ(testsupport::GlInteger(GL_CURRENT_PROGRAM), 0) << "let go at the end of the scene";
+  ASSERT_EQ(device->BeginScene(), DEV_OK);
 }
 
 }  // namespace
