@@ -25,11 +25,14 @@ bool ComputeAlphaCoverage(const ImageLevel& level, PixelFormat format, AlphaCove
   coverage.visible.assign(static_cast<size_t>(coverage.columns) * coverage.rows, false);
   // Each texel that shows marks every tile whose area, grown by the margin, holds it.
   const uint32_t T = AlphaCoverage::TILE, M = AlphaCoverage::MARGIN;
+  coverage.opaque = true;
   for (uint32_t y = 0; y < level.height; ++y) {
     const uint32_t rowFirst = (y >= M ? y - M : 0) / T, rowLast = std::min((y + M) / T, coverage.rows - 1);
     const uint32_t* line = &argb[static_cast<size_t>(y) * level.width];
     for (uint32_t x = 0; x < level.width; ++x) {
-      if ((line[x] >> 24) == 0) continue;
+      const uint32_t alpha = line[x] >> 24;
+      if (alpha != 0xFF) coverage.opaque = false;
+      if (alpha == 0) continue;
       const uint32_t columnFirst = (x >= M ? x - M : 0) / T, columnLast = std::min((x + M) / T, coverage.columns - 1);
       for (uint32_t row = rowFirst; row <= rowLast; ++row)
         for (uint32_t column = columnFirst; column <= columnLast; ++column)

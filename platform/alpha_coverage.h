@@ -16,6 +16,7 @@ struct AlphaCoverage {
   uint32_t width = 0, height = 0;         // of the picture
   uint32_t columns = 0, rows = 0;         // of tiles; the last ones may be cut short
   std::vector<bool> visible;              // by rows of tiles, top first
+  bool opaque = false;                    // every texel has alpha 1
 
   bool IsVisible(uint32_t column, uint32_t row) const { return visible[row * columns + column]; }
   // The share of the picture's area in visible tiles, 0 to 1.

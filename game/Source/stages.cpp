@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "Game/game.h"
+#include "Gui/gui.h"
 #include "Renderstages/quenlor_rsannotation.h"
 #include "Renderstages/quenlor_rsbasic.h"
 #include "Renderstages/quenlor_rsrendertargets.h"
@@ -14,6 +15,7 @@
 #include "World/sceneman.h"
 #include "platform/vertex_format.h"
 #include "quenlor_baseeffect.h"
+#include "quenlor_camera.h"
 #include "quenlor_cegui.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_d3d9renderwindow.h"
@@ -125,6 +127,22 @@ plat::DeviceResult CRSScreenQuadChild::Render(uint32_t) {
 
 // --- the pipeline ---
 
+namespace {
+
+// Whether the game's flow, later in this frame, covers everything drawn before it with an opaque
+// picture: the main menu's background, in a menu that stays this frame (a change that is due
+// comes in the flow, before anything is drawn), over the 2-D camera (index 1).
+bool flowCoversEarlierLayers(CGame* game) {
+  if (!game || game->getState() != GS_MENU || game->getRequests().isChangeDue()) return false;
+  const CSprite* background = game->getMenu().getBackground();
+  const std::shared_ptr<Quenlor::CRenderQueue>& queue = Quenlor::getCurrentRenderQueue();
+  if (!background || !queue || queue->GetCameraCount() < 2) return false;
+  const Quenlor::CCamera* camera = queue->GetCameraAt(1);
+  return background->hidesWhatIsBehind(camera->GetView() * camera->GetProjection());
+}
+
+}  // namespace
+
 void addGameRenderStages(Quenlor::CRenderQueue& queue, CGame* game, Quenlor::CNode* sceneRoot,
                          Quenlor::CCEGUIRenderer* guiRenderer, CFadeRenderStage** fadeStage,
                          CRSScreenQuadChild** screenQuad) {
@@ -139,17 +157,23 @@ void addGameRenderStages(Quenlor::CRenderQueue& queue, CGame* game, Quenlor::CNo
   add(new CRSClear(0xFF000000u, true, 1.0f, true));          // 2
   add(new CRSSetCamera(1));                                  // 3
   add(new CRSSetCameraMatrices);                             // 4
+  // The layers drawn before the game's flow are left out while the flow covers them.
+  auto beforeFlow = [game] {
+    auto* stage = new CRSRenderTargets;
+    stage->SetHiddenWhen([game] { return flowCoversEarlierLayers(game); });
+    return stage;
+  };
   add(new CSceneLoaderRenderStage);                          // 5
-  add(new CRSRenderTargets);                                 // 6
+  add(beforeFlow());                                         // 6
   add(new CRSClearTargets);                                  // 7
   add(new CRSSetCamera(0));                                  // 8
   add(new CRSSetCameraMatrices);                             // 9
   add(new CAnimalRenderStage);                               // 10
-  add(new CRSRenderTargets);                                 // 11
+  add(beforeFlow());                                         // 11
   add(new CRSClearTargets);                                  // 12
   add(new CRSClear(0xFF000000u, false, 1.0f, true));         // 13
   add(new CRSProcessTree(sceneRoot, 7));                     // 14
-  add(new CRSRenderTargets);                                 // 15
+  add(beforeFlow());                                         // 15
   add(new CRSSetCamera(1));                                  // 16
   add(new CRSSetCameraMatrices);                             // 17
   add(new CRSClearTargets);                                  // 18

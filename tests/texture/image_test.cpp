@@ -182,8 +182,10 @@ TEST(AlphaCoverage, TilesShowWhereTexelsOrTheirNeighboursHaveAlpha) {
   AlphaCoverage coverage;
   ASSERT_TRUE(ComputeAlphaCoverage(corner, FMT_A8R8G8B8, coverage));
   EXPECT_DOUBLE_EQ(coverage.VisibleShare(), 4.0 * 6.0 / 7000.0);
-  // A format without alpha shows everywhere.
+  EXPECT_FALSE(coverage.opaque);
+  // A format without alpha shows everywhere, opaque.
   corner.bytes.assign(100 * 70 * 4, 0);
   ASSERT_TRUE(ComputeAlphaCoverage(corner, FMT_X8R8G8B8, coverage));
   EXPECT_DOUBLE_EQ(coverage.VisibleShare(), 1.0);
+  EXPECT_TRUE(coverage.opaque);
 }

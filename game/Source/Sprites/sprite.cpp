@@ -6,6 +6,7 @@
 
 #include "platform/fx_format.h"
 #include "platform/vertex_format.h"
+#include "quenlor_baseeffect.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_renderqueue.h"
 #include "quenlor_texturemanager.h"
@@ -258,7 +259,39 @@ plat::DeviceResult CSprite::Render(uint32_t dwMaterial) {
   return plat::DEV_OK;
 }
 
-void CSprite::computeWorldMatrix() {
+void CSprite::computeWorldMatrix() { m_mWorld = worldMatrix(); }
+
+bool CSprite::hidesWhatIsBehind(const Quenlor::CMatrix& viewProjection) const {
+  const Quenlor::CTextureInstance* texture = textureInstance();
+  const Quenlor::CTexture* picture = texture ? texture->GetTexture() : nullptr;
+  const plat::AlphaCoverage* coverage = picture ? picture->GetCoverage() : nullptr;
+  const Quenlor::CBaseEffect* effect = m_Materials.empty() ? nullptr : m_Materials[0].effect;
+  if (!coverage || !coverage->opaque || picture->GetFrameCount() != 1 || !effect ||
+      effect->GetName().rfind("TranspNoLight", 0) != 0)
+    return false;
+  if (static_cast<int>(255.0f * m_alpha) != 255 || (m_colour >> 24) != 0xFF || m_angle != 0.0f) return false;
+  // The quad's corners on the screen: they must reach past every edge, in front of the camera
+  // and within its depth range.
+  const Quenlor::CMatrix toClip = worldMatrix() * viewProjection;
+  float left = 2.0f, right = -2.0f, top = -2.0f, bottom = 2.0f;
+  for (float x : {0.0f, m_quadWidth})
+    for (float y : {0.0f, m_quadHeight}) {
+      const float clip[4] = {x * toClip.m[0][0] + y * toClip.m[1][0] + SPRITE_Z * toClip.m[2][0] + toClip.m[3][0],
+                             x * toClip.m[0][1] + y * toClip.m[1][1] + SPRITE_Z * toClip.m[2][1] + toClip.m[3][1],
+                             x * toClip.m[0][2] + y * toClip.m[1][2] + SPRITE_Z * toClip.m[2][2] + toClip.m[3][2],
+                             x * toClip.m[0][3] + y * toClip.m[1][3] + SPRITE_Z * toClip.m[2][3] + toClip.m[3][3]};
+      if (!(clip[3] > 0.0f)) return false;
+      const float nx = clip[0] / clip[3], ny = clip[1] / clip[3], nz = clip[2] / clip[3];
+      if (!(nz >= 0.0f && nz <= 1.0f)) return false;
+      left = std::min(left, nx);
+      right = std::max(right, nx);
+      bottom = std::min(bottom, ny);
+      top = std::max(top, ny);
+    }
+  return left <= -1.0f && right >= 1.0f && bottom <= -1.0f && top >= 1.0f;
+}
+
+Quenlor::CMatrix CSprite::worldMatrix() const {
   Quenlor::CMatrix world(true);
   const float qw = m_quadWidth, qh = m_quadHeight;
   float tx = 0.0f, ty = 0.0f;
@@ -282,7 +315,7 @@ void CSprite::computeWorldMatrix() {
   world.m[3][0] += m_position.x;
   world.m[3][1] += m_position.y;
   world.m[3][2] += m_position.z;
-  m_mWorld = world;
+  return world;
 }
 
 int CSprite::QueueForRendering() {
