@@ -42,6 +42,8 @@ for _, c in ipairs(colours) do
   local t = c[1]
   local sheet = "item" .. twoDigits(t) .. ".map"
   local vanish = "item" .. twoDigits(t) .. "_delete.map"
+  -- The selected look: the item itself with the ring over it (a state shows only its own entries).
+  addAniData(t, at.eCursor, "cursor_item", sheet, ct.eUseWhiteColor, ENDLESS, false, false, false)
   addAniData(t, at.eCursor, "cursor", "select_ring.ifl", ct.eUseColor2, ENDLESS, false, false, false)
   addAniData(t, at.eNormal, "normal", sheet, ct.eUseWhiteColor, ENDLESS, false, false, false)
   addAniData(t, at.eMoving, "move", sheet, ct.eUseWhiteColor, 1, false, true, false)

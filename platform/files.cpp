@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -132,7 +134,9 @@ FileHandle CreateTemporaryFile(std::string& path, int& error) {
 }
 
 bool ResizeFile(FileHandle file, uint64_t size, int& error) {
-  if (size > static_cast<uint64_t>(INT64_MAX)) {
+  struct rlimit limit;
+  const bool limited = ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+  if (size > static_cast<uint64_t>(INT64_MAX) || (limited && size > static_cast<uint64_t>(limit.rlim_cur))) {
     error = EFBIG;
     return false;
   }
@@ -159,6 +163,8 @@ bool RemoveFile(const std::string& path, int& error) {
   }
   return true;
 }
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 ScanResult ScanFolder(const std::string& folder, std::vector<FolderEntry>& entries, int& error) {
   entries.clear();

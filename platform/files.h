@@ -38,11 +38,15 @@ std::string TemporaryFolder();
 // writing; `path` receives its full path.
 FileHandle CreateTemporaryFile(std::string& path, int& error);
 // Sets the file's length, reserving its blocks so that writing through a map cannot hit a full disk.
+// A length above the process's file-size limit fails with EFBIG without asking the system, which
+// would answer with the signal SIGXFSZ (by default the end of the process).
 bool ResizeFile(FileHandle file, uint64_t size, int& error);
 // Creates an anonymous file in memory, open for reading and writing; `name` only labels it
 // (it shows as "/memfd:<name>" in the process's open files). Nothing of it is on disk.
 FileHandle CreateMemoryFile(const std::string& name, int& error);
 bool RemoveFile(const std::string& path, int& error);
+// Writes past the file-size limit then fail with EFBIG instead of ending the process by SIGXFSZ.
+void IgnoreFileSizeSignal();
 
 struct FolderEntry {
   std::string name;

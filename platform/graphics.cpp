@@ -10,6 +10,7 @@ namespace plat {
 namespace {
 // Only its address matters: it is what the program's handle points at.
 char g_ModuleInstance;
+std::string g_GraphicsError;
 }  // namespace
 
 InstanceHandle GetModuleInstance() { return reinterpret_cast<InstanceHandle>(&g_ModuleInstance); }
@@ -31,11 +32,14 @@ std::vector<DisplayMode> WithStandardModes(std::vector<DisplayMode> displayModes
 }
 
 std::shared_ptr<IGraphicsSystem> CreateGraphicsSystem() {
+  g_GraphicsError.clear();
 #ifdef QUENLOR_WITH_GL
-  return gl::CreateGlGraphicsSystem();
+  return gl::CreateGlGraphicsSystem(&g_GraphicsError);
 #else
   return std::make_shared<fake::FakeGraphicsSystem>();
 #endif
 }
+
+std::string GraphicsSystemError() { return g_GraphicsError; }
 
 }  // namespace plat

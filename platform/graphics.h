@@ -444,6 +444,10 @@ class IGraphicsSystem {
 };
 
 // The backend this build draws with: GL over SDL2 when built with it, else the recording fake.
+// Null when there is nothing to draw on; GraphicsSystemError then says why.
 std::shared_ptr<IGraphicsSystem> CreateGraphicsSystem();
+
+// Why the last CreateGraphicsSystem answered null, for the player; empty after a success.
+std::string GraphicsSystemError();
 
 }  // namespace plat

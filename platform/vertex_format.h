@@ -30,6 +30,12 @@ enum : uint32_t {
 
 constexpr uint32_t MAX_TEXTURE_COORDINATE_SETS = 8;
 
+// Pre-transformed vertices are drawn this much of a pixel up and to the left of where their
+// pixel centres put them, so that an edge through a pixel centre covers the pixel on its right
+// (or below) whatever the rasterizer does with centres exactly on an edge. A caller that needs
+// its edges and interpolation exactly on the pixel grid adds it back.
+constexpr float PRETRANSFORMED_EDGE_BIAS = 1.0f / 64.0f;
+
 // Size codes of a texture coordinate set, in bits 16 + 2i: 0 two floats, 1 three, 2 four, 3 one.
 enum : uint32_t { FVF_TEXTUREFORMAT2 = 0, FVF_TEXTUREFORMAT3 = 1, FVF_TEXTUREFORMAT4 = 2, FVF_TEXTUREFORMAT1 = 3 };
 constexpr uint32_t FvfTexCoordSize(uint32_t code, uint32_t set) { return code << (16 + 2 * set); }

@@ -45,6 +45,22 @@ static_assert(sizeof(CGuiVertex) == 28, "GUI vertices are 28 bytes");
 
 std::string ToStd(const CEGUI::String& text) { return FromGuiString(text); }
 
+// A colour channel from 0..1 to the nearest byte, as a float colour reaches an 8-bit target.
+uint32_t ChannelByte(float value) {
+  if (!(value > 0.0f)) return 0;
+  if (value >= 1.0f) return 255;
+  return static_cast<uint32_t>(value * 255.0f + 0.5f);
+}
+
+uint32_t RoundedArgb(const CEGUI::Colour& colour) {
+  return ChannelByte(colour.getAlpha()) << 24 | ChannelByte(colour.getRed()) << 16 |
+         ChannelByte(colour.getGreen()) << 8 | ChannelByte(colour.getBlue());
+}
+
+// The GUI's coordinates are pixel edges; pre-transformed vertices are pixel centres, drawn with
+// the platform's edge bias: together, GUI geometry lies exactly on the pixel grid.
+constexpr float PIXEL_EDGE_TO_CENTRE = -0.5f + plat::PRETRANSFORMED_EDGE_BIAS;
+
 // Keeps the part of a convex polygon on the inner side of one clip line.
 template <class Inside, class Cut>
 void ClipPolygon(std::vector<CEGUI::Vertex>& polygon, Inside inside, Cut cut) {
@@ -164,9 +180,10 @@ void CCEGUITexture::LoadRaw(const void* buffer, unsigned width, unsigned height,
   std::string name;
   FormatString(name, "tex_%d", static_cast<int>(m_Owner.NextTextureNumber()));
   CTextureManager& manager = CTextureManager::Instance();
+  // Exactly the data's size: a square's empty fringe would show where the GUI stretches it.
   CTextureInstance instance =
       manager.LoadTextureFromRawBuffer(name, buffer, width * height * bytes, width, height,
-                                       format == PF_RGB ? plat::FMT_R8G8B8 : plat::FMT_A8R8G8B8);
+                                       format == PF_RGB ? plat::FMT_R8G8B8 : plat::FMT_A8R8G8B8, false);
   if (m_strEngineName.compare(0, 4, "tex_") == 0) manager.DeleteTexture(m_strEngineName);
   m_Instance = instance;
   m_strEngineName = name;
@@ -258,11 +275,11 @@ void CCEGUIGeometryBuffer::setRotation(const CEGUI::Quaternion& r) {
 void CCEGUIGeometryBuffer::setPivot(const CEGUI::Vector3f&) {}
 
 void CCEGUIGeometryBuffer::setClippingRegion(const CEGUI::Rectf& region) {
-  // Whole pixels, as the pixel grid clips.
-  CEGUI::Rectf rounded(std::round(region.left()), std::round(region.top()), std::round(region.right()),
-                       std::round(region.bottom()));
-  if (rounded == m_ClipRect) return;
-  m_ClipRect = rounded;
+  // Whole pixels, each edge cut to its whole part, as the GUI library's own renderers clip.
+  CEGUI::Rectf whole(std::trunc(region.left()), std::trunc(region.top()), std::trunc(region.right()),
+                     std::trunc(region.bottom()));
+  if (whole == m_ClipRect) return;
+  m_ClipRect = whole;
   Invalidate();
 }
 
@@ -336,9 +353,9 @@ void CCEGUIGeometryBuffer::Rebuild() const {
     bytes.clear();
     for (size_t i = 0; i < triangles * 3; ++i) {
       const CEGUI::Vertex& v = (*source)[i];
-      // Texel centres on pixel centres.
-      bytes.push_back(CGuiVertex{v.position.d_x - 0.5f, v.position.d_y - 0.5f, v.position.d_z, 1.0f,
-                                 v.colour_val.getARGB(), v.tex_coords.d_x, v.tex_coords.d_y});
+      bytes.push_back(CGuiVertex{v.position.d_x + PIXEL_EDGE_TO_CENTRE, v.position.d_y + PIXEL_EDGE_TO_CENTRE,
+                                 v.position.d_z, 1.0f, RoundedArgb(v.colour_val), v.tex_coords.d_x,
+                                 v.tex_coords.d_y});
     }
     auto geometry = std::make_shared<CGeometry>();
     geometry->SetData(bytes.data(), static_cast<uint32_t>(bytes.size() * sizeof(CGuiVertex)), nullptr, 0, GUI_FVF);

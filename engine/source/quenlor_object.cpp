@@ -128,7 +128,11 @@ void CObject::LoadAniPack(const std::string& fileName) {
     const char* value = entry->Attribute("value");
     const std::string path = folder + (value ? value : "");
     objectfile::ObjectRecord record;
-    if (first) {
+    if (path.empty()) {
+      // A resource needs a name: an entry without one counts as a file that is not there.
+      LogRejected(fileName, "an animation entry names no file");
+      first = false;
+    } else if (first) {
       first = false;
       if (ReadFile(path, record)) Build(record);
     } else if (ReadFile(path, record)) {

@@ -121,7 +121,7 @@ void CTexture::Load(unsigned /*width*/, unsigned /*height*/, int mipLevels, plat
 }
 
 void CTexture::LoadFromRawBuffer(const void* pixels, unsigned size, unsigned width, unsigned height,
-                                 plat::PixelFormat format) {
+                                 plat::PixelFormat format, bool square) {
   const plat::PixelFormat pixfmt = format;
   QUENLOR_ASSERT(pixfmt == D3DFMT_R8G8B8 || pixfmt == D3DFMT_A8R8G8B8);
   const unsigned sourceBytes = pixfmt == D3DFMT_R8G8B8 ? 3 : 4;
@@ -136,8 +136,8 @@ void CTexture::LoadFromRawBuffer(const void* pixels, unsigned size, unsigned wid
   if (!device) ThrowRaw(m_strName, CD3D9RenderSystem::GetErrorText(plat::DEVERR_INVALIDCALL));
   const unsigned side = std::max(width, height);
   std::shared_ptr<plat::ITexture> texture;
-  plat::DeviceResult result =
-      device->CreateTexture(side, side, 1, plat::USAGE_NONE, format, plat::POOL_MANAGED, texture);
+  plat::DeviceResult result = device->CreateTexture(square ? side : width, square ? side : height, 1,
+                                                    plat::USAGE_NONE, format, plat::POOL_MANAGED, texture);
   plat::SurfaceDesc desc;
   if (result == plat::DEV_OK) result = texture->GetLevelDesc(0, desc);
   if (result != plat::DEV_OK) ThrowRaw(m_strName, CD3D9RenderSystem::GetErrorText(result));

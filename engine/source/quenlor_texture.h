@@ -24,9 +24,10 @@ class CTexture : public CResource {
   // Width and height are not used: the image's own size is.
   void Load(unsigned width, unsigned height, int mipLevels, plat::PixelFormat format);
   // One square frame, as wide as the larger side, holding `width` x `height` pixels of R, G, B
-  // (R8G8B8) or R, G, B, A (A8R8G8B8) bytes in its top-left corner; the rest is zero.
+  // (R8G8B8) or R, G, B, A (A8R8G8B8) bytes in its top-left corner; the rest is zero. Not
+  // `square`: a frame of exactly `width` x `height` (as far as the device allows).
   void LoadFromRawBuffer(const void* pixels, unsigned size, unsigned width, unsigned height,
-                         plat::PixelFormat format);
+                         plat::PixelFormat format, bool square = true);
 
   unsigned GetFrameCount() const { return static_cast<unsigned>(m_Frames.size()); }
   // Null when `i` is out of range.

@@ -34,11 +34,11 @@ CTextureInstance CTextureManager::CreateTexture(const std::string& name) {
 
 CTextureInstance CTextureManager::LoadTextureFromRawBuffer(const std::string& name, const void* pixels,
                                                            unsigned size, unsigned width, unsigned height,
-                                                           plat::PixelFormat format) {
+                                                           plat::PixelFormat format, bool square) {
   std::shared_ptr<CTexture>& texture = m_Textures[name];
   if (!texture) texture = std::make_shared<CTexture>(name);
   std::shared_ptr<CTexture> held = texture;
-  held->LoadFromRawBuffer(pixels, size, width, height, format);
+  held->LoadFromRawBuffer(pixels, size, width, height, format, square);
   return CTextureInstance(held, held->GetFPS());
 }
 

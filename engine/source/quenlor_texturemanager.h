@@ -27,7 +27,8 @@ class CTextureManager : public IOnLostDeviceNotify {
   CTextureInstance CreateTexture(const std::string& name);
   // Get-or-create, then CTexture::LoadFromRawBuffer.
   CTextureInstance LoadTextureFromRawBuffer(const std::string& name, const void* pixels, unsigned size,
-                                            unsigned width, unsigned height, plat::PixelFormat format);
+                                            unsigned width, unsigned height, plat::PixelFormat format,
+                                            bool square = true);
   // Forgets the name, so a later load reads the file anew; instances keep showing the texture,
   // which goes with the last of them. False when the name is not registered.
   bool DeleteTexture(const std::string& name);

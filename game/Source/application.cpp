@@ -26,7 +26,10 @@
 #include "World/food.h"
 #include "World/sceneman.h"
 #include "bindings.h"
+#include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "platform/folders.h"
+#include "platform/graphics.h"
 #include "platform/message_box.h"
 #include "quenlor_camera.h"
 #include "quenlor_d3d9rendersystem.h"
@@ -124,6 +127,9 @@ CClientApplication::CClientApplication(plat::InstanceHandle instance, const CRun
   std::shared_ptr<CSettingsManager>& settings = CSettingsManager::getSingleton();
   settings = std::make_shared<CSettingsManager>();
   settings->loadSettings();
+  // A damaged store was moved aside: the player hears once where it went.
+  const std::string notice = settings->takeNotice();
+  if (!notice.empty()) plat::ShowWarningMessage("Warning", notice);
 
   CRoot& root = CRoot::Instance();
   root.AddFrameHandler(this);
@@ -391,6 +397,24 @@ bool CClientApplication::Handle(const CInputEvent& event) {
 
 std::string getExecutableFolder() { return plat::ExecutableFolder(); }
 
+namespace {
+
+// A fatal error reaches the player on standard error and, where a display exists, in a message
+// box; the log gets it as an error (held until the log opens, when it is not open yet).
+void reportFatal(const std::string& text) {
+  Quenlor::LogWrite(Quenlor::LOG_ERROR, text);
+  plat::ShowErrorMessage("Error", text);
+}
+
+std::string fatalText(const Quenlor::Exception& e) {
+  // Where the graphics system says why it could not start, that is what the player can act on.
+  if (e.GetCode() == Quenlor::ERR_NO_GRAPHICS && !plat::GraphicsSystemError().empty())
+    return plat::GraphicsSystemError();
+  return e.GetDetails();
+}
+
+}  // namespace
+
 int runThalvery(int argc, char** argv) {
   using namespace Quenlor;
   CRunOptions options;
@@ -402,6 +426,8 @@ int runThalvery(int argc, char** argv) {
                  error.c_str());
     return 2;
   }
+  // Under a small file-size limit (ulimit -f) a long write fails instead of ending the program.
+  plat::IgnoreFileSizeSignal();
   // The GUI library's log goes nowhere; made before anything of the library exists.
   if (!CEGUI::Logger::getSingletonPtr()) static NullLogger logger;
 
@@ -412,9 +438,28 @@ int runThalvery(int argc, char** argv) {
     plat::ShowErrorMessage("Error", "Failed to load settings file. Please reinstal");
     return -1;
   }
+  // One copy of the game per user folder, taken before the log: a second copy would truncate
+  // the first one's log and write the player store under its feet. The log stays the first
+  // copy's, so the second one only tells the player.
+  plat::FolderLock lock(user);
+  if (lock.GetState() == plat::FolderLock::State::HeldElsewhere) {
+    plat::ShowErrorMessage("Error", "The game is already running for the user folder [" + user + "].");
+    return 1;
+  }
+  const std::string logPath = user + "/vasklog.txt";
+  if (!CLog::Instance().Open(logPath.c_str())) {
+    // Nothing the player does could be kept: the store lives beside the log, which cannot take
+    // this error either.
+    const std::string reason = std::strerror(errno);
+    plat::ShowErrorMessage("Error",
+                           "Cannot write in the user folder: [" + logPath + "] cannot be opened (" + reason + ").");
+    return 1;
+  }
   try {
-    CLog::Instance().Open((user + "/vasklog.txt").c_str());
     LogWrite(LOG_INFO, "WinMain enter");
+    if (lock.GetState() != plat::FolderLock::State::Held)
+      LogWrite(LOG_ERROR, "The user folder cannot be locked (" + lock.GetError() +
+                              "): a second copy of the game would not be stopped");
     CRoot::Instance();
     if (options.seeded) SeedRandom(options.seed);
     static CFixedStepClock fixedClock;
@@ -440,12 +485,15 @@ int runThalvery(int argc, char** argv) {
     std::printf("frames=%ld state=%d\n", frames, state);
     std::fflush(stdout);
     return 0;
-  } catch (const Quenlor::Exception&) {
-    // Its text is in the log already.
+  } catch (const Quenlor::Exception& e) {
+    // Its whole text is in the log already, at the level every exception gets.
+    reportFatal(fatalText(e));
   } catch (const CEGUI::Exception& e) {
-    LogWrite(LOG_ERROR, e.what());
+    reportFatal(e.what());
   } catch (const std::exception& e) {
-    LogWrite(LOG_ERROR, e.what());
+    reportFatal(e.what());
+  } catch (...) {
+    reportFatal("The game stopped on an error of unknown kind.");
   }
   if (options.fixedStepMs > 0.0) CTimer::Instance().SetClock(nullptr);
   return 1;

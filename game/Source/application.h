@@ -97,6 +97,7 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
 // The executable's folder without a trailing separator.
 std::string getExecutableFolder();
 
-// The whole program: 0 after a normal run, 255 (-1) when the user folder cannot be made, 1 after
-// a caught exception, 2 for a bad command line.
+// The whole program: 0 after a normal run, 255 (-1) when the user folder cannot be made, 1
+// after a fatal error (shown to the player, see runThalvery) or when another copy runs on the
+// same user folder, 2 for a bad command line.
 int runThalvery(int argc, char** argv);

@@ -31,11 +31,15 @@ void CGUIRenderStage::Execute() {
 
 }  // namespace Quenlor
 
-CFadeRenderStage::CFadeRenderStage(unsigned width, unsigned height)
-    : m_fadeMesh(new Quenlor::CFadeMeshNode(width, height)),
-      m_pause(new CSprite("pause.png", 0xFFFFFFFFu, false, false)),
-      m_cursor(new CSprite("cursor.ifl", 0xFFFFFFFFu, false, true)) {
-  m_cursor->setAnchor(0);
+CFadeRenderStage::CFadeRenderStage(unsigned width, unsigned height) {
+  // Held until all three exist: the cursor's image list may name a frame that is missing.
+  auto fadeMesh = std::make_unique<Quenlor::CFadeMeshNode>(width, height);
+  auto pause = std::make_unique<CSprite>("pause.png", 0xFFFFFFFFu, false, false);
+  auto cursor = std::make_unique<CSprite>("cursor.ifl", 0xFFFFFFFFu, false, true);
+  cursor->setAnchor(0);
+  m_fadeMesh = fadeMesh.release();
+  m_pause = pause.release();
+  m_cursor = cursor.release();
 }
 
 CFadeRenderStage::~CFadeRenderStage() {

@@ -36,7 +36,7 @@ GLenum PrimitiveMode(PrimitiveType type) {
 // pixels just before a centre, so an edge at x covers pixel x and not pixel x - 1 (the
 // top-left rule) whatever GL does with centres that lie exactly on an edge.
 Matrix16 PixelProjection(const Viewport& viewport) {
-  const float shift = 0.5f - 1.0f / 64.0f;
+  const float shift = 0.5f - PRETRANSFORMED_EDGE_BIAS;
   const float width = static_cast<float>(viewport.width > 0 ? viewport.width : 1);
   const float height = static_cast<float>(viewport.height > 0 ? viewport.height : 1);
   Matrix16 m = IdentityMatrix();

@@ -4,12 +4,14 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "platform/debug_output.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/sdl_events.h"
+#include "platform/video_driver.h"
 // Last: it turns the GL entry points into counted calls.
 #include "platform/gl/gl_counted.h"
 
@@ -54,9 +56,13 @@ PixelFormat FromSdlFormat(uint32_t sdlFormat) {
   }
 }
 
-std::shared_ptr<IGraphicsSystem> CreateGlGraphicsSystem() {
+std::shared_ptr<IGraphicsSystem> CreateGlGraphicsSystem(std::string* error) {
   std::shared_ptr<SdlVideo> video = SdlVideo::Acquire();
-  if (!video) return nullptr;
+  const char* driver = video ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (!video || !driver || !VideoDriverUsable(driver, SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+    if (error) *error = NoDisplayReason(driver ? driver : "", std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    return nullptr;
+  }
   return std::make_shared<GlGraphicsSystem>(std::move(video));
 }
 

@@ -44,7 +44,9 @@ class GlGraphicsSystem : public IGraphicsSystem {
 // SDL's pixel formats in our numbering; FMT_UNKNOWN for those without one.
 PixelFormat FromSdlFormat(uint32_t sdlFormat);
 
-// Null when SDL offers no video driver.
-std::shared_ptr<IGraphicsSystem> CreateGlGraphicsSystem();
+// Null when SDL offers no video driver, or only one that shows nothing ("offscreen", "dummy")
+// without SDL_VIDEODRIVER asking for it by name: a window nobody sees would run until killed.
+// `error`, when given, gets the reason for the player.
+std::shared_ptr<IGraphicsSystem> CreateGlGraphicsSystem(std::string* error = nullptr);
 
 }  // namespace plat::gl

@@ -229,6 +229,12 @@ TEST_F(BindingsTest, DemoStartupScriptRuns) {
   // The sheets are named by two-digit type numbers.
   EXPECT_EQ((*CAnimationManager::getAniData(7, eNormal))[0].file, "item07.map");
   EXPECT_EQ((*CAnimationManager::getAniData(eTimeFreeze, eDeleting2))[0].file, "item16_delete.map");
+  // A state shows only its own entries: the selected look draws the item itself, the ring over it.
+  const auto* cursor = CAnimationManager::getAniData(7, eCursor);
+  ASSERT_NE(cursor, nullptr);
+  ASSERT_EQ(cursor->size(), 2u);
+  EXPECT_EQ((*cursor)[0].file, "item07.map");
+  EXPECT_EQ((*cursor)[1].file, "select_ring.ifl");
   // Only a type coloured before (by another case of this program) may be refused.
   EXPECT_EQ(log.CountContaining(Quenlor::LOG_ERROR, "") -
                 log.CountContaining(Quenlor::LOG_ERROR, "Duplicate adding COLOR_INFO"),

@@ -1,15 +1,22 @@
 // The program as a player starts it, on SDL's offscreen driver with the null sound device and a
-// home folder of its own: a normal run over the demo data, the menu reached, and the exit status
-// of each way the start can fail.
+// home folder of its own: a normal run over the demo data, the menu reached, how each way the
+// start can fail reaches the player, and one copy of the game per user folder.
 #include <gtest/gtest.h>
 
 #include <stb_image.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,10 +38,11 @@ class Program : public ::testing::Test {
  protected:
   std::string UserFolder() const { return home.path() + "/Documents/Thalvery 1.0"; }
 
-  ProgramRun Start(const std::string& arguments, const std::string& homeFolder = "") {
-    testsupport::ProgramRun run = testsupport::RunProgram(
-        QUENLOR_THALVERY, arguments, work.path(),
-        {"HOME=" + (homeFolder.empty() ? home.path() : homeFolder), "ALSOFT_DRIVERS=null"}, work.path());
+  ProgramRun Start(const std::string& arguments, const std::string& homeFolder = "",
+                   std::vector<std::string> environment = {}, const std::string& program = QUENLOR_THALVERY) {
+    environment.push_back("HOME=" + (homeFolder.empty() ? home.path() : homeFolder));
+    environment.push_back("ALSOFT_DRIVERS=null");
+    testsupport::ProgramRun run = testsupport::RunProgram(program, arguments, work.path(), environment, work.path());
     return ProgramRun{std::move(run), ReadFile(UserFolder() + "/vasklog.txt")};
   }
 
@@ -78,18 +86,37 @@ TEST_F(Program, ReachesTheMenuAfterTheLoading) {
   EXPECT_GT(sum / (width * height * 3), 20);
 }
 
+// Under a small file-size limit (ulimit -f 64) the archive's large entries go into the heap and a
+// picture that does not fit is refused, not left half written: the program is not ended by
+// SIGXFSZ, reaches the menu and exits with 0.
+TEST_F(Program, RunsUnderASmallFileSizeLimit) {
+  const std::string shot = work.file("menu.png");
+  const std::string command = std::string("-c \"ulimit -f 64 && exec '") + QUENLOR_THALVERY +
+                              "' --frames 2000 --fixed-step 50 --seed 7 --shot-on-state 4:'" + shot + "'\"";
+  const testsupport::ProgramRun run = testsupport::RunProgram(
+      "/bin/sh", command, work.path(), {"HOME=" + home.path(), "ALSOFT_DRIVERS=null"}, work.path());
+  const std::string log = ReadFile(UserFolder() + "/vasklog.txt");
+  ASSERT_EQ(run.exitCode, 0) << run.errors << log;
+  EXPECT_NE(run.output.find(" state=4\n"), std::string::npos) << run.output;
+  EXPECT_NE(log.find("unpacked into the heap"), std::string::npos) << log;
+  EXPECT_EQ(LogErrorLines(log).size(), 1u) << log;
+  EXPECT_NE(log.find("[ERROR] Cannot write " + shot), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(shot));
+}
+
 TEST_F(Program, ExitStatusOfEachFailure) {
+  // Each reaches the player on standard error and the log as an error, with the same text.
   struct Case {
     const char* what;
     std::function<void(const std::string& data)> breakIt;
     int exitCode;
-    const char* logged;
+    const char* fatal;
   } cases[] = {
       {"missing locale", [](const std::string& data) { fs::remove(data + "/locale.xml"); }, 1,
        "Failed to get file [locale.xml]"},
       {"broken scheme",
        [](const std::string& data) { std::ofstream(data + "/Glimmerlook.scheme", std::ios::trunc) << "<GUIScheme"; }, 1,
-       "[ERROR] CEGUI::GenericException"},
+       "CEGUI::GenericException"},
       {"failing animation check",
        [](const std::string& data) {
          std::ofstream(data + "/init.lua", std::ios::trunc)
@@ -106,7 +133,8 @@ TEST_F(Program, ExitStatusOfEachFailure) {
     const ProgramRun run = Start("--data '" + data + "' --frames 5");
     EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
     EXPECT_EQ(run.output, "");
-    EXPECT_NE(run.log.find(c.logged), std::string::npos) << run.log;
+    EXPECT_NE(run.errors.find(std::string("Error: ") + c.fatal), std::string::npos) << run.errors;
+    EXPECT_NE(run.log.find(std::string(" [ERROR] ") + c.fatal), std::string::npos) << run.log;
   }
 
   // A user folder that cannot be made: the message, 255 (-1), nothing else.
@@ -116,6 +144,80 @@ TEST_F(Program, ExitStatusOfEachFailure) {
   EXPECT_EQ(run.exitCode, 255);
   EXPECT_NE(run.errors.find("Error: Failed to load settings file. Please reinstal"), std::string::npos) << run.errors;
   EXPECT_EQ(run.output, "");
+}
+
+// No display at all: SDL would fall back to its offscreen driver and run unseen until killed.
+TEST_F(Program, WithoutADisplayItSaysSoAndEndsWithOne) {
+  const ProgramRun run = Start("--frames 5", "", {"-DISPLAY", "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER"});
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_EQ(run.output, "");
+  const std::string text = "No display to show the game on: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  EXPECT_NE(run.errors.find("Error: " + text), std::string::npos) << run.errors;
+  EXPECT_NE(run.log.find(" [ERROR] " + text), std::string::npos) << run.log;
+  EXPECT_FALSE(fs::exists(UserFolder() + "/profiles.xml"));
+}
+
+// Nothing the player does could be kept: the game says so instead of running without a log and
+// a store. As root, which writes anywhere, the program runs without the capabilities that
+// override file permissions.
+TEST_F(Program, AUserFolderItCannotWriteInIsAFatalError) {
+  fs::create_directories(UserFolder());
+  fs::permissions(UserFolder(), fs::perms::owner_read | fs::perms::owner_exec);
+  const ProgramRun run =
+      geteuid() == 0 ? Start("--bounding-set=-dac_override,-dac_read_search '" QUENLOR_THALVERY "' --frames 5", "", {},
+                             "setpriv")
+                     : Start("--frames 5");
+  fs::permissions(UserFolder(), fs::perms::owner_all);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.errors.find("Error: Cannot write in the user folder: [" + UserFolder() + "/vasklog.txt]"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_TRUE(fs::is_empty(UserFolder()));
+}
+
+// A second copy on the same user folder stops at once and leaves the first one's log alone;
+// once the first copy dies, even killed, the next one starts.
+TEST_F(Program, ASecondCopySaysTheGameIsRunningUntilTheFirstDies) {
+  const std::string log = UserFolder() + "/vasklog.txt";
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    execl(QUENLOR_THALVERY, QUENLOR_THALVERY, "--frames", "1000000", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  struct Killer {
+    pid_t pid;
+    ~Killer() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } killer{first};
+  // The log opens once the lock is held.
+  for (int i = 0; i < 600 && ReadFile(log).find("WinMain enter") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_NE(ReadFile(log).find("WinMain enter"), std::string::npos);
+
+  const ProgramRun second = Start("--frames 5");
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_EQ(second.output, "");
+  EXPECT_NE(second.errors.find("Error: The game is already running for the user folder [" + UserFolder() + "]"),
+            std::string::npos)
+      << second.errors;
+  EXPECT_NE(second.log.find("WinMain enter"), std::string::npos);  // not truncated
+  EXPECT_EQ(second.log.find("already running"), std::string::npos);
+
+  ASSERT_EQ(kill(first, SIGKILL), 0);
+  ASSERT_EQ(waitpid(first, nullptr, 0), first);
+  killer.pid = 0;
+  const ProgramRun third = Start("--frames 5");
+  EXPECT_EQ(third.exitCode, 0) << third.errors;
+  EXPECT_EQ(third.output, "frames=5 state=0\n");
 }
 
 TEST_F(Program, BadCommandLineIsRefused) {

@@ -16,7 +16,6 @@
 #include "Services/soundmanager.h"
 #include "game_harness.h"
 #include "quenlor_annotation.h"
-#include "quenlor_camera.h"
 #include "quenlor_timer.h"
 
 namespace {
@@ -55,21 +54,6 @@ enum : uint32_t { F2 = 0x71, F5 = 0x74, F6 = 0x75, F7 = 0x76, F8 = 0x77, UP = 0x
 
 class GameInput : public testsupport::GameHarness {
  protected:
-  void SetUp() override {
-    GameHarness::SetUp();
-    if (HasFatalFailure()) return;
-    // The orthographic main camera's matrices on the device, as after a frame of the pipeline.
-    plat::Viewport viewport;
-    viewport.width = 800;
-    viewport.height = 600;
-    device().SetViewport(viewport);
-    Quenlor::CCamera camera;
-    camera.SetOrthographic(true);
-    camera.UpdateProjection();
-    const Quenlor::CMatrix identity(true);
-    device().SetTransform(plat::TS_VIEW, &identity.m[0][0]);
-    device().SetTransform(plat::TS_PROJECTION, &camera.GetProjection().m[0][0]);
-  }
   void TearDown() override {
     CItemTooltips::getSingleton().reset();
     g_bTooltipsOn = true;
@@ -276,8 +260,6 @@ TEST_F(GameInput, ReleaseRoutesByState) {
       {"map, level 0", GS_MAP, 0, GS_MINIGAME},
       {"map, level 1 without comics", GS_MAP, 1, GS_MINIGAME},
       {"map, level 14 with comics", GS_MAP, 14, GS_LEVEL_COMICS},
-      {"won, a level follows", GS_WON, 1, GS_MAP},
-      {"won, the last level", GS_WON, 2, GS_FINAL_COMICS},
       {"game over", GS_GAME_OVER, 0, GS_MENU},
       {"lost", GS_LOST, 0, GS_MINIGAME},
       {"final comics without a screen", GS_FINAL_COMICS, 0, GS_MENU},

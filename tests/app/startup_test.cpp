@@ -4,6 +4,7 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "Board/animation.h"
 #include "Business/settings.h"
 #include "Game/game.h"
+#include "Gui/map.h"
 #include "Renderstages/quenlor_rsbasic.h"
 #include "Services/guiframehandler.h"
 #include "Services/services.h"
@@ -22,16 +24,25 @@
 #include "Services/soundmanager.h"
 #include "Services/xmllocale.h"
 #include "Sprites/sceneloader.h"
+#include "Sprites/sprite.h"
+#include "World/animals.h"
 #include "World/fish.h"
+#include "World/food.h"
 #include "application.h"
 #include "fake_engine.h"
+#include "leak_check.h"
+#include "model_writer.h"
 #include "platform/audio/audio_fake.h"
 #include "program_run.h"
 #include "quenlor_annotation.h"
 #include "quenlor_camera.h"
 #include "quenlor_events.h"
+#include "quenlor_object.h"
+#include "quenlor_objectfile.h"
 #include "quenlor_renderqueue.h"
 #include "quenlor_resourcemanager.h"
+#include "quenlor_splinenode.h"
+#include "quenlor_texturemanager.h"
 #include "quenlor_steerhandler.h"
 #include "scoped_env.h"
 #include "stages.h"
@@ -54,9 +65,11 @@ class SoundBackend : public plat::CFakeSoundBackend {
  public:
   std::shared_ptr<plat::ISoundData> decode(const void* bytes, size_t size, bool streaming) override {
     if (failDecode) throw std::runtime_error("sound decoder out of memory");
+    if (failOddly) throw 42;
     return CFakeSoundBackend::decode(bytes, size, streaming);
   }
   bool failDecode = false;
+  bool failOddly = false;  // with something that is no exception class
 };
 
 // Looks at the application between its start-up and its main loop.
@@ -81,6 +94,8 @@ class Startup : public ::testing::Test {
   void SetUp() override {
     env.set("HOME", home.path());
     env.unset("XDG_DOCUMENTS_DIR");
+    // What the program would show in a message box goes only to standard error.
+    env.set("SDL_VIDEODRIVER", "dummy");
     fs::copy(QUENLOR_DEMO_BIN "/game", DataFolder(), fs::copy_options::recursive);
     fs::copy_file(QUENLOR_DEMO_BIN "/game.dat", DataFolder() + ".dat");
     engine = std::make_unique<FakeEngine>();
@@ -285,6 +300,123 @@ TEST_F(Startup, StartUpBuildsThePipelineCamerasAndLoadingQueue) {
   EXPECT_EQ(stages, expected);
 }
 
+// What the start-up builds for the world from the models: the map's paths from
+// "path_segments.object" in number order (the first begins with the start cross, the later ones
+// with a dot; a node that is no spline, and numbers past 49, give none), the three animals scaled
+// on the diagonal and turned -1.57 about the vertical axis with their animations looping, and the
+// floor line of "BottomLine.object".
+TEST_F(Startup, StartUpBuildsMapPathsAnimalsAndTheFloorLine) {
+  namespace of = Quenlor::objectfile;
+  auto node = [](const char* name, uint32_t kind, std::vector<CVector3> points) {
+    of::NodeRecord record;
+    record.name = name;
+    modelwriter::Identity(record.matrix);
+    record.kind = kind;
+    record.points = std::move(points);
+    return record;
+  };
+  const std::vector<CVector3> p00 = {{-300, -200, 0}, {-250, -150, 0}, {-200, -160, 0}};
+  const std::vector<CVector3> p03 = {{-200, -160, 0}, {-150, -140, 0}, {-100, -120, 0}};
+  const std::vector<CVector3> p07 = {{-100, -120, 0}, {0, -80, 0}, {60, -40, 0}, {90, 0, 0}};
+  of::ObjectRecord paths;
+  paths.root = node("Paths", of::KIND_NODE, {});
+  paths.root.children = {node("path_03", of::KIND_SPLINE, p03), node("path_00", of::KIND_SPLINE, p00),
+                         node("path_01", of::KIND_NODE, {}), node("path_07", of::KIND_SPLINE, p07),
+                         node("path_50", of::KIND_SPLINE, p00)};
+  WriteData("path_segments.object", modelwriter::WriteObject(paths));
+  CResourceManager::Instance().Init(DataFolder().c_str(), true);
+
+  // Scaled on the diagonal, then every row turned about the vertical axis through the origin.
+  auto expectedAnimal = [](const CMatrix& model, float scale) {
+    const float angle = -1.57f, c = std::cos(angle), s = std::sin(angle);
+    CMatrix out = model;
+    for (int i = 0; i < 3; ++i) out.m[i][i] *= scale;
+    for (int r = 0; r < 4; ++r) {
+      const float x = out.m[r][0], z = out.m[r][2];
+      out.m[r][0] = x * c + z * s;
+      out.m[r][2] = z * c - x * s;
+    }
+    return out;
+  };
+  bool started = false;
+  CRunOptions options;
+  options.frames = 1;
+  {
+    InspectedApplication app(plat::GetModuleInstance(), options);
+    app.onStarted = [&](InspectedApplication& a) {
+      started = true;
+      CMap& map = a.getGame()->getMap();
+      ASSERT_EQ(map.getMarkerCount(), 3u);
+      const std::vector<CVector3>* points[3] = {&p00, &p03, &p07};
+      for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE("marker " + std::to_string(i));
+        EXPECT_EQ(map.getMarker(i)->getPath().getPoints(), *points[i]);
+        ASSERT_EQ(map.getMarker(i)->getPointCount(), points[i]->size());
+        EXPECT_EQ(map.getMarker(i)->getDot(0)->getTextureName(), i == 0 ? "X_map.ifl" : "small_map.ifl");
+      }
+
+      const struct {
+        const char* file;
+        float scale;
+      } animals[] = {{"turtle.object", 0.02f}, {"blue_shark.object", 0.032f}, {"ray.object", 0.01f}};
+      const std::vector<CNode*>& holders = CAnimalScene::getSingleton().getAnimals();
+      ASSERT_EQ(holders.size(), 3u);
+      for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(animals[i].file);
+        ASSERT_EQ(holders[i]->GetChildCount(), 1);
+        CNode* animal = holders[i]->GetChild(0);
+        CNode* model = CObjectManager::Instance().GetObject(animals[i].file)->GetRoot();
+        ASSERT_NE(model, nullptr);
+        EXPECT_STREQ(animal->GetName(), model->GetName());
+        const CMatrix expected = expectedAnimal(model->GetLocalMatrix(), animals[i].scale);
+        for (int r = 0; r < 4; ++r)
+          for (int col = 0; col < 4; ++col) {
+            const float want = expected.m[r][col];
+            EXPECT_NEAR(animal->GetLocalMatrix().m[r][col], want, 1e-4f * (1.0f + std::fabs(want))) << r << "," << col;
+          }
+        int looping = 0;
+        std::function<void(CNode*)> walk = [&](CNode* n) {
+          if (CAnimationController* controller = n->GetController()) {
+            EXPECT_TRUE(controller->IsPlaying() && controller->IsLooping()) << n->GetName();
+            EXPECT_EQ(controller->GetSpeed(), 1.0f);
+            ++looping;
+          }
+          for (int k = 0; k < n->GetChildCount(); ++k) walk(n->GetChild(k));
+        };
+        walk(animal);
+        EXPECT_GT(looping, 0);
+      }
+
+      auto* line = dynamic_cast<CSplineNode*>(
+          CObjectManager::Instance().GetObject("BottomLine.object")->GetRoot()->FindChild("BottomLine"));
+      ASSERT_NE(line, nullptr);
+      const std::vector<CVector3>& knots = line->GetPoints();
+      ASSERT_GE(knots.size(), 3u);
+      EXPECT_EQ(g_heights.getCount(), static_cast<int>(knots.size()));
+      EXPECT_EQ(g_heights.getHeight(knots.front().x - 1.0f), knots.front().y);
+      for (size_t k = 1; k + 1 < knots.size(); ++k) EXPECT_EQ(g_heights.getHeight(knots[k].x), knots[k].y - 5.0f) << k;
+    };
+    EXPECT_EQ(app.Run(), 0);
+  }
+  EXPECT_TRUE(started);
+}
+
+// Without a display adapter there is no 800 x 600 x 32 mode: the start ends with 1 before any
+// window is made, the reason in the log, and leaves nothing behind.
+TEST_F(Startup, NoVideoModeEndsTheStartBeforeAnyWindow) {
+  engine->graphics().SetAdapters({});
+  EXPECT_EQ(RunEntry(), 1) << output;
+  EXPECT_EQ(output, "");
+  const std::string log = Log();
+  EXPECT_NE(log.find("Couldn't find videomode index for corresponding values width[800] height[600] colordepth[32]"),
+            std::string::npos)
+      << log;
+  for (const std::string& line : engine->record()) EXPECT_EQ(line.rfind("CreateWindow", 0), std::string::npos) << line;
+  EXPECT_FALSE(engine->root().HasFrameHandler(CFishManager::getSingleton().getSteerHandler()));
+  EXPECT_EQ(CFishManager::getSingleton().getSteerHandler(), nullptr);
+  EXPECT_TRUE(testsupport::LeakFree());
+}
+
 // A desktop no larger than the window turns fullscreen on (and saves it); a larger one keeps the
 // player's windowed choice; fullscreen settings stay.
 TEST_F(Startup, FullscreenRuleOverTheDesktop) {
@@ -339,22 +471,31 @@ TEST_F(Startup, UserFolderIsMadeWithItsParentsOrTheStartEnds) {
   EXPECT_EQ(engine->record().size(), records);
 }
 
-// Each kind of exception ends the program with 1 and its text in the log.
+// Each kind of exception ends the program with 1, its text on standard error and in the log as
+// an error; what the start had built by then is freed (no unreachable memory), also when the
+// controller or the stages fail half built.
 TEST_F(Startup, CaughtExceptionsEndWithOne) {
   struct Case {
     const char* what;
     std::function<void()> breakIt;
-    const char* logged;
+    const char* fatal;
   } cases[] = {
-      {"missing locale", [&] { fs::remove(DataFolder() + "/locale.xml"); }, "Failed to get file [locale.xml]"},
-      {"broken scheme", [&] { WriteData("Glimmerlook.scheme", "<GUIScheme"); }, "[ERROR] CEGUI::GenericException"},
+      {"missing locale", [&] { fs::remove(DataFolder() + "/locale.xml"); }, "Failed to get file [locale.xml] from VFS"},
+      {"broken scheme", [&] { WriteData("Glimmerlook.scheme", "<GUIScheme"); }, "CEGUI::GenericException"},
       {"failing animation check", [&] {
          WriteData("init.lua", "addAniData(it.e02, at.eNormal, \"normal\", \"n.map\", 0, 1, true, false, false)\n"
                                "checkAniData()\n");
        },
        "type e02 does't contains eFalling animation"},
-      {"other", [&] { sound->failDecode = true; }, "[ERROR] sound decoder out of memory"},
+      {"other", [&] { sound->failDecode = true; }, "sound decoder out of memory"},
+      {"no exception class", [&] { sound->failOddly = true; }, "The game stopped on an error of unknown kind."},
+      {"damaged game definition", [&] { WriteData("game.gam", "<levels"); }, "Failed to load game file"},
+      {"damaged splash picture", [&] { WriteData("splash.jpg", "not a picture"); },
+       "Failed to load texture [splash.jpg]"},
+      {"cursor list naming a missing frame",
+       [&] { WriteData("cursor.ifl", "#4\ncursor_0000.png\nnothere.png\n"); }, "Failed to get file [nothere.png]"},
   };
+  ASSERT_TRUE(testsupport::LeakFree()) << "leaks before the first case";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TearDown();
@@ -362,15 +503,40 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
     fs::remove(DataFolder() + ".dat");
     SetUp();
     c.breakIt();
+    // An earlier run in this process may have left the good pictures in the texture store.
+    for (const char* picture : {"splash.jpg", "cursor.ifl"}) CTextureManager::Instance().DeleteTexture(picture);
     EXPECT_EQ(RunEntry(), 1) << output;
     EXPECT_EQ(output, "");
+    EXPECT_NE(errors.find(std::string("Error: ") + c.fatal), std::string::npos) << errors;
     const std::string log = Log();
-    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string(" [ERROR] ") + c.fatal), std::string::npos) << log;
     EXPECT_EQ(log.find("WinMain exit"), std::string::npos);
+    EXPECT_TRUE(testsupport::LeakFree());
   }
 }
 
 }  // namespace
+
+// A store that cannot be used is moved aside: the start goes on, the player is told once where
+// it went, and the next start finds the fresh store the first one saved.
+TEST_F(Startup, AnUnusableStoreIsMovedAsideAndThePlayerToldOnce) {
+  fs::create_directories(UserFolder() + "/profiles.xml/inside");
+  ASSERT_EQ(RunEntry(), 0) << errors;
+  const std::string aside = UserFolder() + "/profiles.xml.bak";
+  EXPECT_NE(errors.find("Warning: The player file \"" + UserFolder() + "/profiles.xml\" could not be used (a folder, "
+                        "not a player store). It was moved to \"" + aside + "\""),
+            std::string::npos)
+      << errors;
+  EXPECT_TRUE(fs::is_directory(aside + "/inside"));
+  EXPECT_TRUE(fs::is_regular_file(UserFolder() + "/profiles.xml"));
+
+  CSettingsManager::getSingleton().reset();
+  CAnimationManager::clear();
+  CSceneLoader::getSingleton().setDone(false);
+  ASSERT_EQ(RunEntry(), 0) << errors;
+  EXPECT_EQ(errors.find("Warning:"), std::string::npos) << errors;
+  EXPECT_EQ(LogErrorLines(Log()), Lines{});
+}
 
 // A start after a finished run in the same process: the first run's shutdown leaves nothing
 // behind that the second one trips over.

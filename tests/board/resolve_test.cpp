@@ -218,10 +218,12 @@ TEST_F(ResolveTest, ARecordQueuedBeforeASwapLeavesItToItsOwnResolve) {
     Step();
     ASSERT_EQ(resolves.size(), 1u);
     EXPECT_FALSE(resolves.front().matched);
+    EXPECT_FALSE(resolves.front().judged);  // not a "no match": the controller leaves the swap alone
     EXPECT_EQ(field->getSwapFirst(), Cell(4, 3));
     EXPECT_FALSE(field->isIdle());
     for (int i = 0; i < 200 && resolves.size() < 2; ++i) Step();
     ASSERT_GE(resolves.size(), 2u);
+    EXPECT_TRUE(resolves[1].judged);
     EXPECT_EQ(resolves[1].matched, c.matching);
     EXPECT_EQ(EventsInFrame(GE_ITEM_DESTROYED, resolves[1].frame), c.matching ? 3 : 0);
     ASSERT_TRUE(RunUntilSettled(1000));

@@ -65,11 +65,7 @@ TEST_F(DemoGuiSkin, FontsSchemeImagesetsAndTheirPagesLoad) {
     EXPECT_EQ(renderer->getTexture(page.name).getOriginalDataSize(), CEGUI::Sizef(page.width, page.height)) << page.name;
     EXPECT_TRUE(CEGUI::ImageManager::getSingleton().isDefined(page.image)) << page.image;
   }
-  // Effects log their string parameters as unknown semantics; nothing else is an error.
-  for (const Quenlor::CLogRecord& record : log.Records())
-    if (record.text.find("Unknown parameter semantics") == std::string::npos) {
-      EXPECT_NE(record.level, Quenlor::LOG_ERROR) << record.text;
-    }
+  for (const Quenlor::CLogRecord& record : log.Records()) EXPECT_NE(record.level, Quenlor::LOG_ERROR) << record.text;
 }
 
 }  // namespace

@@ -269,11 +269,7 @@ TEST_F(DemoScenes, EveryLevelSceneLoadsWithItsPicturesAndPlants) {
     EXPECT_EQ(scene->frontPlants.size(), front);
     EXPECT_EQ(scene->backPlants.size(), back);
     EXPECT_EQ(scene->foregroundSprites.size(), sprites);
-    // Every effect names its container parameter, which the device does not know.
-    EXPECT_EQ(log.CountContaining(Quenlor::LOG_ERROR, "") -
-                  log.CountContaining(Quenlor::LOG_ERROR, "Unknown parameter semantics"),
-              0)
-        << log.Text();
+    EXPECT_EQ(log.CountContaining(Quenlor::LOG_ERROR, ""), 0) << log.Text();
     plants += static_cast<int>(front + back);
   }
   EXPECT_GE(plants, 4) << "two levels show plants";

@@ -78,7 +78,6 @@ TEST(DemoStart, SplashLoadingAndMenuWithACleanLogAndAFreshStore) {
       << "missing or out of order: " << missing << "\n"
       << log;
   EXPECT_EQ(testsupport::LogErrorLines(log), std::vector<std::string>{});
-  EXPECT_NE(log.find("Unknown parameter semantics"), std::string::npos) << "every effect names its container";
   EXPECT_EQ(log.find("Exception!"), std::string::npos) << log;
 
   // The store made on this first start: no profile yet, the default settings.

@@ -1,11 +1,35 @@
-// The readers of the data tools' own sources: picture recipes and the sound list. A bad line
-// names its file and line; a good one gives exactly what it says.
+// The readers of the data tools' own sources: picture recipes, their layouts and the sound list.
+// A bad line names its file and line; a good one gives exactly what it says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "layout.h"
 #include "recipe.h"
+#include "sheet.h"
 #include "sound_list.h"
+
+namespace {
+
+struct BadLine {
+  const char* line;
+  const char* why;  // words of the reason
+};
+
+// Each bad line, the second of its file after a comment, is refused with its place and reason.
+// `parse` (text, file name, error) answers whether the text was taken.
+template <class Parse>
+void ExpectRefusedWithTheirPlace(const std::vector<BadLine>& cases, const std::string& file, Parse parse) {
+  for (const BadLine& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parse(std::string("# first\n") + c.line + "\n", file, error)) << c.line;
+    EXPECT_EQ(error.rfind(file + ":2: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.why), std::string::npos) << c.line << " -> " << error;
+  }
+}
+
+}  // namespace
 
 TEST(DemoTools, RecipeLinesGiveTheirFieldsAndTheFilesTheyWrite) {
   std::vector<artgen::Recipe> recipes;
@@ -31,27 +55,127 @@ TEST(DemoTools, RecipeLinesGiveTheirFieldsAndTheFilesTheyWrite) {
 }
 
 TEST(DemoTools, BadRecipeLinesAreRefusedWithTheirPlace) {
+  ExpectRefusedWithTheirPlace(
+      {
+          {"a.png 10x10 disc FFFFFFFF", "needs name"},
+          {"a.png 10 disc FFFFFFFF 1", "bad size"},
+          {"a.png 0x10 disc FFFFFFFF 1", "bad size"},
+          {"a.png 10x10 disc FFFFFF 1", "bad colour"},
+          {"a.png 10x10 disc FFFFFFFZ 1", "bad colour"},
+          {"a.png 10x10 disc FFFFFFFF 0", "bad frame count"},
+          {"a.png 10x10 disc FFFFFFFF 1 novalue", "bad option"},
+          {"a.dds 64x64 disc FFFFFFFF 8 grid=2x2", "grid smaller"},
+          {"a.png 10x10 disc FFFFFFFF 1 \"open", "unterminated"},
+      },
+      "r.txt", [](const std::string& text, const std::string& file, std::string& error) {
+        std::vector<artgen::Recipe> recipes;
+        return artgen::ParseRecipes(text, file, recipes, error);
+      });
+}
+
+TEST(DemoTools, LayoutLinesGiveTheirFieldsAndBadOnesAreRefusedWithTheirPlace) {
+  std::vector<artgen::LayoutCommand> commands;
+  std::string error;
+  ASSERT_TRUE(artgen::ParseLayout("# comment\n"
+                                  "box 1 2 30 40 FF102030\n"
+                                  "box 0 0 8 8 FF000000 FFFFFFFF 3\n"
+                                  "text 10 20 14 right FFFFE8A0 \"Music\"\n"
+                                  "para 5 6 200 60 18 centre FF402810 \"Two words\"\n"
+                                  "shape plus 8 8 6 6 A0805020 A0805020 0.7854\n",
+                                  "l.layout", commands, error))
+      << error;
+  ASSERT_EQ(commands.size(), 5u);
+  EXPECT_EQ(commands[0].numbers, (std::vector<float>{1, 2, 30, 40}));
+  EXPECT_EQ(commands[1].colours, (std::vector<uint32_t>{0xFF000000u, 0xFFFFFFFFu}));
+  EXPECT_EQ(commands[2].word, "right");
+  EXPECT_EQ(commands[2].text, "Music");
+  EXPECT_EQ(commands[3].numbers.size(), 5u);
+  EXPECT_EQ(commands[4].word, "plus");
+  EXPECT_EQ(commands[4].source, "l.layout:6");
+
+  ExpectRefusedWithTheirPlace(
+      {
+          {"circle 1 2 3 4 FFFFFFFF", "unknown command"},
+          {"box 1 2 3 FFFFFFFF FFFFFFFF", "bad number"},
+          {"box 1 2 3 4 FFFFFF", "bad colour"},
+          {"\"only a text\"", "needs a command"},
+          {"box 1 2 3 4", "wrong number of words"},
+          {"box 1 2 3 4 FFFFFFFF FFFFFFFF 2 9", "wrong number of words"},
+          {"box 1 two 3 4 FFFFFFFF", "bad number"},
+          {"box 1 nan 3 4 FFFFFFFF", "bad number"},
+          {"text 1 2 12 middle FFFFFFFF \"a\"", "bad alignment"},
+          {"text 1 2 12 left FFFFFFFF", "needs a quoted text"},
+          {"text 1 2 12 left FFFFFFFF \"open", "unterminated"},
+          {"shape blob 1 2 3 4 FFFFFFFF FFFFFFFF", "unknown shape"},
+          {"box 0 0 1e30 1e30 FFFFFFFF", "a number past"},
+          {"text 1 2 0 left FFFFFFFF \"a\"", "a text height"},
+          {"para 1 2 100 100 1000 left FFFFFFFF \"a\"", "a text height"},
+      },
+      "l.layout", [](const std::string& text, const std::string& file, std::string& error) {
+        std::vector<artgen::LayoutCommand> parsed;
+        return artgen::ParseLayout(text, file, parsed, error);
+      });
+}
+
+TEST(DemoTools, ALayoutTextThatDoesNotFitIsAnErrorNotACutLine) {
+  raster::Font font;
+  ASSERT_TRUE(font.Load(QUENLOR_DEMO_FONT));
   const struct {
     const char* line;
-    const char* why;
+    const char* why;  // empty: draws
   } cases[] = {
-      {"a.png 10x10 disc FFFFFFFF", "needs name"},
-      {"a.png 10 disc FFFFFFFF 1", "bad size"},
-      {"a.png 0x10 disc FFFFFFFF 1", "bad size"},
-      {"a.png 10x10 disc FFFFFF 1", "bad colour"},
-      {"a.png 10x10 disc FFFFFFFZ 1", "bad colour"},
-      {"a.png 10x10 disc FFFFFFFF 0", "bad frame count"},
-      {"a.png 10x10 disc FFFFFFFF 1 novalue", "bad option"},
-      {"a.dds 64x64 disc FFFFFFFF 8 grid=2x2", "grid smaller"},
-      {"a.png 10x10 disc FFFFFFFF 1 \"open", "unterminated"},
+      {"para 0 0 100 40 20 left FF000000 \"one two\"", ""},
+      {"para 0 0 100 20 20 left FF000000 \"one two three four five six\"", "needs"},
+      {"para 0 0 20 100 20 left FF000000 \"unbreakable\"", "wider than the paragraph"},
+      {"text 4 10 14 left FF000000 \"fits\"", ""},
+      {"text 90 10 14 left FF000000 \"leaves the picture\"", "leaves the picture"},
+      {"text 2 10 14 right FF000000 \"leaves\"", "leaves the picture"},
   };
   for (const auto& c : cases) {
-    std::vector<artgen::Recipe> recipes;
+    std::vector<artgen::LayoutCommand> commands;
     std::string error;
-    EXPECT_FALSE(artgen::ParseRecipes(std::string("# first\n") + c.line + "\n", "r.txt", recipes, error)) << c.line;
-    EXPECT_EQ(error.rfind("r.txt:2: ", 0), 0u) << error;
-    EXPECT_NE(error.find(c.why), std::string::npos) << c.line << " -> " << error;
+    ASSERT_TRUE(artgen::ParseLayout(c.line, "l.layout", commands, error)) << error;
+    raster::Canvas canvas(100, 100, 0xFFFFFFFFu);
+    const bool drawn = artgen::DrawLayout(commands, font, canvas, error);
+    EXPECT_EQ(drawn, std::string(c.why).empty()) << c.line << " -> " << error;
+    if (!drawn) {
+      EXPECT_NE(error.find(c.why), std::string::npos) << c.line << " -> " << error;
+    } else {
+      // It wrote something.
+      EXPECT_NE(std::count(canvas.pixels.begin(), canvas.pixels.end(), 0xFFFFFFFFu),
+                static_cast<long>(canvas.pixels.size()));
+    }
   }
+}
+
+TEST(DemoTools, AContactSheetPutsEachPictureInItsCellAndLetterboxesAsTheWindowDoes) {
+  raster::Font font;
+  ASSERT_TRUE(font.Load(QUENLOR_DEMO_FONT));
+  const raster::Canvas screen(80, 60, 0xFFFF0000u);
+  // A 128 x 102 window shows the 4:3 screen 128 x 96, with bars of 3 rows above and below.
+  const raster::Canvas window = contactsheet::Letterbox(screen, 128, 102);
+  EXPECT_EQ(window.At(64, 1), 0xFF000000u);
+  EXPECT_EQ(window.At(64, 100), 0xFF000000u);
+  EXPECT_EQ(window.At(0, 3), 0xFFFF0000u);
+  EXPECT_EQ(window.At(127, 98), 0xFFFF0000u);
+
+  std::vector<contactsheet::Picture> pictures(3);
+  const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+  for (int i = 0; i < 3; ++i) {
+    pictures[i].name = "step " + std::to_string(i);
+    pictures[i].canvas = raster::Canvas(80, 60, colours[i]);
+  }
+  contactsheet::Options options;
+  options.columns = 2;
+  options.scale = 0.5f;
+  const raster::Canvas page = contactsheet::MakeSheet(pictures, options, font);
+  // Two columns of 40 x 30 cells, two rows; each picture's middle keeps its colour.
+  ASSERT_GT(page.width, 2 * 40);
+  ASSERT_GT(page.height, 2 * 30);
+  int found = 0;
+  for (uint32_t colour : colours)
+    found += std::count(page.pixels.begin(), page.pixels.end(), colour) >= 40 * 30 - 4 * 40 ? 1 : 0;
+  EXPECT_EQ(found, 3);
 }
 
 TEST(DemoTools, NotesAndTheSoundList) {

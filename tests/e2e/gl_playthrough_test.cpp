@@ -2,16 +2,21 @@
 // SDL events, with a picture of the screen at every step in <build>/e2e-pictures/<test>/.
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <stdexcept>
 
+#include "Gui/digitcounter.h"
+#include "Gui/ruleswindow.h"
 #include "gl_route_engine.h"
 #include "playthrough.h"
 #include "platform/audio.h"
 #include "quenlor_screenshot.h"
+#include "quenlor_timer.h"
 #include "scoped_env.h"
 
 namespace e2e {
@@ -127,6 +132,93 @@ class GlPlaythrough : public PlaythroughOn<GlRouteEngine> {
     });
   }
 
+  // Three looks at a level, with the panel slid in and at rest: an item picked (its selected
+  // look), the same a few seconds later (the clock has run on, nothing else was done), and the
+  // board at rest a few seconds after that item's match (the score has counted it). An open
+  // tooltip stops the clock, so the route closes them as a player would.
+  void ClockAndScoreAroundAMatch() {
+    auto panelAtRest = [&] {
+      const CGamePanel& panel = Game().getPanel();
+      if (panel.getOffset() < 0) return false;
+      for (int i = 0; i < 3; ++i) {
+        const CSlideMotion& motion = panel.getSlideMotion(i);
+        if (std::fabs(motion.getPosition().x - motion.getBase().x) > 0.5f) return false;
+      }
+      return true;
+    };
+    route->add("an item picked", [&, panelAtRest, wait = 0]() mutable {
+      if (!Settled(GS_PLAY) || !panelAtRest()) return false;
+      if (Pacing(wait)) return false;
+      CGameField* board = Game().getBoard();
+      if (picked)
+        return board->getSelected() == picked && picked->getItem() &&
+               picked->getItem()->getAnimator().getState() == eCursor;
+      if (!AtRest(board)) return false;
+      std::vector<std::pair<CGameCell*, CGameCell*>> moves;
+      board->findPossibleMoves(moves);
+      if (moves.empty()) return false;
+      picked = moves.front().first;
+      pickedPartner = moves.front().second;
+      ClickCell(*picked);
+      wait = 2;
+      pickedAt = Quenlor::CTimer::Instance().GetTime();
+      return false;
+    });
+    route->add("the clock a few seconds on", [&, wait = 0]() mutable {
+      if (Pacing(wait)) return false;
+      return Quenlor::CTimer::Instance().GetTime() - pickedAt > 4000.0;
+    });
+    route->add("the score after the match", [&, wait = 0, matchedAt = -1.0]() mutable {
+      if (!Settled(GS_PLAY)) return false;
+      if (pickedPartner) {
+        ClickCell(*pickedPartner);
+        pickedPartner = nullptr;
+        wait = 2;
+        return false;
+      }
+      if (Pacing(wait)) return false;
+      const double now = Quenlor::CTimer::Instance().GetTime();
+      if (!AtRest(Game().getBoard())) {
+        matchedAt = -1.0;
+        return false;
+      }
+      if (matchedAt < 0.0) matchedAt = now;
+      // The digits roll ten a second: at rest well within this.
+      return now - matchedAt > 2500.0;
+    });
+  }
+
+  // How many pixels of a rectangle differ between two pictures of steps (by more than a little
+  // in some channel); -1 when either picture is missing.
+  int Differing(const std::string& stepA, const std::string& stepB, const plat::Rect& r) {
+    const Picture* a = nullptr;
+    const Picture* b = nullptr;
+    for (const Picture& picture : pictures) {
+      if (picture.step == stepA) a = &picture;
+      if (picture.step == stepB) b = &picture;
+    }
+    if (!a || !b) return -1;
+    int w = 0, h = 0, n = 0;
+    unsigned char* pa = stbi_load(a->file.c_str(), &w, &h, &n, 3);
+    unsigned char* pb = stbi_load(b->file.c_str(), &w, &h, &n, 3);
+    int count = -1;
+    if (pa && pb) {
+      count = 0;
+      for (int y = r.y1; y < r.y2; ++y)
+        for (int x = r.x1; x < r.x2; ++x) {
+          const size_t at = (static_cast<size_t>(y) * w + x) * 3;
+          for (int c = 0; c < 3; ++c)
+            if (std::abs(pa[at + c] - pb[at + c]) > 24) {
+              ++count;
+              break;
+            }
+        }
+    }
+    stbi_image_free(pa);
+    stbi_image_free(pb);
+    return count;
+  }
+
   // Every step has its picture; none is blank, and the board in play shows its items.
   void ExpectPictures() {
     std::set<size_t> steps;
@@ -157,6 +249,27 @@ class GlPlaythrough : public PlaythroughOn<GlRouteEngine> {
       stbi_image_free(rgb);
     }
     EXPECT_GT(inPlay, 0);
+  }
+
+  // The rules with their demonstration under way, the credits over them, and back to the menu
+  // through both close buttons.
+  void RulesAndCredits() {
+    auto current = [&] { return Settled(GS_MENU) ? CDialogManager::getSingleton().getCurrent() : nullptr; };
+    auto rules = [&] { return Game().getMenu().getRules(); };
+    const CEGUI::String close = Quenlor::ToGuiString("\xCE\x4B");
+    route->when("rules", [&] { return Settled(GS_MENU) && e2e::Route::findImage("MenuTexts/mm_Rules_normal"); },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_Rules_normal")); });
+    // Two seconds in: the two creatures are on their way.
+    route->add("rules shown", [&, current, rules, frames = 0]() mutable {
+      return current() == rules() && ++frames > 40;
+    });
+    route->when("credits", [] { return true; },
+                [&] { route->clickWindow(e2e::Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(61)))); });
+    route->when("credits shown", [current, rules] { return current() == rules()->getCredits(); },
+                [&, close] { route->clickWindow(e2e::Route::findText(close)); });
+    route->when("back to the rules", [current, rules] { return current() == rules(); },
+                [&, close] { route->clickWindow(e2e::Route::findText(close)); });
+    route->add("rules closed", [current, rules] { return current() && current() != rules(); });
   }
 
   // `count` moves read from the board, each clicked as two cells, the second a few frames after
@@ -200,6 +313,9 @@ class GlPlaythrough : public PlaythroughOn<GlRouteEngine> {
 
   testsupport::ScopedEnv env;
   std::string folder;
+  CGameCell* picked = nullptr;
+  CGameCell* pickedPartner = nullptr;
+  double pickedAt = 0.0;
   std::string boardNote;
   std::vector<Picture> pictures;
 };
@@ -210,12 +326,24 @@ TEST_F(GlPlaythrough, FirstStartNewGameMovesInLevelZeroMenuAndQuitWithAPictureAt
   NewGameToMap();
   MapToPlay();
   LevelInPlay();
+  ClockAndScoreAroundAMatch();
   PlayMoves(12);
   LevelInPlay();
   route->when("escape to the menu", [] { return true; }, [&] { route->key(VK_ESCAPE, SCAN_ESCAPE); });
   QuitFromMenu();
 
   RunAndCheck({GS_PRESPLASH, GS_LOADING, GS_MENU, GS_LEVEL_COMICS, GS_MAP, GS_PREPARATION, GS_PLAY, GS_MENU});
+  // The time scale's lower part, where the chain's anchor goes down as the time runs (the heart
+  // and the gears above it move by themselves), and the score's six digits; in pixels.
+  const plat::Rect clock{752, 300, 800, 510}, score{668, 126, 788, 158};
+  const int clockRan = Differing("an item picked", "the clock a few seconds on", clock);
+  const int scoreStill = Differing("an item picked", "the clock a few seconds on", score);
+  const int scoreCounted = Differing("the clock a few seconds on", "the score after the match", score);
+  std::printf("pixels changed: clock %d, score without a match %d, score after it %d\n", clockRan, scoreStill,
+              scoreCounted);
+  EXPECT_GT(clockRan, 20);
+  EXPECT_EQ(scoreStill, 0);
+  EXPECT_GT(scoreCounted, 20);
 }
 
 // The whole of level 0 at the game's pace: about a minute under the sanitizers.
@@ -227,6 +355,8 @@ TEST_F(GlPlaythrough, FirstStartNewGameLevelZeroWonAfterWinMapAndClose) {
   LevelInPlay();
   PlayUntilWon(6000);
   AfterWinToMap(1);
+  // Two dots a second: the trail to the next level's cross drawn whole.
+  route->add("trail to the next level", [&, frames = 0]() mutable { return Settled(GS_MAP) && ++frames > 100; });
   route->when("close", [] { return true; }, [&] { route->close(); });
 
   RunAndCheck({GS_PRESPLASH, GS_LOADING, GS_MENU, GS_LEVEL_COMICS, GS_MAP, GS_PREPARATION, GS_PLAY, GS_WON, GS_MAP});
@@ -249,12 +379,16 @@ TEST_F(GlPlaythrough, StoredPlayerOptionsTopScoresMiniGameAndLevelOneInPlay) {
   route->when("top scores shown", [&] { return Settled(GS_MENU) && TopScoresList(); },
               [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/dm_Ok_normal")); });
   route->add("top scores closed", [&] { return Settled(GS_MENU) && !TopScoresList(); });
+  RulesAndCredits();
   PlayContinue();
   LeaveMapAt(1);
   route->add("mini-game shown", [&] { return Settled(GS_MINIGAME) && MiniGameAtRest(); });
   MiniGameUntilFishFreed();
-  route->add("power-up choice shown", [&] {
-    return Settled(GS_PREPARATION) && e2e::Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(18)));
+  // The mouse rests on the pearl until its hint has opened.
+  route->add("power-up choice shown", [&, frames = 0]() mutable {
+    if (!Settled(GS_PREPARATION) || !e2e::Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(18)))) return false;
+    route->move(285, 240);
+    return ++frames > 30;
   });
   ChoosePowerupToPlay("power-up chosen");
   LevelInPlay();
@@ -265,7 +399,8 @@ TEST_F(GlPlaythrough, StoredPlayerOptionsTopScoresMiniGameAndLevelOneInPlay) {
   EXPECT_EQ(freedFish, Lines{getMiniGameFishModel(fishKind)});
 }
 
-// From a stored player on "Sunken Ship" (a 30 s clock): the level idled until the time-up message.
+// From a stored player on "Sunken Ship" (a 30 s clock): the level idled until the time-up message,
+// then the level again with a life fewer on the heart.
 TEST_F(GlPlaythrough, StoredPlayerTimeUpMessageOnAShortClock) {
   StoreProfile(2, 3, 2750);
   MenuWithStoredPlayer();
@@ -281,10 +416,23 @@ TEST_F(GlPlaythrough, StoredPlayerTimeUpMessageOnAShortClock) {
   }, 3200);
   IdleUntilTimeUp("time-up OK", 58);
   route->add("lost", [&] { return Entering(GS_LOST); });
+  // The level again: the heart shows the two lives left once its digit has rolled there.
+  route->add("the level again", [&] { return Settled(GS_PREPARATION); });
+  ChoosePowerupToPlay("power-up choice again");
+  int livesShown = -1;
+  route->add("the level again, two lives on the heart", [&] {
+    CGameField* board = Settled(GS_PLAY) ? Game().getBoard() : nullptr;
+    if (!board || !board->isIdle() || Game().getRequests().getFade().getValue() != 1.0f) return false;
+    if (Game().getPanel().getOffset() < 0) return false;  // the panel still slides in
+    const CDigitCounter& lives = Game().getPanel().getLivesCounter();
+    livesShown = lives.getValue();
+    return !lives.isRolling();
+  });
   route->when("close", [] { return true; }, [&] { route->close(); });
 
-  RunAndCheck({GS_MENU, GS_MAP, GS_PREPARATION, GS_PLAY});
+  RunAndCheck({GS_MENU, GS_MAP, GS_PREPARATION, GS_PLAY, GS_LOST, GS_PREPARATION, GS_PLAY});
   EXPECT_EQ(timeUpFraction, std::vector<float>{1.0f});
+  EXPECT_EQ(livesShown, 2);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "Game/game.h"
 #include "Game/minigame.h"
 #include "Gui/dialogmanager.h"
+#include "Gui/digitcounter.h"
 #include "Gui/fillbutton.h"
 #include "Gui/gamepanel.h"
 #include "Gui/gui.h"
@@ -108,12 +109,38 @@ class PlaythroughOn : public ::testing::Test {
     route->add("map", [&] { return Settled(GS_MAP); });
   }
 
+  // A click every few frames; once a page has all its pictures, a picture of it (GL routes)
+  // after they have faded in.
   void ClickThroughComics() {
-    route->add("comics", [&, frame = 0]() mutable {
+    route->add("comics", [&, frame = 0, hold = 0, pictured = 0, pages = 0]() mutable {
       if (Entering(GS_MAP) || Entering(GS_MINIGAME)) return true;
-      if (Settled(GS_LEVEL_COMICS) && ++frame % 4 == 0) route->click(400, 300);
+      const CComicsScreen* comics = Settled(GS_LEVEL_COMICS) ? Game().getComicsScreen() : nullptr;
+      if (!comics) return false;
+      if (hold > 0) {
+        if (--hold == 0) route->picture("comics page " + std::to_string(++pages));
+        return false;
+      }
+      if (++frame % 4 != 0) return false;
+      const int shown = Shown(*comics);
+      if (PageFull(*comics, shown) && pictured != shown) {
+        pictured = shown;
+        hold = 21;
+        return false;
+      }
+      route->click(400, 300);
       return false;
     });
+  }
+  static int Shown(const CComicsScreen& comics) {
+    int shown = 0;
+    for (const auto* picture : comics.getPictureOrder()) shown += picture->visible ? 1 : 0;
+    return shown;
+  }
+  // The pictures shown fill a page: the next is the first of a page, or there is none.
+  static bool PageFull(const CComicsScreen& comics, int shown) {
+    const auto& breaks = comics.getPageBreaks();
+    return shown == static_cast<int>(comics.getPictureOrder().size()) ||
+           std::find(breaks.begin(), breaks.end(), shown) != breaks.end();
   }
 
   // From the map to a level in play: the mini-game is passed by (none before this level), the
@@ -298,8 +325,16 @@ class PlaythroughOn : public ::testing::Test {
   }
 
   void AfterWinToMap(int nextLevel) {
-    route->when("after-win", [&] { return Settled(GS_WON); }, [&] { route->click(400, 300); });
+    // The player watches the five counters add up, then clicks on.
+    route->when("after-win", [&] { return Settled(GS_WON) && !AfterWinCounting(); }, [&] { route->click(400, 300); });
     route->add("map with the next dot", [&, nextLevel] { return Settled(GS_MAP) && Game().getCurrentLevel() == nextLevel; });
+  }
+
+  bool AfterWinCounting() {
+    const CAfterWinDialog& dialog = Game().getAfterWinDialog();
+    for (int i = 0; i < 5; ++i)
+      if (dialog.getCounter(i)->isRolling()) return true;
+    return false;
   }
 
   void QuitFromMenu() {
@@ -439,8 +474,9 @@ class PlaythroughOn : public ::testing::Test {
     return FindList(CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow());
   }
 
-  // Pairs of cards, each clicked as two cells: two cards that differ, a plain pair, then the fish
-  // pair. Each pair's outcome is read once its cards stop moving.
+  // Pairs of cards, each clicked as two cells: two cards that differ, a plain pair (every plain
+  // pair with clearEveryPair), then the fish pair. Each pair's outcome is read once its cards stop
+  // moving.
   void MiniGameUntilFishFreed() {
     route->add(
         "mini-game until the fish is freed",
@@ -496,11 +532,11 @@ class PlaythroughOn : public ::testing::Test {
     for (auto& [id, cells] : byKind)
       if (id != fishKind) plain.push_back(cells.front());
     if (plain.size() >= 2) pairs.push_back({plain[0], plain[1]});
-    for (auto& [id, cells] : byKind)
-      if (id != fishKind) {
-        pairs.push_back({cells[0], cells[1]});
-        break;
-      }
+    for (auto& [id, cells] : byKind) {
+      if (id == fishKind) continue;
+      for (size_t i = 0; i + 1 < cells.size() && (i == 0 || clearEveryPair); i += 2) pairs.push_back({cells[i], cells[i + 1]});
+      if (!clearEveryPair) break;
+    }
     pairs.push_back({byKind[fishKind][0], byKind[fishKind][1]});
   }
 
@@ -526,6 +562,7 @@ class PlaythroughOn : public ::testing::Test {
   std::vector<std::pair<CMiniGameCell*, CMiniGameCell*>> pairs;
   std::pair<CMiniGameCell*, CMiniGameCell*> lastPair{nullptr, nullptr};
   size_t pairsDone = 0;
+  bool clearEveryPair = false;
   std::vector<std::string> cardOutcomes;
   std::vector<std::string> freedFish;
 };

@@ -27,6 +27,7 @@ bool Route::FrameEnded(const Quenlor::CFrameEvent&) {
   if (CGame* g = game()) {
     if (m_states.empty() || m_states.back() != g->getState()) m_states.push_back(g->getState());
   }
+  if (m_watch) m_watch();
   if (!m_failure.empty()) return false;
   if (m_next == m_steps.size()) {
     // The last step closed the program; it must end soon.

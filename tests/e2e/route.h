@@ -47,6 +47,8 @@ class Route : public Quenlor::CFrameHandler {
   // Steps act only on frames where `ready` holds, as a player waits for a screen to show; the
   // frames between count toward the step's limit. Unset, every frame is ready.
   void setReady(std::function<bool()> ready) { m_ready = std::move(ready); }
+  // Runs every frame before the step, whatever the step waits for: what must hold all along.
+  void setWatch(std::function<void()> watch) { m_watch = std::move(watch); }
 
   void add(const std::string& name, std::function<bool()> tick, int limit = 600) {
     m_steps.push_back({name, std::move(tick), limit});
@@ -99,6 +101,7 @@ class Route : public Quenlor::CFrameHandler {
   std::function<void()> m_close;
   PictureHook m_picture;
   std::function<bool()> m_ready;
+  std::function<void()> m_watch;
   std::vector<Step> m_steps;
   size_t m_next = 0;
   int m_stepFrames = 0;

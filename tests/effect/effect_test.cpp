@@ -159,9 +159,11 @@ TEST_F(EffectTest, LoadingBindsKnownNamesAndReadsTheContainer) {
   EXPECT_EQ(effect->GetName(), "test.fx");
   EXPECT_EQ(effect->GetContainerName(), "ascsort");
   EXPECT_EQ(effect->GetContainerPriority(), 100);
-  for (const char* unknown : {"worldview21", "quenlor_texchannel8", "ContainerName", "ContainerPriority"})
+  for (const char* unknown : {"worldview21", "quenlor_texchannel8"})
     EXPECT_EQ(log.CountContaining(0, std::string("Unknown parameter semantics \"") + unknown + "\""), 1) << unknown;
-  for (const char* bound : {"World", "VIEW", "Projection", "worldview20", "quenlor_texchannel7"})
+  // The container's two names are read, not bound, and are not unknown either.
+  for (const char* bound : {"World", "VIEW", "Projection", "worldview20", "quenlor_texchannel7", "ContainerName",
+                            "ContainerPriority"})
     EXPECT_EQ(log.CountContaining(0, std::string("\"") + bound + "\""), 0) << bound;
 
   // Bound ones are written while drawing: per-frame ones at Begin, per-object ones per item.

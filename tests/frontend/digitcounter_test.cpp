@@ -43,8 +43,9 @@ TEST_F(DigitCounterTest, WheelRollsUpwardsToItsTarget) {
     float end;
   };
   const Case cases[] = {
-      {16.0, 7.0f, 3, {8, 9, 0, 1, 2, 3}, 13.0f},  // through 9 -> 0, then placed on 3
-      {100.0, 7.0f, 3, {8, 9, 0, 1, 2, 3}, 13.0f},
+      // Through 9 -> 0, then placed on 3: within one turn of the strip, which is drawn clamped.
+      {16.0, 7.0f, 3, {8, 9, 0, 1, 2, 3}, 3.0f},
+      {100.0, 7.0f, 3, {8, 9, 0, 1, 2, 3}, 3.0f},
       {16.0, 7.0f, 0, {8, 9, 0}, 0.0f},  // passing 10 resets to 0
       {16.0, 2.0f, 5, {3, 4, 5}, 5.0f},
       {0.0, 2.0f, 3, {3}, 3.0f},  // a zero frame still steps a tenth of a digit
@@ -129,7 +130,9 @@ TEST_F(DigitCounterTest, QuadShowsOneDigitOfTheStrip) {
     float position;
     float vBottom, vTop;
   };
-  const Case cases[] = {{0.0f, 1.0f, 0.9f}, {3.0f, 0.7f, 0.6f}, {9.0f, 0.1f, 0.0f}, {12.0f, -0.2f, -0.3f}};
+  // A position past one turn shows its digit from within the strip: the strip is drawn clamped,
+  // so a rectangle outside it would show no digit at all.
+  const Case cases[] = {{0.0f, 1.0f, 0.9f}, {3.0f, 0.7f, 0.6f}, {9.0f, 0.1f, 0.0f}, {12.0f, 0.8f, 0.7f}};
   for (const Case& c : cases) {
     wheel.setPosition(c.position);
     wheel.setTarget(static_cast<int>(c.position) % 10);

@@ -82,6 +82,14 @@ class LevelScreens : public testsupport::GameHarness {
     return codes;
   }
 
+  // The sprite-sheet quads the last frame queued: what the board's items drew.
+  uint32_t QueuedSheetVertices() const {
+    uint32_t vertices = 0;
+    for (const auto& entry : renderLog->Entries())
+      if (entry.kind == testsupport::RenderLogEntry::SHEET) vertices += entry.vertices;
+    return vertices;
+  }
+
   std::unique_ptr<CPowerupChooseDialog> dialog;
   std::unique_ptr<CRulesWindow> rules;
 };
@@ -279,6 +287,16 @@ TEST_F(RulesDemo, FirstFrameSwapsAndTheItemsAreBackBeforeTheNextSwap) {
   RenderFrame();
   EXPECT_TRUE(rules->isSwapping());
   EXPECT_EQ(rules->getPositionA(), second);
+}
+
+// With no board behind the menu, the window itself empties the sheets its two items draw into
+// and queues them: two quads every frame, never more.
+TEST_F(RulesDemo, TheTwoItemsAreQueuedEveryFrameAndNoQuadIsLeftOver) {
+  Open();
+  for (int frame = 0; frame < 60; ++frame) {
+    RenderFrame();
+    ASSERT_EQ(QueuedSheetVertices(), 8u) << "frame " << frame;
+  }
 }
 
 TEST_F(RulesDemo, OnlyTheFirstMoveReportSwapsBackAndTheDemoOutlivesClosing) {
@@ -569,6 +587,35 @@ TEST_F(AfterWin, CountersRollOneAfterTheOtherToTheNewTotal) {
 }
 
 // A pending amount goes on step by step, each step once the wheels stand, the rest at the end.
+// With no board on the screen, the dialog itself empties the sheets its falling items draw
+// into and queues them: one quad for each item still falling, every frame.
+TEST_F(AfterWin, FallingItemsAreQueuedEveryFrameOneQuadEach) {
+  CAfterWinDialog screen;
+  SetStep(100);
+  screen.show(0, 10, 0, 0);
+  size_t most = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    Frame();
+    screen.render();
+    const auto& records = screen.getGenerator().getRecords();
+    const size_t falling = static_cast<size_t>(
+        std::count_if(records.begin(), records.end(), [](const auto* record) { return record->active; }));
+    ASSERT_EQ(QueuedSheetVertices(), 4 * falling) << "frame " << frame;
+    most = std::max(most, falling);
+  }
+  EXPECT_GT(most, 10u);
+}
+
+// A counter that adds nothing shows its units' 0 once its turn has come, not a blank.
+TEST_F(AfterWin, ACounterOfNothingShowsOneZero) {
+  CAfterWinDialog screen;
+  SetStep(50);
+  screen.show(0, 0, 0, 0);
+  Frame();
+  screen.render();
+  EXPECT_EQ(DrawnDigits(), 5u);
+}
+
 TEST_F(AfterWin, CounterTakesItsPendingAmountStepByStep) {
   CDigitCounter counter("numbers-chest.png", 4, CVector3(0, 0, 0), 0xFFFFFFFFu, 11);
   SetStep(50);

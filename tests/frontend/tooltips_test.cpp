@@ -193,11 +193,69 @@ TEST_F(TooltipTest, HintReoffersNumberZeroWithTheGivenCells) {
   EXPECT_EQ(hint->cells[1], Cell(3, 2));
   EXPECT_TRUE(Highlighted(Cell(2, 2)));
   EXPECT_TRUE(Highlighted(Cell(3, 2)));
-  EXPECT_EQ(hint->position, CVector3(-40.0f, 80.0f, 0.0f));  // beside the first cell (-70, 110)
+  EXPECT_EQ(hint->position, CVector3(15.0f, 80.0f, 0.0f));  // beside the pair, past (-15, 110)
   EXPECT_TRUE(tooltips().getClosing().empty());  // shown again, it no longer fades out
   // With a tooltip current, nothing changes.
   tooltips().showHint(Cell(6, 6), Cell(7, 6));
   EXPECT_EQ(hint->cells[0], Cell(2, 2));
+}
+
+// A move's tooltip stands beside its two cells and covers neither, wherever the pair lies; a
+// pair one above the other keeps the one-cell place.
+TEST_F(TooltipTest, AMoveTooltipCoversNeitherOfItsCells) {
+  struct Case {
+    int c1, r1, c2, r2;
+    CVector3 position;  // top-left corner; the background is 200 by 120
+  };
+  const Case cases[] = {
+      {2, 2, 3, 2, CVector3(15.0f, 80.0f, 0.0f)},     // left half, the second to the right
+      {3, 2, 2, 2, CVector3(15.0f, 80.0f, 0.0f)},     // the same pair the other way round
+      {5, 6, 4, 6, CVector3(-190.0f, -20.0f, 0.0f)},  // right half, the second to the left
+      {0, 7, 1, 7, CVector3(-95.0f, -75.0f, 0.0f)},
+      {7, 0, 6, 0, CVector3(-80.0f, 190.0f, 0.0f)},
+      {1, 3, 1, 4, CVector3(-95.0f, 25.0f, 0.0f)},    // one above the other: as for one cell
+      {6, 5, 6, 4, CVector3(-80.0f, 35.0f, 0.0f)},
+  };
+  const float half = 27.5f;  // half a cell
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.c1 << "," << c.r1 << " " << c.c2 << "," << c.r2);
+    tooltips().reset();
+    ASSERT_TRUE(tooltips().showForMove(Cell(c.c1, c.r1), Cell(c.c2, c.r2)));
+    const CItemTooltip& tooltip = *tooltips().getCurrent();
+    EXPECT_EQ(tooltip.position, c.position);
+    const float w = tooltip.background->getWidth(), h = tooltip.background->getHeight();
+    for (const CGameCell* cell : {Cell(c.c1, c.r1), Cell(c.c2, c.r2)}) {
+      const CVector3& p = cell->getPosition();
+      const bool apart = p.x + half <= tooltip.position.x || p.x - half >= tooltip.position.x + w ||
+                         p.y - half >= tooltip.position.y || p.y + half <= tooltip.position.y - h;
+      EXPECT_TRUE(apart) << "covers the cell at " << p.x << ", " << p.y;
+      EXPECT_TRUE(Highlighted(cell));
+    }
+  }
+  // Once closed, the opening offer shows it no more; the idle hint does.
+  tooltips().closeCurrent();
+  EXPECT_FALSE(tooltips().showForMove(Cell(2, 2), Cell(3, 2)));
+  tooltips().showHint(Cell(2, 2), Cell(3, 2));
+  EXPECT_TRUE(tooltips().isShowing());
+}
+
+// The screen a tooltip spoke of is gone: it vanishes at once, counts as seen, takes its
+// highlights with it, and no event 1 follows; one still fading goes too.
+TEST_F(TooltipTest, DismissDropsTheCurrentAndTheFadingAtOnce) {
+  ASSERT_TRUE(tooltips().showForCell(13, Cell(1, 6)));
+  Frames(50);
+  tooltips().closeCurrent();
+  Frames(1);
+  ASSERT_FALSE(tooltips().getClosing().empty());
+  ASSERT_TRUE(tooltips().showByNumber(3));
+  tooltips().dismiss();
+  EXPECT_EQ(tooltips().getCurrent(), nullptr);
+  EXPECT_TRUE(tooltips().getClosing().empty());
+  EXPECT_TRUE(Numbered(3)->closed);
+  EXPECT_FALSE(Highlighted(Cell(1, 6)));
+  Frames(100);
+  EXPECT_EQ(EventCount(GE_BOARD_SETTLED), 0);
+  EXPECT_FALSE(tooltips().showByNumber(3));
 }
 
 TEST_F(TooltipTest, SequenceQueueAndReset) {

@@ -33,26 +33,8 @@ namespace {
 
 class GameFlow : public testsupport::GameHarness {
  protected:
-  void Post(GameEventCode code, std::intptr_t argument = 0) {
-    CGameServices::getSingleton().postEventRecord(GAME_EVENT(code, argument));
-  }
   bool Played(const std::vector<std::string>& sounds, const std::string& name) {
     return std::find(sounds.begin(), sounds.end(), name) != sounds.end();
-  }
-  void BootToMenu() {
-    StartGame();
-    ASSERT_TRUE(RunUntilState(GS_MENU));
-  }
-  // Runs the panel's level clock out: a short period and time played, then its own steps.
-  void RunClockOut() {
-    CGamePanel& panel = game->getPanel();
-    panel.setPeriod(0.05f);
-    panel.addTime(1.0f);
-    for (int i = 0; i < 10 && panel.getTimeFraction() != 1.0f; ++i) {
-      Frame();
-      panel.updateClock();
-    }
-    ASSERT_EQ(panel.getTimeFraction(), 1.0f);
   }
   struct Call : IDeferredCall {
     Call(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
@@ -363,12 +345,7 @@ class GameEvents : public GameFlow {
  protected:
   void PlayLevel() {
     BootToMenu();
-    Post(GE_NEW_GAME);
-    ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
-    ClickComics();
-    ASSERT_TRUE(RunUntilState(GS_MAP));
-    ClickMap();
-    ASSERT_TRUE(RunUntilState(GS_PREPARATION));
+    ASSERT_NO_FATAL_FAILURE(NewGameToPreparation());
     Post(GE_POWERUP_CHOSEN);
     ASSERT_TRUE(RunUntilState(GS_PLAY));
     // The level opened with the possible-move tooltip: closed and faded, the board has its turn.

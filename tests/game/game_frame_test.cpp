@@ -30,11 +30,6 @@ namespace {
 
 class GameFrame : public testsupport::GameHarness {
  protected:
-  void Post(GameEventCode code) { CGameServices::getSingleton().postEventRecord(GAME_EVENT(code, 0)); }
-  void BootToMenu() {
-    StartGame();
-    ASSERT_TRUE(RunUntilState(GS_MENU));
-  }
   void BootToPlay() {
     ASSERT_NO_FATAL_FAILURE(GameHarness::BootToPlay());
     ASSERT_TRUE(RunUntil([&] { return game->getBoard()->isIdle(); }));

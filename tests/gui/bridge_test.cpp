@@ -1,8 +1,10 @@
 // The GUI renderer bridge on the fake device: batching, vertices, clipping, rebuilding,
 // textures, missing files and the code page 1251 strings.
+#include <algorithm>
 #include <cstring>
 
 #include "gui_fixture.h"
+#include "platform/vertex_format.h"
 #include "quenlor_baseeffect.h"
 #include "quenlor_exception.h"
 
@@ -17,6 +19,10 @@ struct GuiVertex {
   float u, v;
 };
 static_assert(sizeof(GuiVertex) == 28, "the bridge's vertex layout");
+
+// From a GUI coordinate (a pixel edge) to the vertex the bridge gives the device: a pixel centre,
+// less the device's edge bias, so the drawn edge falls exactly on the GUI's.
+constexpr float kToVertex = -0.5f + plat::PRETRANSFORMED_EDGE_BIAS;
 
 struct Quad {
   float left, top, right, bottom;
@@ -118,13 +124,12 @@ TEST_F(BridgeTest, VerticesArePixelAlignedTranslatedAndCarryColoursAndUvs) {
     float x, y;
     uint32_t colour;
     float u, v;
-  } expected[6] = {{14.5f, 26.5f, 0xFF102030, 0, 0}, {14.5f, 76.5f, 0x40708090, 0, 1},
-                   {114.5f, 76.5f, 0x10A0B0C0, 1, 1}, {114.5f, 26.5f, 0x80405060, 1, 0},
-                   {14.5f, 26.5f, 0xFF102030, 0, 0}, {114.5f, 76.5f, 0x10A0B0C0, 1, 1}};
+  } expected[6] = {{15, 27, 0xFF102030, 0, 0}, {15, 77, 0x40708090, 0, 1},  {115, 77, 0x10A0B0C0, 1, 1},
+                   {115, 27, 0x80405060, 1, 0}, {15, 27, 0xFF102030, 0, 0}, {115, 77, 0x10A0B0C0, 1, 1}};
   for (size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_FLOAT_EQ(v[i].x, expected[i].x);
-    EXPECT_FLOAT_EQ(v[i].y, expected[i].y);
+    EXPECT_FLOAT_EQ(v[i].x, expected[i].x + kToVertex);
+    EXPECT_FLOAT_EQ(v[i].y, expected[i].y + kToVertex);
     EXPECT_FLOAT_EQ(v[i].z, 0.0f);
     EXPECT_FLOAT_EQ(v[i].rhw, 1.0f);
     EXPECT_EQ(v[i].colour, expected[i].colour);
@@ -140,7 +145,7 @@ TEST_F(BridgeTest, ClippingCutsTrianglesAndInterpolates) {
     Quad quad;
     bool clipping;
     size_t vertices;            // 0: nothing drawn
-    float maxX, maxY;           // of the drawn positions (less the half pixel)
+    float maxX, maxY;           // of the drawn positions, as GUI coordinates
     float uAtMaxX, vAtMaxY;     // interpolated texture coordinates there
     uint32_t colourAtMaxX;      // and colour
   } cases[] = {
@@ -176,8 +181,8 @@ TEST_F(BridgeTest, ClippingCutsTrianglesAndInterpolates) {
       if (vertex.x > right->x) right = &vertex;
       if (vertex.y > bottom->y) bottom = &vertex;
     }
-    EXPECT_FLOAT_EQ(right->x, c.maxX - 0.5f);
-    EXPECT_FLOAT_EQ(bottom->y, c.maxY - 0.5f);
+    EXPECT_FLOAT_EQ(right->x, c.maxX + kToVertex);
+    EXPECT_FLOAT_EQ(bottom->y, c.maxY + kToVertex);
     EXPECT_NEAR(right->u, c.uAtMaxX, 1e-5);
     EXPECT_NEAR(bottom->v, c.vAtMaxY, 1e-5);
     for (int shift : {24, 16, 8, 0})
@@ -188,6 +193,51 @@ TEST_F(BridgeTest, ClippingCutsTrianglesAndInterpolates) {
   }
 }
 
+// A clip region's edges are cut to their whole part (the GUI library's renderers truncate, they
+// do not round): a region of (0.7, 0.6) .. (50.9, 40.5) keeps (0, 0) .. (50, 40).
+TEST_F(BridgeTest, ClipEdgesAreCutToTheirWholePart) {
+  CCEGUIGeometryBuffer& buffer = Buffer();
+  buffer.setActiveTexture(&MemoryTexture("A"));
+  buffer.setClippingRegion(CEGUI::Rectf(0.7f, 0.6f, 50.9f, 40.5f));
+  AppendQuad(buffer, Quad{-10, -10, 100, 100});
+  const std::vector<GuiVertex> v = DrawAlone(buffer);
+  ASSERT_FALSE(v.empty());
+  float left = v[0].x, top = v[0].y, right = v[0].x, bottom = v[0].y;
+  for (const GuiVertex& vertex : v) {
+    left = std::min(left, vertex.x);
+    top = std::min(top, vertex.y);
+    right = std::max(right, vertex.x);
+    bottom = std::max(bottom, vertex.y);
+  }
+  EXPECT_FLOAT_EQ(left, 0 + kToVertex);
+  EXPECT_FLOAT_EQ(top, 0 + kToVertex);
+  EXPECT_FLOAT_EQ(right, 50 + kToVertex);
+  EXPECT_FLOAT_EQ(bottom, 40 + kToVertex);
+}
+
+// Float colours become the nearest byte, as they do when the GUI library's renderers hand them
+// to the device as floats; truncating would darken every channel that is not a whole byte.
+TEST_F(BridgeTest, ColoursRoundToTheNearestByte) {
+  CCEGUIGeometryBuffer& buffer = Buffer();
+  buffer.setActiveTexture(&MemoryTexture("A"));
+  CEGUI::Vertex vertices[3];
+  const CEGUI::Colour colours[3] = {CEGUI::Colour(0.5f, 0.25f, 1.0f / 3.0f, 0.999f),
+                                    CEGUI::Colour(0.0019f, 0.998f, -0.5f, 2.0f),
+                                    CEGUI::Colour(static_cast<CEGUI::argb_t>(0x80FE0102u))};
+  const float corners[3][2] = {{10, 10}, {10, 50}, {50, 50}};
+  for (int i = 0; i < 3; ++i) {
+    vertices[i].position = CEGUI::Vector3f(corners[i][0], corners[i][1], 0.0f);
+    vertices[i].colour_val = colours[i];
+    vertices[i].tex_coords = CEGUI::Vector2f(0, 0);
+  }
+  buffer.appendGeometry(vertices, 3);
+  const std::vector<GuiVertex> v = DrawAlone(buffer);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0].colour, 0xFF804055u) << std::hex << v[0].colour;  // 254.7, 127.5, 63.75, 85
+  EXPECT_EQ(v[1].colour, 0xFF00FE00u) << std::hex << v[1].colour;  // 0.48 and 254.49 down; -0.5 and 2 clamped
+  EXPECT_EQ(v[2].colour, 0x80FE0102u) << std::hex << v[2].colour;  // whole bytes stay as they are
+}
+
 TEST_F(BridgeTest, NodesAreRebuiltOnlyWhenTheBufferChanges) {
   CCEGUIGeometryBuffer& buffer = Buffer();
   buffer.setActiveTexture(&MemoryTexture("A"));
@@ -196,17 +246,18 @@ TEST_F(BridgeTest, NodesAreRebuiltOnlyWhenTheBufferChanges) {
   renderer->beginRendering();
   buffer.draw();
   ASSERT_EQ(buffer.GetNodes().size(), 1u);
-  const Quenlor::CMeshNode* first = buffer.GetNodes()[0].get();
+  // Held, so that its address cannot be handed to a rebuilt node.
+  const std::shared_ptr<Quenlor::CMeshNode> first = buffer.GetNodes()[0];
   renderer->beginRendering();
   buffer.draw();
   ASSERT_EQ(renderer->GetFrameNodes().size(), 1u);
-  EXPECT_EQ(renderer->GetFrameNodes()[0].get(), first);
+  EXPECT_EQ(renderer->GetFrameNodes()[0], first);
 
   buffer.setTranslation(CEGUI::Vector3f(3, 0, 0));
   renderer->beginRendering();
   buffer.draw();
   ASSERT_EQ(renderer->GetFrameNodes().size(), 1u);
-  EXPECT_NE(renderer->GetFrameNodes()[0].get(), first);
+  EXPECT_NE(renderer->GetFrameNodes()[0], first);
 }
 
 TEST_F(BridgeTest, MemoryTexturesAreNumberedAndHoldTheirPixels) {
@@ -219,17 +270,22 @@ TEST_F(BridgeTest, MemoryTexturesAreNumberedAndHoldTheirPixels) {
 
   EXPECT_EQ(rgb.GetInstance().GetTexture()->GetName(), "tex_1");
   EXPECT_EQ(rgba.GetInstance().GetTexture()->GetName(), "tex_2");
-  // One square frame as wide as the larger side; the data size as given.
-  EXPECT_EQ(rgb.getSize(), CEGUI::Sizef(2, 2));
+  // A frame of exactly the data's size, not a square with an empty fringe that would show where
+  // the GUI stretches the picture: the GUI is told that size.
+  EXPECT_EQ(rgb.GetInstance().GetTexture()->GetSurfaceWidth(), 2u);
+  EXPECT_EQ(rgb.GetInstance().GetTexture()->GetSurfaceHeight(), 1u);
+  EXPECT_EQ(rgb.getSize(), CEGUI::Sizef(2, 1));
+  EXPECT_EQ(rgba.getSize(), CEGUI::Sizef(1, 2));
   EXPECT_EQ(rgb.getOriginalDataSize(), CEGUI::Sizef(2, 1));
   EXPECT_EQ(rgba.getOriginalDataSize(), CEGUI::Sizef(1, 2));
   EXPECT_FLOAT_EQ(rgb.getTexelScaling().d_x, 0.5f);
+  EXPECT_FLOAT_EQ(rgb.getTexelScaling().d_y, 1.0f);
 
-  std::vector<uint8_t> back(2 * 2 * 4);
+  std::vector<uint8_t> back(2 * 4);
   rgb.blitToMemory(back.data());
-  EXPECT_EQ(back, (std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(back, (std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
   rgba.blitToMemory(back.data());
-  EXPECT_EQ(back, (std::vector<uint8_t>{1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 0, 0, 0, 0}));
+  EXPECT_EQ(back, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
 
   EXPECT_TRUE(rgb.isPixelFormatSupported(CEGUI::Texture::PF_RGB));
   EXPECT_TRUE(rgb.isPixelFormatSupported(CEGUI::Texture::PF_RGBA));

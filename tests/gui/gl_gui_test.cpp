@@ -128,4 +128,62 @@ TEST_F(GlGuiTest, MenuButtonAndTextDrawAndTheButtonLightsUpUnderTheCursor) {
   EXPECT_TRUE(ColourNear(at(272 + 6, 184 + 6), PLATE_HOVER, 3));
 }
 
+// The bridge's geometry through the real device lies exactly on the pixel grid, and a memory
+// texture that is not square keeps its edge where the GUI stretches it.
+TEST_F(GlGuiTest, GuiGeometryLiesOnThePixelGridAndStretchedMemoryTexturesKeepTheirEdges) {
+  Quenlor::CCEGUIRenderer& renderer = *gui->GetRenderer();
+  // A red and a green texel over a quad two pixels wide: a fraction of a pixel off, each pixel
+  // would mix in some of its neighbour's texel.
+  const uint8_t pair[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+  CEGUI::Texture& twoTexels = renderer.createTexture("pair");
+  twoTexels.loadFromMemory(pair, CEGUI::Sizef(2, 1), CEGUI::Texture::PF_RGBA);
+  // Opaque blue, 4 x 2 texels, stretched ten times, its texture coordinates taken as the GUI takes
+  // them, from the size the texture reports.
+  std::vector<uint8_t> wide(4 * 2 * 4, 0);
+  for (size_t i = 0; i < wide.size(); i += 4) wide[i + 2] = wide[i + 3] = 255;
+  CEGUI::Texture& stretched = renderer.createTexture("wide");
+  stretched.loadFromMemory(wide.data(), CEGUI::Sizef(4, 2), CEGUI::Texture::PF_RGBA);
+
+  auto quad = [](float left, float top, float right, float bottom, float uRight, float vBottom) {
+    auto vertex = [](float x, float y, float u, float v) {
+      CEGUI::Vertex out;
+      out.position = CEGUI::Vector3f(x, y, 0.0f);
+      out.colour_val = CEGUI::Colour(1.0f, 1.0f, 1.0f, 1.0f);
+      out.tex_coords = CEGUI::Vector2f(u, v);
+      return out;
+    };
+    return std::vector<CEGUI::Vertex>{vertex(left, top, 0, 0),           vertex(left, bottom, 0, vBottom),
+                                      vertex(right, bottom, uRight, vBottom), vertex(right, top, uRight, 0),
+                                      vertex(left, top, 0, 0),           vertex(right, bottom, uRight, vBottom)};
+  };
+  auto& buffer = static_cast<Quenlor::CCEGUIGeometryBuffer&>(renderer.createGeometryBuffer());
+  buffer.setClippingRegion(CEGUI::Rectf(0, 0, 800, 600));
+  buffer.setActiveTexture(&twoTexels);
+  std::vector<CEGUI::Vertex> vertices = quad(100, 100, 102, 101, 1, 1);
+  buffer.appendGeometry(vertices.data(), static_cast<CEGUI::uint>(vertices.size()));
+  buffer.setActiveTexture(&stretched);
+  const CEGUI::Vector2f scaling = stretched.getTexelScaling();
+  vertices = quad(200, 100, 240, 120, 4 * scaling.d_x, 2 * scaling.d_y);
+  buffer.appendGeometry(vertices.data(), static_cast<CEGUI::uint>(vertices.size()));
+
+  device()->Clear(0, nullptr, plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER, CLEAR, 1.0f, 0);
+  renderer.beginRendering();
+  buffer.draw();
+  renderer.RenderQuads();
+  queue->RenderContainers();
+  queue->ClearContainers();
+  const std::vector<uint32_t> pixels = BackBuffer();
+  renderer.destroyGeometryBuffer(buffer);
+  auto at = [&](unsigned x, unsigned y) { return pixels[static_cast<size_t>(y) * 800 + x]; };
+
+  EXPECT_EQ(at(100, 100), 0xFFFF0000u) << std::hex << at(100, 100);
+  EXPECT_EQ(at(101, 100), 0xFF00FF00u) << std::hex << at(101, 100);
+  EXPECT_EQ(at(99, 100), CLEAR);
+  EXPECT_EQ(at(102, 100), CLEAR);
+  EXPECT_EQ(at(100, 101), CLEAR);
+  // Every row of the stretched picture, its last one too, is the texture's own blue.
+  for (unsigned y = 100; y < 120; ++y) EXPECT_EQ(at(220, y), 0xFF0000FFu) << y << " " << std::hex << at(220, y);
+  EXPECT_EQ(at(220, 120), CLEAR);
+}
+
 }  // namespace

@@ -1,28 +1,42 @@
-// How the store treats its file: atomic saves, backups of damaged files, hostile bytes.
+// How the store treats its file: atomic saves through temporary files of its own, unusable files
+// moved aside under names that never replace an earlier copy, hostile bytes.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "log_capture.h"
 #include "store_fixture.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 // The real file operations with one of them failing.
 class FailingOps : public CStoreFileOps {
  public:
-  enum Step { None, Open, Write, Flush, Close, Rename, Copy };
-  explicit FailingOps(Step step) : step(step) {}
+  enum Step { None, Create, Write, Flush, Close, Rename, MoveAside };
+  explicit FailingOps(Step step, int error = EACCES) : step(step), error(error) {}
 
-  FILE* open(const std::string& path, const char* mode) override {
-    if (step == Open) return nullptr;
-    return CStoreFileOps::open(path, mode);
+  FILE* create(const std::string& path) override {
+    if (step == Create) {
+      errno = error;
+      return nullptr;
+    }
+    return CStoreFileOps::create(path);
   }
   bool write(const TiXmlDocument& document, FILE* file) override {
     if (step == Write) {
@@ -39,31 +53,64 @@ class FailingOps : public CStoreFileOps {
   bool rename(const std::string& from, const std::string& to) override {
     return step != Rename && CStoreFileOps::rename(from, to);
   }
-  bool copy(const std::string& from, const std::string& to) override {
-    return step != Copy && CStoreFileOps::copy(from, to);
+  bool moveAside(const std::string& from, const std::string& to) override {
+    if (step == MoveAside) {
+      errno = error;
+      return false;
+    }
+    return CStoreFileOps::moveAside(from, to);
   }
 
   Step step;
+  int error;
+};
+
+// Root reads any file: for as long as it lives, this thread loses the capabilities that
+// override file permissions (nothing changes for any other user).
+class WithoutFileOverride {
+ public:
+  WithoutFileOverride() {
+    if (geteuid() != 0) return;
+    m_header.version = _LINUX_CAPABILITY_VERSION_3;
+    m_header.pid = 0;
+    if (syscall(SYS_capget, &m_header, m_saved) != 0) return;
+    __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    m_lowered = syscall(SYS_capset, &m_header, lowered) == 0;
+  }
+  ~WithoutFileOverride() {
+    if (m_lowered) syscall(SYS_capset, &m_header, m_saved);
+  }
+  bool Works() const { return geteuid() != 0 || m_lowered; }
+
+ private:
+  __user_cap_header_struct m_header{};
+  __user_cap_data_struct m_saved[2]{};
+  bool m_lowered = false;
 };
 
 const std::string kValid = storeWith(profileElement("anna", 120) + profileElement("bert", 80) +
                                          "<lastProfile name=\"bert\" />",
                                      "<topScores><score name=\"old\" score=\"77\" /></topScores>");
 
-}  // namespace
-
-TEST_F(StoreTest, JunkFileIsBackedUpBesideTheGoldenFreshFile) {
-  const char raw[] = "\x01\xFFjunk bytes, no root element at all\x80\x00tail";
-  const std::string junk(raw, sizeof(raw) - 1);
-  writeStore(junk);
-  auto store = load();
-  EXPECT_EQ(testsupport::ReadFile(backup()), junk);
-  EXPECT_EQ(readStore(), golden());
-  EXPECT_FALSE(exists(path() + ".tmp"));
-  EXPECT_FALSE(exists(backup() + ".tmp"));
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-TEST_F(StoreTest, EmptyFileIsBackedUpToo) {
+std::vector<std::string> entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool isLinkTo(const std::string& path, const std::string& target) {
+  return fs::is_symlink(fs::symlink_status(path)) && fs::read_symlink(path) == target;
+}
+
+}  // namespace
+
+TEST_F(StoreTest, EmptyFileIsMovedAsideToo) {
   writeStore("");
   auto store = load();
   EXPECT_TRUE(exists(backup()));
@@ -72,8 +119,8 @@ TEST_F(StoreTest, EmptyFileIsBackedUpToo) {
 }
 
 TEST_F(StoreTest, EveryFailedSaveStepLeavesTheOldFileAlone) {
-  const FailingOps::Step steps[] = {FailingOps::Open, FailingOps::Write, FailingOps::Flush,
-                                    FailingOps::Close, FailingOps::Rename};
+  const FailingOps::Step steps[] = {FailingOps::Create, FailingOps::Write, FailingOps::Flush, FailingOps::Close,
+                                    FailingOps::Rename};
   for (FailingOps::Step step : steps) {
     writeStore(kValid);
     auto store = load();
@@ -83,7 +130,7 @@ TEST_F(StoreTest, EveryFailedSaveStepLeavesTheOldFileAlone) {
     size_t before = testsupport::LogSize();
     store->saveSettings();
     EXPECT_EQ(readStore(), kValid) << "step " << step;
-    EXPECT_FALSE(exists(path() + ".tmp")) << "step " << step;
+    EXPECT_EQ(entries(user), std::vector<std::string>{"profiles.xml"}) << "step " << step;
     EXPECT_TRUE(testsupport::LogHasSince(before, "profiles.xml")) << "step " << step;
 
     store->setFileOps(nullptr);  // the next save works again
@@ -92,128 +139,206 @@ TEST_F(StoreTest, EveryFailedSaveStepLeavesTheOldFileAlone) {
   }
 }
 
-TEST_F(StoreTest, AFolderInTheWayOfTheTemporaryFile) {
-  writeStore(kValid);
-  std::filesystem::create_directories(path() + ".tmp/inside");
+// Every save writes a file of its own, named after the process and the save: a name already in
+// use (the old fixed name, a leftover, another copy's file) is passed over, never written into.
+TEST_F(StoreTest, TemporaryNamesAreTheSavesOwn) {
+  struct RecordingOps : CStoreFileOps {
+    FILE* create(const std::string& path) override {
+      created.push_back(path);
+      if (created.size() == 1) writeFile(path, "someone else's");
+      return CStoreFileOps::create(path);
+    }
+    std::vector<std::string> created;
+  } ops;
+  fs::create_directories(path() + ".tmp/inside");
   auto store = load();
+  store->setFileOps(&ops);
   store->getSettings().volume = 3;
   store->saveSettings();
-  EXPECT_EQ(readStore(), kValid);
-  EXPECT_TRUE(std::filesystem::is_directory(path() + ".tmp/inside"));
+  store->saveSettings();
+  EXPECT_NE(readStore().find("volume=\"3\""), std::string::npos);
+  ASSERT_EQ(ops.created.size(), 3u);
+  EXPECT_EQ(testsupport::ReadFile(ops.created[0]), "someone else's");
+  const std::string pid = "." + std::to_string(getpid()) + "-";
+  for (const std::string& name : ops.created) {
+    EXPECT_EQ(name.rfind(path() + pid, 0), 0u) << name;
+    EXPECT_EQ(std::count(ops.created.begin(), ops.created.end(), name), 1) << name;
+  }
+  EXPECT_TRUE(fs::is_directory(path() + ".tmp/inside"));
 }
 
-TEST_F(StoreTest, AFailedBackupBlocksEverySaveOfTheRun) {
-  const std::string damaged = "<root><profiles>" + profileElement("anna") + "</profiles>";  // cut
-  writeStore(damaged);
-  FailingOps ops(FailingOps::Copy);
-  CSettingsManager store;
-  store.setFileOps(&ops);
-  store.loadSettings();  // would reset and save: the root lacks settings
-  EXPECT_TRUE(store.isSaveBlocked());
-  EXPECT_EQ(readStore(), damaged);
-  EXPECT_FALSE(exists(backup()));
-  store.setFileOps(nullptr);
-  store.saveSettings();
-  store.resetSettings();
-  EXPECT_EQ(readStore(), damaged);
-  EXPECT_TRUE(testsupport::LogHas("will not be replaced in this run"));
-}
-
-TEST_F(StoreTest, AnOlderBackupSurvivesAFailedCopy) {
-  temp.write("docs/Thalvery 1.0/profiles.xml.bak", "older backup");
-  writeStore("not xml");
-  FailingOps ops(FailingOps::Copy);
-  CSettingsManager store;
-  store.setFileOps(&ops);
-  store.loadSettings();
-  EXPECT_EQ(testsupport::ReadFile(backup()), "older backup");
-  EXPECT_EQ(readStore(), "not xml");
-}
-
-TEST_F(StoreTest, AStoreThatIsAFolderIsNeitherReadNorReplaced) {
-  std::filesystem::create_directories(path() + "/inner");
+// Two processes saving the same store in a loop (as two copies of the game once did): a reader
+// meanwhile always finds a whole store, never one that the other writer cut.
+TEST_F(StoreTest, TwoWritersNeverTearTheStore) {
+  const int kSaves = 150, kProfiles = 300;
   auto store = load();
-  EXPECT_TRUE(store->isSaveBlocked());
-  EXPECT_TRUE(std::filesystem::is_directory(path() + "/inner"));
-  EXPECT_EQ(store->getSettings().volume, 50);
+  for (int i = 0; i < kProfiles; ++i) store->getProfileList()->addProfile(("player" + std::to_string(i)).c_str());
+  store->saveSettings();
+  pid_t writers[2];
+  for (pid_t& writer : writers) {
+    writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      for (int i = 0; i < kSaves; ++i) store->saveSettings();
+      _exit(0);
+    }
+  }
+  int reads = 0, torn = 0, running = 2;
+  while (running > 0) {
+    TiXmlDocument document;
+    CProfileList profiles;
+    CTopScores scores;
+    SETTINGS settings;
+    const bool parsed = parseStoreText(readStore(), document);
+    const StoreReadReport report = parsed ? ::readStore(document, profiles, scores, settings) : StoreReadReport();
+    ++reads;
+    if (!report.hasSettings || profiles.getList().size() != kProfiles) ++torn;
+    for (pid_t& writer : writers) {
+      int status = 0;
+      if (writer > 0 && waitpid(writer, &status, WNOHANG) == writer) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        writer = 0;
+        --running;
+      }
+    }
+  }
+  EXPECT_GT(reads, 10);
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_EQ(entries(user), std::vector<std::string>{"profiles.xml"});
 }
 
-// What stands at the store's path when it is no regular file: made by the case, checked to be
-// still there afterwards.
-struct SpecialCase {
+TEST_F(StoreTest, AFailedMoveBlocksEverySaveOfTheRun) {
+  struct Case {
+    int error;
+    const char* logged;
+  } cases[] = {{EACCES, "cannot be moved aside (Permission denied)"},
+               {EEXIST, "cannot be moved aside (every name up to"}};
+  const std::string damaged = "<root><profiles>" + profileElement("anna") + "</profiles>";  // cut
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    writeStore(damaged);
+    FailingOps ops(FailingOps::MoveAside, c.error);
+    CSettingsManager store;
+    store.setFileOps(&ops);
+    size_t before = testsupport::LogSize();
+    store.loadSettings();  // would reset and save: the root lacks settings
+    EXPECT_TRUE(store.isSaveBlocked());
+    EXPECT_EQ(store.takeNotice(), "");
+    EXPECT_EQ(store.getMovedAsidePath(), "");
+    store.setFileOps(nullptr);
+    store.saveSettings();
+    store.resetSettings();
+    EXPECT_EQ(readStore(), damaged);
+    EXPECT_EQ(entries(user), std::vector<std::string>{"profiles.xml"});
+    EXPECT_TRUE(testsupport::LogHasSince(before, c.logged));
+    EXPECT_TRUE(testsupport::LogHasSince(before, "will not be replaced in this run"));
+  }
+}
+
+// What stands at the store's path when it cannot be used: made by the case, checked to be
+// whole at the name it was moved to.
+struct UnusableCase {
   const char* label;
-  const char* kind;  // as the log names it
+  const char* logged;  // how the log names the trouble
   std::function<void(const std::string& path)> make;
-  std::function<bool(const std::string& path)> intact;
+  std::function<bool(const std::string& aside, const std::string& path)> intact;
 };
 
-void PrintTo(const SpecialCase& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const UnusableCase& c, std::ostream* out) { *out << c.label; }
 
-class StoreSpecialFile : public StoreTest, public ::testing::WithParamInterface<SpecialCase> {};
+class StoreUnusableFile : public StoreTest, public ::testing::WithParamInterface<UnusableCase> {};
 
-// A pipe must not block the start, an endless device must not be read or copied without end.
-TEST_P(StoreSpecialFile, IsNeitherReadNorCopiedNorReplacedAndTheGameStartsWithDefaults) {
-  const SpecialCase& c = GetParam();
-  c.make(path());
-  auto store = load();
-  EXPECT_TRUE(store->isSaveBlocked());
-  EXPECT_EQ(store->getSettings().volume, 50);
-  EXPECT_TRUE(testsupport::LogHas(std::string("is ") + c.kind + ", not a player store"));
-  store->saveSettings();
-  store->resetSettings();
-  EXPECT_TRUE(c.intact(path()));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(backup())));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(backup() + ".tmp")));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path() + ".tmp")));
+// A pipe must not block the start, an endless device must not be read without end, and none of
+// them may stop the saves: each is moved aside whole (a link as the link), the game goes on with
+// a fresh store that it saves as usual, and the player hears once where the old one went. A
+// second damage goes to the next free name and keeps the first copy.
+TEST_P(StoreUnusableFile, IsMovedAsideAndTheStoreStartsFreshAndSaves) {
+  const UnusableCase& c = GetParam();
+  for (const std::string& aside : {backup(), backup() + ".2"}) {
+    SCOPED_TRACE(aside);
+    fs::remove(path());
+    c.make(path());
+    const size_t before = testsupport::LogSize();
+    std::unique_ptr<CSettingsManager> store;
+    {
+      WithoutFileOverride unprivileged;
+      ASSERT_TRUE(unprivileged.Works());
+      store = load();
+    }
+    EXPECT_FALSE(store->isSaveBlocked());
+    EXPECT_EQ(store->getMovedAsidePath(), aside);
+    const std::string notice = store->takeNotice();
+    EXPECT_NE(notice.find("\"" + aside + "\""), std::string::npos) << notice;
+    EXPECT_EQ(store->takeNotice(), "");
+    EXPECT_TRUE(testsupport::LogHasSince(before, std::string(c.logged) + "; moved to [" + aside + "]"));
+    EXPECT_EQ(readStore(), golden());
+    EXPECT_TRUE(c.intact(aside, path()));
+    EXPECT_TRUE(c.intact(backup(), path()));
+
+    store->getSettings().volume = 7;
+    store->saveSettings();
+    EXPECT_NE(readStore().find("volume=\"7\""), std::string::npos);
+  }
+  for (const std::string& name : entries(user)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
-bool isLinkTo(const std::string& path, const std::string& target) {
-  return std::filesystem::is_symlink(std::filesystem::symlink_status(path)) &&
-         std::filesystem::read_symlink(path) == target;
-}
+const std::string kJunk("\x01\xFFjunk bytes, no root element at all\x80\x00tail", 40);
+constexpr uintmax_t kTooLarge = 16u * 1024 * 1024 + 1;
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, StoreSpecialFile,
+    Kinds, StoreUnusableFile,
     ::testing::Values(
-        SpecialCase{"NamedPipe", "a named pipe",
-                    [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
-                    [](const std::string& path) {
-                      return std::filesystem::is_fifo(std::filesystem::symlink_status(path));
-                    }},
-        SpecialCase{"LinkToDevZero", "a character device",
-                    [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
-                    [](const std::string& path) { return isLinkTo(path, "/dev/zero"); }},
-        SpecialCase{"LinkToFolder", "a folder",
-                    [](const std::string& path) {
-                      std::filesystem::create_directories(path + ".folder/inner");
-                      std::filesystem::create_symlink(path + ".folder", path);
-                    },
-                    [](const std::string& path) {
-                      return isLinkTo(path, path + ".folder") && std::filesystem::is_directory(path + "/inner");
-                    }}),
-    [](const ::testing::TestParamInfo<SpecialCase>& info) { return std::string(info.param.label); });
+        UnusableCase{"Junk", "is damaged", [](const std::string& path) { writeFile(path, kJunk); },
+                     [](const std::string& aside, const std::string&) {
+                       return testsupport::ReadFile(aside) == kJunk;
+                     }},
+        UnusableCase{"TooLarge", "is larger than any player store",
+                     [](const std::string& path) { writeFile(path, std::string(kTooLarge, 'x')); },
+                     [](const std::string& aside, const std::string&) { return fs::file_size(aside) == kTooLarge; }},
+        UnusableCase{"Folder", "is a folder, not a player store",
+                     [](const std::string& path) { fs::create_directories(path + "/inner"); },
+                     [](const std::string& aside, const std::string&) { return fs::is_directory(aside + "/inner"); }},
+        UnusableCase{"NamedPipe", "is a named pipe, not a player store",
+                     [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+                     [](const std::string& aside, const std::string&) {
+                       return fs::is_fifo(fs::symlink_status(aside));
+                     }},
+        UnusableCase{"LinkToDevZero", "is a character device, not a player store",
+                     [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
+                     [](const std::string& aside, const std::string&) { return isLinkTo(aside, "/dev/zero"); }},
+        UnusableCase{"LinkToFolder", "is a folder, not a player store",
+                     [](const std::string& path) {
+                       fs::create_directories(path + ".folder/inner");
+                       fs::create_symlink(path + ".folder", path);
+                     },
+                     [](const std::string& aside, const std::string& path) {
+                       return isLinkTo(aside, path + ".folder") && fs::is_directory(aside + "/inner");
+                     }},
+        // As root, read only while the capabilities that override permissions are lowered.
+        UnusableCase{"Unreadable", "is unreadable (Permission denied)",
+                     [](const std::string& path) {
+                       writeFile(path, kValid);
+                       fs::permissions(path, fs::perms::none);
+                     },
+                     [](const std::string& aside, const std::string&) {
+                       return fs::status(aside).permissions() == fs::perms::none &&
+                              testsupport::ReadFile(aside) == kValid;
+                     }}),
+    [](const ::testing::TestParamInfo<UnusableCase>& info) { return std::string(info.param.label); });
 
 TEST_F(StoreTest, ADanglingLinkCountsAsAMissingFile) {
-  std::filesystem::create_symlink(user + "/nowhere.xml", path());
+  fs::create_symlink(user + "/nowhere.xml", path());
   auto store = load();
   EXPECT_FALSE(store->isSaveBlocked());
   EXPECT_FALSE(exists(backup()));
+  EXPECT_EQ(store->takeNotice(), "");
   EXPECT_EQ(store->getSettings().volume, 50);
 }
 
-TEST_F(StoreTest, AFileBeyondTheSizeLimitIsNotCopied) {
-  // Damaged and larger than any store: kept, not copied, not replaced.
-  writeStore(std::string(16 * 1024 * 1024 + 1, 'x'));
-  auto store = load();
-  EXPECT_TRUE(store->isSaveBlocked());
-  EXPECT_FALSE(exists(backup()));
-  EXPECT_EQ(std::filesystem::file_size(path()), 16u * 1024 * 1024 + 1);
-}
-
-TEST_F(StoreTest, EveryPrefixOfAValidFileLoadsAndDamageIsBackedUp) {
+TEST_F(StoreTest, EveryPrefixOfAValidFileLoadsAndDamageIsMovedAside) {
   for (size_t length = 0; length < kValid.size(); ++length) {
     const std::string prefix = kValid.substr(0, length);
-    std::filesystem::remove(backup());
+    fs::remove(backup());
     writeStore(prefix);
     auto store = load();
     store->saveSettings();

@@ -159,11 +159,12 @@ TEST_P(StoreDamageTest, ReadersKeepWhatTheRulesKeep) {
   }
   EXPECT_EQ(records(store->getTopScores()->getRecords()), c.records);
   EXPECT_EQ(exists(backup()), c.backedUp);
-  EXPECT_EQ(readStore(), file);  // settings are intact: loading writes nothing
-
-  store->saveSettings();
   if (c.backedUp) {
+    // Moved aside whole; what was read stands in the store at once.
     EXPECT_EQ(testsupport::ReadFile(backup()), file);
+    EXPECT_EQ(names(*load()->getProfileList()), c.names);
+  } else {
+    EXPECT_EQ(readStore(), file);  // an intact file with intact settings is not written
   }
 }
 

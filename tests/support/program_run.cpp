@@ -32,8 +32,7 @@ std::vector<std::string> LogErrorLines(const std::string& log) {
     size_t end = log.find('\n', start);
     if (end == std::string::npos) end = log.size();
     const std::string line = log.substr(start, end - start);
-    if (line.find(" [ERROR] ") != std::string::npos && line.find("Unknown parameter semantics") == std::string::npos)
-      errors.push_back(line);
+    if (line.find(" [ERROR] ") != std::string::npos) errors.push_back(line);
     start = end + 1;
   }
   return errors;

@@ -17,7 +17,7 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::string& program, const std::string& arguments, const std::string& folder,
                       const std::vector<std::string>& environment, const std::string& scratch);
 
-// The log's error lines but those every effect gives for its container parameter.
+// The log's error lines.
 std::vector<std::string> LogErrorLines(const std::string& log);
 
 // Whether the lines appear in the log in this order; `missing` gets the first that does not.

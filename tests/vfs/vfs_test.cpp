@@ -227,26 +227,35 @@ TEST_F(Vfs, DeflatedEntriesNeedNoTemporaryFolderAndLeaveNothingInIt) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
 }
 
-TEST_F(Vfs, EntryWhoseSizeCannotBeAllocatedIsLoggedAndNotFound) {
+// Under a file-size limit (ulimit -f) the memory file of a large entry cannot grow: the entry is
+// unpacked into the heap instead, and the process is not ended by SIGXFSZ. In a child process
+// with the limit and the signal's default action; the child reports by its exit status.
+TEST_F(Vfs, UnderAFileSizeLimitLargeEntriesAreUnpackedIntoTheHeap) {
   ArchiveBuilder packed;
   packed.Add("big.xml", Compressible(200000), Packing::Deflate);
   packed.Add("small.xml", Compressible(1000), Packing::Deflate);
   archive(packed.Image());
   ASSERT_EQ(vfs.Open(root(), true, true), 2);
-  // Files may grow to 64 KB only: the memory for 200,000 bytes cannot be had.
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit tight = saved;
-  tight.rlim_cur = 64 << 10;
-  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-  const std::optional<std::string> big = lookup(vfs, "big.xml");
-  const std::optional<std::string> small = lookup(vfs, "small.xml");
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-  signal(SIGXFSZ, previous);
-  EXPECT_EQ(big, std::nullopt);
-  EXPECT_EQ(small, Compressible(1000));
-  EXPECT_TRUE(logged(LOG_ERROR, {"cannot allocate 200000 bytes for archive entry [big.xml]"})) << logText();
+  auto child = [this] {
+    signal(SIGXFSZ, SIG_DFL);
+    rlimit tight;
+    if (getrlimit(RLIMIT_FSIZE, &tight) != 0) _exit(10);
+    tight.rlim_cur = 64 << 10;
+    if (setrlimit(RLIMIT_FSIZE, &tight) != 0) _exit(11);
+    int index = 0;
+    CVFSFile big, small;
+    if (vfs.GetFile(index, "big.xml", &big) == -1 || vfs.GetFile(index = 0, "small.xml", &small) == -1) _exit(12);
+    const void* data = nullptr;
+    if (big.GetData(data) != 200000u || std::string(static_cast<const char*>(data), 200000) != Compressible(200000))
+      _exit(13);
+    // Only the entry that does not fit leaves the memory file.
+    if (big.IsTemporary() || !small.IsTemporary()) _exit(14);
+    if (!logged(LOG_INFO, {"archive entry [big.xml] unpacked into the heap", "error " + std::to_string(EFBIG)}))
+      _exit(15);
+    big.Release();
+    _exit(big.IsMapped() ? 16 : 0);
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Vfs, NamesakesInTheArchiveAreFoundInTableOrderFromEachPosition) {

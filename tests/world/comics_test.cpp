@@ -7,7 +7,9 @@
 
 #include "Gui/basewindow.h"
 #include "Sprites/sprite.h"
+#include "leak_check.h"
 #include "log_capture.h"
+#include "quenlor_exception.h"
 #include "screens_support.h"
 
 namespace worldtest {
@@ -170,6 +172,21 @@ TEST_F(ComicsTest, PicturesUnderATakenKeyTakeTheirTurnAndAreFreed) {
   EXPECT_FALSE(screen->click());
   delete screen;  // LeakSanitizer: the records only in the order list go too
   screen = nullptr;
+}
+
+// After the loading a picture loads as it is added: a damaged one throws out of addPicture and
+// leaves no record behind, and the pictures before it stay.
+TEST_F(ComicsTest, ADamagedPictureThrowsAndLeavesNothingBehind) {
+  Write("history-broken.png", "not a picture");
+  Rescan();
+  CComicsManager::create(screen);
+  CComicsManager::addPicture(screen, "history-p6_1.png", CVector3(0, 0, 0), 0);
+  ASSERT_TRUE(testsupport::LeakFree()) << "leaks before the damaged picture";
+  EXPECT_THROW(CComicsManager::addPicture(screen, "history-broken.png", CVector3(0, 0, 0), 1), Quenlor::Exception);
+  EXPECT_TRUE(testsupport::LeakFree());
+  EXPECT_EQ(screen->getPictures().size(), 1u);
+  ASSERT_EQ(screen->getPictureOrder().size(), 1u);
+  EXPECT_EQ(screen->getPictureOrder().front()->sprite->getTextureName(), "history-p6_1.png");
 }
 
 TEST_F(ComicsTest, LayoutKeysSelectAndMoveAPicture) {

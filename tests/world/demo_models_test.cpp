@@ -22,10 +22,9 @@ class DemoModelTest : public ModelFixture {
     CResourceManager::Instance().Init(QUENLOR_DEMO_GAME_DIR, true);
     log.Mark();
   }
-  // Effects log their string parameters ("ContainerName") as unknown semantics; nothing else.
   bool NoErrors() const {
     for (const CLogRecord& record : log.Records())
-      if (record.level == LOG_ERROR && record.text.find("Unknown parameter semantics") == std::string::npos) return false;
+      if (record.level == LOG_ERROR) return false;
     return true;
   }
   // Every node of the tree, depth first.

@@ -257,8 +257,14 @@ TEST_F(ObjectTest, PackAddsTheSetsOfItsLaterFiles) {
   WriteData("fish.ani",
             "<pack><animation value=\"body.object\"/><animation value=\"turn.object\"/>"
             "<animation value=\"absent.object\"/><animation value=\"broken.object\"/>"
-            "<animation value=\"gone.object\"/></pack>");
+            "<animation value=\"gone.object\"/><animation/><animation value=\"\"/></pack>");
+  // Entries that name no file count as missing, here and as the pack's first entry.
+  WriteData("nameless.ani", "<pack><animation/><animation value=\"body.object\"/></pack>");
   Rescan();
+  CObject nameless("nameless.ani");
+  EXPECT_EQ(nameless.GetRoot(), nullptr);
+  EXPECT_EQ(log.CountContaining(LOG_ERROR, "Incorrect object file [nameless.ani]: an animation entry names no file"), 1)
+      << log.Text();
   CObject object("fish.ani");
   CNode* root = object.GetRoot();
   ASSERT_NE(root, nullptr);
@@ -271,6 +277,8 @@ TEST_F(ObjectTest, PackAddsTheSetsOfItsLaterFiles) {
   EXPECT_EQ(root->FindChild("Fin"), nullptr);
   EXPECT_EQ(object.GetAnimationSets().size(), 3u);
   EXPECT_EQ(log.CountContaining(LOG_ERROR, "Incorrect object file [broken.object]"), 1) << log.Text();
+  EXPECT_EQ(log.CountContaining(LOG_ERROR, "Incorrect object file [fish.ani]: an animation entry names no file"), 2)
+      << log.Text();
 }
 
 TEST_F(ObjectTest, PackThatDoesNotParseThrows) {

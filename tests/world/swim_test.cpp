@@ -108,8 +108,7 @@ TEST_F(ScriptedSwim, ThreeThousandFrames) {
   EXPECT_EQ(ChainChildren(), 0);
   for (int i = 0; i < 100; ++i) Step(ms);
   EXPECT_EQ(root->GetChildCount(), 0);
-  // The sprite effect's string parameter is logged as an unknown semantic; nothing else.
-  EXPECT_EQ(log.CountContaining(LOG_ERROR, ""), log.CountContaining(LOG_ERROR, "Unknown parameter semantics")) << log.Text();
+  EXPECT_EQ(log.CountContaining(LOG_ERROR, ""), 0) << log.Text();
 }
 
 // Fish that turn back at the edges keep coming back into the 800 x 600 view (x within 400, y

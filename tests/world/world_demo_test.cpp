@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "temp_dir.h"
 
 namespace {
@@ -48,21 +49,6 @@ std::vector<int> DrawnPerRow(const std::string& file, int& width, int& height) {
   return rows;
 }
 
-// Error lines other than the effect parameters the effect reader reads by name.
-std::string Errors(const std::string& log) {
-  std::string errors;
-  size_t start = 0;
-  while (start < log.size()) {
-    size_t end = log.find('\n', start);
-    if (end == std::string::npos) end = log.size();
-    const std::string line = log.substr(start, end - start);
-    if (line.find("[ERROR]") != std::string::npos && line.find("Unknown parameter semantics") == std::string::npos)
-      errors += line + "\n";
-    start = end + 1;
-  }
-  return errors;
-}
-
 TEST(WorldDemo, RunsItsFramesAndDrawsTheWorldOverTheWater) {
   struct Case {
     const char* what;
@@ -75,7 +61,7 @@ TEST(WorldDemo, RunsItsFramesAndDrawsTheWorldOverTheWater) {
     ASSERT_EQ(run.exitCode, 0) << run.output << run.log;
     EXPECT_NE(run.output.find("quenlor_world: 120 frames"), std::string::npos) << run.output;
     EXPECT_NE(run.log.find("quenlor_world: 14 fish, 3 animals"), std::string::npos) << run.log;
-    EXPECT_EQ(Errors(run.log), "");
+    EXPECT_EQ(testsupport::LogErrorLines(run.log), std::vector<std::string>{});
     int width = 0, height = 0;
     const std::vector<int> rows = DrawnPerRow(dir.file("shot.png"), width, height);
     ASSERT_EQ(width, 800);

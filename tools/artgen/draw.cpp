@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
+
+#include "layout.h"
 
 namespace artgen {
 
@@ -89,8 +92,9 @@ void DrawBackdrop(raster::Canvas& c, const Recipe& r, const raster::Font& font) 
     raster::FillRect(c, c.width - corner, c.height - corner, c.width, c.height, flat);
   }
   const int textRow = std::atoi(r.Option("texty", std::to_string(c.height / 2)).c_str());
-  font.DrawCentred(c, r.caption, c.width / 2.0f + 2, textRow + 2.0f, c.height / 8, c.width - 2 * corner - 20, 0x80000000u);
-  font.DrawCentred(c, r.caption, c.width / 2.0f, static_cast<float>(textRow), c.height / 8, c.width - 2 * corner - 20,
+  const int textHeight = std::atoi(r.Option("textsize", std::to_string(c.height / 8)).c_str());
+  font.DrawCentred(c, r.caption, c.width / 2.0f + 2, textRow + 2.0f, textHeight, c.width - 2 * corner - 20, 0x80000000u);
+  font.DrawCentred(c, r.caption, c.width / 2.0f, static_cast<float>(textRow), textHeight, c.width - 2 * corner - 20,
                    r.Colour(3, 0xFFFFFFFF));
 }
 
@@ -99,10 +103,10 @@ void DrawPlate(raster::Canvas& c, const Recipe& r, const raster::Font& font, boo
   if (gradient) raster::VerticalGradient(c, r.Colour(0, 0xFF305070), r.Colour(1, 0xFF102030));
   else {
     raster::FillRect(c, 0, 0, c.width, c.height, r.Colour(0, 0xFF305070));
-    border = std::max(1, std::min(c.width, c.height) / 24);
+    border = std::atoi(r.Option("edge", std::to_string(std::max(1, std::min(c.width, c.height) / 24))).c_str());
     raster::Border(c, border, r.Colour(1, 0xFFE0C070));
   }
-  const int textHeight = std::min(c.height / 3, 48);
+  const int textHeight = std::atoi(r.Option("textsize", std::to_string(std::min(c.height / 3, 48))).c_str());
   // Dialog backgrounds keep their caption above the widgets laid over them.
   const int textRow = std::atoi(r.Option("texty", std::to_string(c.height / 2)).c_str());
   font.DrawCentred(c, r.caption, c.width / 2.0f, static_cast<float>(textRow), textHeight, c.width - 2 * border - 12,
@@ -118,6 +122,102 @@ void DrawDigits(raster::Canvas& c, const Recipe& r, const raster::Font& font) {
     font.DrawCentred(c, std::string(1, static_cast<char>('0' + digit)), c.width / 2.0f, cy,
                      static_cast<int>(cell * 0.8f), c.width, r.Colour(0, 0xFFFFFFFF));
   }
+}
+
+// Per pixel with 4 x 4 samples: `inside` (u, v from -1 to 1 over the canvas, v upwards) answers
+// the colour of a sample, 0 for none.
+template <class Inside>
+void Sampled(raster::Canvas& c, Inside inside) {
+  constexpr int kSamples = 4;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
+      for (int sy = 0; sy < kSamples; ++sy)
+        for (int sx = 0; sx < kSamples; ++sx) {
+          const float u = (x + (sx + 0.5f) / kSamples) / c.width * 2.0f - 1.0f;
+          const float v = 1.0f - (y + (sy + 0.5f) / kSamples) / c.height * 2.0f;
+          if (const uint32_t colour = inside(u, v)) c.Blend(x, y, colour, 1.0f / (kSamples * kSamples));
+        }
+}
+
+// A chain hanging down the whole height: links face-on and edge-on by turns, counted from the
+// foot so that the foot is whole however the picture is cut from the top. "anchor=1" hangs an
+// anchor at the foot; "right=N" keeps N columns clear at the right.
+void DrawChain(raster::Canvas& c, const Recipe& r) {
+  const float width = static_cast<float>(c.width - std::atoi(r.Option("right", "0").c_str()));
+  const uint32_t fill = r.Colour(0, 0xFFB0B0B0), edge = r.Colour(1, 0xFF505050);
+  float foot = static_cast<float>(c.height);
+  if (r.Option("anchor", "0") == "1") {
+    const float half = std::min(width * 0.55f, c.height / 4.0f);
+    raster::Place p{width / 2.0f, foot - half, width / 2.0f * 0.95f, half, 0};
+    raster::DrawShape(c, raster::Shape::Anchor, p, fill, edge);
+    foot -= half * 1.7f;  // the chain runs into the anchor's ring
+  }
+  const float rx = width * 0.28f, ry = rx * 1.6f, step = ry * 1.5f;
+  int n = 0;
+  for (float cy = foot - ry; cy + ry > 0.0f; cy -= step, ++n) {
+    raster::Place p{width / 2.0f, cy, n % 2 ? rx * 0.35f : rx, ry, 0};
+    raster::DrawShape(c, n % 2 ? raster::Shape::Disc : raster::Shape::Link, p, fill, edge);
+  }
+}
+
+// The level clock's scale: a framed track in colour 0 edged in colour 1; between rows "from" and
+// "to" a band from colour 2 (time left) to colour 3 (time up) down its left side, with a tick at
+// every tenth and a longer one at every half.
+void DrawGauge(raster::Canvas& c, const Recipe& r) {
+  raster::FillRect(c, 0, 0, c.width, c.height, r.Colour(0, 0xFF203040));
+  const int border = std::max(2, c.width / 16);
+  raster::Border(c, border, r.Colour(1, 0xFFE0C070));
+  const int from = std::atoi(r.Option("from", "0").c_str());
+  const int to = std::atoi(r.Option("to", std::to_string(c.height)).c_str());
+  const int bandLeft = border + 2, bandRight = c.width * 3 / 8;
+  for (int y = from; y < to; ++y)
+    raster::FillRect(c, bandLeft, y, bandRight, y + 1,
+                     raster::Lerp(r.Colour(2, 0xFF40C060), r.Colour(3, 0xFFE04030),
+                                  static_cast<float>(y - from) / std::max(1, to - from)));
+  for (int i = 0; i <= 10; ++i) {
+    const int y = from + (to - from) * i / 10;
+    raster::FillRect(c, border, y - 1, i % 5 == 0 ? c.width / 2 : c.width * 7 / 16, y + 1, r.Colour(1, 0xFFE0C070));
+  }
+}
+
+// Light in a ring with a clear middle, so that what lies under it stays seen: colour 0, strongest
+// at 0.8 of the half sizes, fading to nothing at "inner" and at the rim.
+void DrawHalo(raster::Canvas& c, const Recipe& r, const FrameLook& look) {
+  const float inner = static_cast<float>(std::atof(r.Option("inner", "0.45").c_str()));
+  const uint32_t colour = r.Colour(0, 0xFFFFF0A0);
+  Sampled(c, [&](float u, float v) -> uint32_t {
+    const float d = std::sqrt(u * u + v * v) / look.scale;
+    float a = 0.0f;
+    if (d >= inner && d < 0.8f) a = (d - inner) / (0.8f - inner);
+    else if (d >= 0.8f && d < 1.0f) a = (1.0f - d) / 0.2f;
+    return a > 0.0f ? raster::WithAlpha(colour, a * look.alpha) : 0u;
+  });
+}
+
+// A frame drawn over a button, "edge" pixels wide in colour 0: the button shows through its clear
+// middle.
+void DrawHollowFrame(raster::Canvas& c, const Recipe& r) {
+  const int edge = std::atoi(r.Option("edge", std::to_string(std::max(1, std::min(c.width, c.height) / 24))).c_str());
+  raster::Border(c, edge, r.Colour(0, 0xFFE0C070));
+}
+
+// A round window's frame: a ring from "inner" (a fraction of the half sizes) to the rim in
+// colour 0, rimmed in colour 1, with eight bolts; the middle is clear.
+void DrawPorthole(raster::Canvas& c, const Recipe& r) {
+  const float inner = static_cast<float>(std::atof(r.Option("inner", "0.75").c_str()));
+  const float rim = std::max(0.04f, 2.5f / std::min(c.width, c.height) * 2.0f);
+  const uint32_t ring = r.Colour(0, 0xFF807060), edge = r.Colour(1, 0xFF403020);
+  const float bolts = (inner + 1.0f) / 2.0f, boltSize = (1.0f - inner) * 0.22f;
+  Sampled(c, [&](float u, float v) -> uint32_t {
+    const float d = std::sqrt(u * u + v * v);
+    if (d < inner || d > 1.0f) return 0u;
+    for (int k = 0; k < 8; ++k) {
+      const float a = kPi * k / 4.0f + kPi / 8.0f;
+      const float du = u - bolts * std::cos(a), dv = v - bolts * std::sin(a);
+      if (du * du + dv * dv <= boltSize * boltSize) return edge;
+    }
+    return d < inner + rim || d > 1.0f - rim ? edge : ring;
+  });
 }
 
 void DrawCorners(raster::Canvas& c, const Recipe& r) {
@@ -184,6 +284,33 @@ void DrawWeeds(raster::Canvas& c, const Recipe& r) {
   }
 }
 
+// A heap of coins with a few gems, its peak at the top middle: back coins first, the peak last.
+void DrawHeap(raster::Canvas& c, const Recipe& r) {
+  Random random(r.name);
+  const float half = c.width / 2.0f;
+  auto top = [&](float x) { return 14.0f + (c.height - 40.0f) * 0.9f * std::pow(std::fabs(x - half) / half, 1.6f); };
+  const uint32_t coin = r.Colour(0, 0xFFF2C94A), edge = r.Colour(1, 0xFF8A5A10);
+  const float rx = c.width / 15.0f, ry = rx * 0.6f;
+  for (float y = c.height - ry; y > 0; y -= ry * 0.75f)
+    for (int i = 0; i < 12; ++i) {
+      raster::Place p;
+      p.cx = rx + random.Next() * (c.width - 2 * rx);
+      p.cy = y;
+      p.rx = rx;
+      p.ry = ry;
+      if (y < top(p.cx) + ry / 2) continue;
+      raster::DrawShape(c, raster::Shape::Disc, p, raster::Lerp(coin, 0xFFFFF0C0, random.Next() * 0.35f), edge);
+    }
+  for (size_t i = 2; i < r.colours.size(); ++i) {
+    raster::Place p;
+    p.cx = c.width * (0.2f + random.Next() * 0.6f);
+    p.cy = std::max(top(p.cx) + rx, c.height * (0.15f + random.Next() * 0.5f));
+    p.rx = rx * 0.6f;
+    p.ry = rx * 0.8f;
+    raster::DrawShape(c, raster::Shape::Diamond, p, r.colours[i], raster::Lerp(r.colours[i], 0xFF000000, 0.5f));
+  }
+}
+
 void DrawGlyphFrame(raster::Canvas& c, const Recipe& r, raster::Shape shape, const FrameLook& look) {
   if (r.colours.size() > 2) raster::FillRect(c, 0, 0, c.width, c.height, r.colours[2]);
   const float size = static_cast<float>(std::atof(r.Option("scale", "0.8").c_str()));
@@ -209,6 +336,22 @@ void DrawBar(raster::Canvas& c, const Recipe& r, const FrameLook& look) {
   raster::Border(c, std::max(1, std::min(c.width, c.height) / 10), r.Colour(2, 0xFFE0E0E0));
 }
 
+// The recipe's layout file, drawn over the picture.
+bool DrawRecipeLayout(const Recipe& r, const raster::Font& font, raster::Canvas& c, std::string& error) {
+  const std::string name = r.Option("layout", "");
+  if (name.empty()) return true;
+  const std::string path = r.folder + "/" + name;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = r.source + ": cannot read the layout " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<LayoutCommand> commands;
+  return ParseLayout(text.str(), name, commands, error) && DrawLayout(commands, font, c, error);
+}
+
 }  // namespace
 
 bool DrawFrame(const Recipe& r, int frame, const raster::Font& font, raster::Canvas& out, std::string& error) {
@@ -221,10 +364,19 @@ bool DrawFrame(const Recipe& r, int frame, const raster::Font& font, raster::Can
   else if (r.kind == "plate") DrawPlate(c, r, font, false);
   else if (r.kind == "gradient") DrawPlate(c, r, font, true);
   else if (r.kind == "digits") DrawDigits(c, r, font);
+  else if (r.kind == "heap") DrawHeap(c, r);
+  else if (r.kind == "clear") {
+    // Only the layout draws.
+  }
   else if (r.kind == "corners") DrawCorners(c, r);
   else if (r.kind == "checker") DrawChecker(c, r);
   else if (r.kind == "tiles") DrawTiles(c, r);
   else if (r.kind == "weeds") DrawWeeds(c, r);
+  else if (r.kind == "chain") DrawChain(c, r);
+  else if (r.kind == "gauge") DrawGauge(c, r);
+  else if (r.kind == "halo") DrawHalo(c, r, look);
+  else if (r.kind == "porthole") DrawPorthole(c, r);
+  else if (r.kind == "frame") DrawHollowFrame(c, r);
   else if (r.kind == "glow") {
     raster::RadialGradient(c, r.Colour(0, 0xFFFFFFFF), r.Colour(1, 0x00FFFFFF));
   } else if (r.kind == "bar") DrawBar(c, r, look);
@@ -238,6 +390,7 @@ bool DrawFrame(const Recipe& r, int frame, const raster::Font& font, raster::Can
     error = r.source + ": unknown kind '" + r.kind + "'";
     return false;
   }
+  if (!DrawRecipeLayout(r, font, c, error)) return false;
   out = c;
   return true;
 }

@@ -144,6 +144,14 @@ bool Inside(Shape shape, float u, float v) {
     case Shape::Ray: return InPolygon(ray, u, v);
     case Shape::Gear: return InPolygon(gear, u, v) && r >= 0.3f;
     case Shape::Link: return InEllipse(u, v, 0, 0, 0.55f, 1.0f) && !InEllipse(u, v, 0, 0, 0.3f, 0.72f);
+    case Shape::Anchor: {
+      // ring, shank, stock and the curved arms with their flukes
+      if (InEllipse(u, v, 0, 0.8f, 0.2f, 0.2f) && !InEllipse(u, v, 0, 0.8f, 0.1f, 0.1f)) return true;
+      if (std::fabs(u) <= 0.09f && v >= -0.85f && v <= 0.62f) return true;
+      if (std::fabs(v - 0.42f) <= 0.07f && std::fabs(u) <= 0.45f) return true;
+      if (v <= -0.2f && InEllipse(u, v, 0, -0.2f, 0.85f, 0.75f) && !InEllipse(u, v, 0, -0.2f, 0.7f, 0.6f)) return true;
+      return v >= -0.35f && v <= 0.0f && std::fabs(std::fabs(u) - 0.775f) <= -v * 0.5f;
+    }
     case Shape::Pearl: return r <= 0.7f || (v < -0.2f && InEllipse(u, v, 0, -0.35f, 1.0f, 0.55f) && !InEllipse(u, v, 0, -0.1f, 0.95f, 0.5f));
     case Shape::Cara: {
       // a squid: mantle and tentacles
@@ -168,7 +176,7 @@ const std::map<std::string, Shape>& ShapeNames() {
       {"chest", Shape::Chest},     {"arrow", Shape::Arrow},       {"bubble", Shape::Bubble},
       {"spark", Shape::Spark},     {"urchin", Shape::Urchin},     {"turtle", Shape::Turtle},
       {"ray", Shape::Ray},         {"gear", Shape::Gear},         {"link", Shape::Link},
-      {"pearl", Shape::Pearl},     {"cara", Shape::Cara},
+      {"pearl", Shape::Pearl},     {"cara", Shape::Cara},         {"anchor", Shape::Anchor},
   };
   return names;
 }

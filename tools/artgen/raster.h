@@ -36,7 +36,7 @@ void RadialGradient(Canvas& c, uint32_t centre, uint32_t edge);
 
 enum class Shape {
   Disc, Ring, Star, Shell, Fish, Diamond, Triangle, Square, Hexagon, Drop, Moon, Plus,
-  Crab, Heart, Snowflake, Chest, Arrow, Bubble, Spark, Urchin, Turtle, Ray, Gear, Link, Pearl, Cara,
+  Crab, Heart, Snowflake, Chest, Arrow, Bubble, Spark, Urchin, Turtle, Ray, Gear, Link, Pearl, Cara, Anchor,
 };
 // Parses a shape name ("disc", "fish", ...); false when unknown.
 bool ShapeFromName(const std::string& name, Shape& out);

@@ -46,27 +46,43 @@ bool Fail(std::string& error, const std::string& where, const std::string& why) 
 
 }  // namespace
 
-bool ParseRecipes(const std::string& text, const std::string& fileName, std::vector<Recipe>& out,
-                  std::string& error) {
+bool ReadSourceLines(const std::string& text, const std::string& fileName, std::vector<SourceLine>& out,
+                     std::string& error) {
   std::istringstream lines(text);
   std::string line;
   int number = 0;
   while (std::getline(lines, line)) {
     ++number;
-    const std::string where = fileName + ":" + std::to_string(number);
-    size_t start = line.find_first_not_of(" \t\r");
+    SourceLine source;
+    source.where = fileName + ":" + std::to_string(number);
+    const size_t start = line.find_first_not_of(" \t\r");
     if (start == std::string::npos || line[start] == '#') continue;
-    Recipe r;
-    r.source = where;
-    // The caption is everything between the first and last double quote.
-    size_t quote = line.find('"');
+    const size_t quote = line.find('"');
     if (quote != std::string::npos) {
-      size_t end = line.rfind('"');
-      if (end == quote) return Fail(error, where, "unterminated caption");
-      r.caption = line.substr(quote + 1, end - quote - 1);
+      const size_t end = line.rfind('"');
+      if (end == quote) return Fail(error, source.where, "unterminated quote");
+      source.quoted = line.substr(quote + 1, end - quote - 1);
       line = line.substr(0, quote);
     }
-    std::istringstream words(line);
+    source.words = line;
+    out.push_back(source);
+  }
+  return true;
+}
+
+bool ParseRecipes(const std::string& text, const std::string& fileName, std::vector<Recipe>& out,
+                  std::string& error) {
+  std::vector<SourceLine> lines;
+  if (!ReadSourceLines(text, fileName, lines, error)) return false;
+  for (const SourceLine& line : lines) {
+    const std::string& where = line.where;
+    Recipe r;
+    r.source = where;
+    const size_t slash = fileName.find_last_of('/');
+    r.folder = slash == std::string::npos ? "." : fileName.substr(0, slash);
+    // The caption is everything between the first and last double quote.
+    r.caption = line.quoted;
+    std::istringstream words(line.words);
     std::string size, colours, frames;
     if (!(words >> r.name >> size >> r.kind >> colours >> frames)) return Fail(error, where, "needs name, size, kind, colours and frames");
     if (std::sscanf(size.c_str(), "%dx%d", &r.width, &r.height) != 2 || r.width < 1 || r.height < 1 ||

@@ -79,15 +79,21 @@ void CFxEffectD3D8::LoadEffectFromMem(const void* data, size_t size) {
 
   for (uint32_t i = m_pEffect->GetParameterCount(); i-- > 0;) {
     const plat::EffectParameterDesc& desc = *m_pEffect->GetParameterDesc(i);
+    // The two names read at load time are known ones: they never reach the factory, which would
+    // log them as unknown.
+    if (EqualNoCase(desc.name, "ContainerName")) {
+      m_pEffect->GetString(i, m_strContainerName);
+      continue;
+    }
+    if (EqualNoCase(desc.name, "ContainerPriority")) {
+      uint32_t priority = 0;
+      if (m_pEffect->GetDword(i, priority)) m_nContainerPriority = static_cast<int>(priority);
+      continue;
+    }
     std::unique_ptr<IFxParameter> param(CreateFxParameter(desc.name.c_str(), desc));
     if (param) {
       std::vector<CParam>& list = param->IsPerObject() ? m_PerObject : m_PerFrame;
       list.push_back({desc, std::move(param)});
-    } else if (EqualNoCase(desc.name, "ContainerName")) {
-      m_pEffect->GetString(i, m_strContainerName);
-    } else if (EqualNoCase(desc.name, "ContainerPriority")) {
-      uint32_t priority = 0;
-      if (m_pEffect->GetDword(i, priority)) m_nContainerPriority = static_cast<int>(priority);
     }
   }
   m_Registration = CD3D9RenderSystem::Instance().RegisterLostDeviceListener(this);

@@ -69,6 +69,9 @@ CD3D9DriverList* CD3D9RenderSystem::GetDriverList() {
 
 bool CD3D9RenderSystem::FindVideoMode(int& index, const unsigned& width, const unsigned& height,
                                       const unsigned& colourDepth) {
+  index = -1;
+  // A system without a display has no adapter 0, so no mode either.
+  if (GetDriverList()->Count() == 0) return false;
   CD3D9VideoModeList* modes = GetDriverList()->Item(0)->GetVideoModeList();
   for (unsigned i = 0; i < modes->Count(); ++i) {
     CD3D9VideoMode* mode = modes->item(i);

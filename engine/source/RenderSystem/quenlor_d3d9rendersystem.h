@@ -77,7 +77,7 @@ class CD3D9RenderSystem {
   CD3D9DriverList* GetDriverList();
 
   // The first mode of adapter 0 with exactly that size and colour depth; index -1 and false
-  // when there is none.
+  // when there is none, or no adapter at all.
   bool FindVideoMode(int& index, const unsigned& width, const unsigned& height, const unsigned& colourDepth);
 
   // Creates the window and its device for mode videoModeIndex of adapter 0.

@@ -2,12 +2,28 @@
 
 #include <stb_image_write.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "quenlor_d3d9renderwindow.h"
 #include "quenlor_log.h"
 
 namespace Quenlor {
+
+namespace {
+
+struct PngOut {
+  FILE* file;
+  bool ok;
+};
+
+void WritePngChunk(void* context, void* data, int size) {
+  auto* out = static_cast<PngOut*>(context);
+  if (out->ok && size > 0 && std::fwrite(data, 1, static_cast<size_t>(size), out->file) != static_cast<size_t>(size))
+    out->ok = false;
+}
+
+}  // namespace
 
 bool SaveBackBufferPng(CD3D9RenderWindow* window, const std::string& file) {
   plat::ISurface* backBuffer = window ? window->GetBackBufferSurface() : nullptr;
@@ -24,7 +40,18 @@ bool SaveBackBufferPng(CD3D9RenderWindow* window, const std::string& file) {
     rgb[i * 3 + 2] = static_cast<unsigned char>(argb[i]);
   }
   const int width = static_cast<int>(desc.width), height = static_cast<int>(desc.height);
-  if (!stbi_write_png(file.c_str(), width, height, 3, rgb.data(), width * 3)) {
+  // Written through our own checked writes: a short write (a full disk, a file-size limit) is a
+  // failure, not a truncated picture reported as written.
+  FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) {
+    LogWrite(LOG_ERROR, "Cannot write " + file);
+    return false;
+  }
+  PngOut sink{out, true};
+  const bool encoded = stbi_write_png_to_func(WritePngChunk, &sink, width, height, 3, rgb.data(), width * 3) != 0;
+  const bool closed = std::fclose(out) == 0;
+  if (!encoded || !sink.ok || !closed) {
+    std::remove(file.c_str());
     LogWrite(LOG_ERROR, "Cannot write " + file);
     return false;
   }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
+#include <string>
 
 #include "quenlor_assert.h"
 #include "quenlor_exception.h"
@@ -48,6 +50,14 @@ void LogError(const char* format, ...) {
   va_end(again);
   text.resize(needed > 0 ? static_cast<size_t>(needed) : 0);
   LogWrite(LOG_ERROR, text);
+}
+
+// Inflates an entry's deflate stream into exactly `unpacked` bytes; anything less is logged.
+bool Unpack(IFilter& filter, const CVFSEntry& entry, void* out, uint32_t unpacked, const unsigned char* packed,
+            unsigned packedSize) {
+  if (filter.Decode(out, unpacked, packed, packedSize)) return true;
+  LogError("VFS: archive entry [%s] is damaged: it does not unpack to %u bytes", entry.name, unpacked);
+  return false;
 }
 
 // Logs a failure the way a lookup reports it: by building the exception without throwing it.
@@ -315,32 +325,37 @@ bool CVFS::DecodeToTemporaryFile(const CVFSEntry& entry, CVFSFile& temporary) {
   if (handle == plat::kInvalidFile)
     QUENLOR_EXCEPT(static_cast<uint32_t>(error), "Failed to create temporary file",
                    "CVFS::DecodeToTemporaryFile");
-  temporary.m_hTempFile = handle;
-  temporary.m_strPath = "/memfd:" + label;
-  temporary.m_bTemporary = true;
-
   // Reserved before writing, so that a lack of memory is an error here and not a fault later.
-  if (!plat::ResizeFile(handle, unpacked, error)) {
-    LogError("VFS: cannot allocate %u bytes for archive entry [%s], error %d", unpacked, entry.name, error);
-    return false;
+  void* view = nullptr;
+  if (plat::ResizeFile(handle, unpacked, error)) {
+    view = plat::MapFileWrite(handle, unpacked, error);
   }
-  void* view = plat::MapFileWrite(handle, unpacked, error);
   if (!view) {
-    LogError("VFS: cannot map the memory of archive entry [%s], error %d", entry.name, error);
-    return false;
+    // A file-size limit (ulimit -f) or a full memory file system keeps the file from growing:
+    // the entry goes into memory of the view's own.
+    plat::CloseFile(handle);
+    LogWrite(LOG_INFO, std::string("VFS: archive entry [") + entry.name +
+                           "] unpacked into the heap, its memory file cannot grow (error " + std::to_string(error) +
+                           ")");
+    std::unique_ptr<unsigned char[]> heap(new (std::nothrow) unsigned char[unpacked]);
+    if (!heap) {
+      LogError("VFS: cannot allocate %u bytes for archive entry [%s]", unpacked, entry.name);
+      return false;
+    }
+    if (!Unpack(*iFilter, entry, heap.get(), unpacked, bytes + 4, storedSize - 4)) return false;
+    temporary.m_pvData = heap.release();
+    temporary.m_bOwnMemory = true;
+    temporary.m_nMapped = unpacked;
+    temporary.m_nSize = unpacked;
+    return true;
   }
   // The map holds the memory from here on.
+  plat::CloseFile(handle);
+  temporary.m_strPath = "/memfd:" + label;
+  temporary.m_bTemporary = true;
   temporary.m_pvData = view;
   temporary.m_nMapped = unpacked;
-  plat::CloseFile(handle);
-  temporary.m_hTempFile = plat::kInvalidFile;
-
-  bool complete = iFilter->Decode(view, unpacked, bytes + 4, storedSize - 4);
-  if (!complete) {
-    LogError("VFS: archive entry [%s] is damaged: it does not unpack to %u bytes", entry.name,
-             unpacked);
-    return false;
-  }
+  if (!Unpack(*iFilter, entry, view, unpacked, bytes + 4, storedSize - 4)) return false;
   if (!plat::ProtectReadOnly(view, unpacked, error))
     LogError("VFS: cannot make archive entry [%s] read-only, error %d", entry.name, error);
   temporary.m_nSize = unpacked;

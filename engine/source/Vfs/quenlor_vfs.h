@@ -60,8 +60,9 @@ class CVFS {
   void ProcessDirectory(const std::string& folder, bool recursive);
   void ReadFSFAT();
   void BuildIndex();
-  // Unpacks a deflated entry into a fresh temporary file in memory, left mapped in `temporary`.
-  // Only a failure to create the file throws; a damaged entry, or one whose size cannot be
+  // Unpacks a deflated entry into a fresh temporary file in memory, left mapped in `temporary`;
+  // when that file cannot grow (a file-size limit), into memory of `temporary`'s own, which is
+  // then not temporary. Only a failure to create the file throws; a damaged entry, or one whose size cannot be
   // allocated, is logged and answers false.
   bool DecodeToTemporaryFile(const CVFSEntry& entry, CVFSFile& temporary);
 

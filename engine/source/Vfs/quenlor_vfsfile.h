@@ -1,5 +1,6 @@
 // A read-only view of one file's bytes: a loose file, a stored archive entry, or the temporary
-// file in memory a deflated entry was unpacked into. It is the data holder of every resource.
+// file in memory (or, under a file-size limit, the heap block) a deflated entry was unpacked
+// into. It is the data holder of every resource.
 #pragma once
 #include <cstdint>
 #include <string>

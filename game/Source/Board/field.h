@@ -37,6 +37,10 @@ class CSimpleAnimation;
 
 constexpr int FIELD_SIZE = 8;
 
+// What a resolve answers: nothing matched; something matched or a swapped bonus item fired; or
+// the player's pair still slides, so this record judged nothing and the pair waits for its own.
+enum ResolveAnswer : int { RESOLVE_NO_MATCH = 0, RESOLVE_MATCHED = 1, RESOLVE_PAIR_MOVING = 2 };
+
 class CGameField : public IAnimationCallback, public IFallListener {
  public:
   using CellLine = std::vector<CGameCell*>;
@@ -97,8 +101,10 @@ class CGameField : public IAnimationCallback, public IFallListener {
   // --- resolving ---
   // Fires a swapped bonus item, destroys every run, makes bonus items of big groups, swaps an
   // unmatched pair back and starts gravity. `combo`: the player's swap made runs in more than
-  // one line. True when something matched or a bonus fired.
-  bool resolveSwap(bool& combo);
+  // one line. While the player's pair slides nothing is touched.
+  ResolveAnswer resolve(bool& combo);
+  // resolve, answering true only for RESOLVE_MATCHED.
+  bool resolveSwap(bool& combo) { return resolve(combo) == RESOLVE_MATCHED; }
   // A crab in a random cell of each group of 4, a star in one of 5; a snowflake while the combo
   // mark is set.
   void createBonusItems(const CellLines& groups);

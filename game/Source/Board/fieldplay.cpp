@@ -131,12 +131,13 @@ void CGameField::setState(const GAME_EVENT& record) {
 // ---------------------------------------------------------------------------------------------
 // Resolving
 
-bool CGameField::resolveSwap(bool& combo) {
-  if (m_TrunkEffect.isPlaying()) return false;
+ResolveAnswer CGameField::resolve(bool& combo) {
+  if (m_TrunkEffect.isPlaying()) return RESOLVE_NO_MATCH;
   combo = false;
   // A record queued before the player's swap began can arrive while the pair still slides;
   // the pair is judged by its own record once both rest, or an unmatched swap would stay.
-  if (m_pSwapFirst && m_pSwapSecond && !(m_pSwapFirst->isIdle() && m_pSwapSecond->isIdle())) return false;
+  if (m_pSwapFirst && m_pSwapSecond && !(m_pSwapFirst->isIdle() && m_pSwapSecond->isIdle()))
+    return RESOLVE_PAIR_MOVING;
   CellLines columns, rows;
   findLineMatches(m_ColumnLines, columns);
   findLineMatches(m_RowLines, rows);
@@ -163,7 +164,7 @@ bool CGameField::resolveSwap(bool& combo) {
         swapCells(m_pSwapFirst, m_pSwapSecond, false, PLAYER_SWAP_SPEED);
       m_pSwapFirst = nullptr;
       m_pSwapSecond = nullptr;
-      return false;
+      return RESOLVE_NO_MATCH;
     }
   }
 
@@ -181,7 +182,7 @@ bool CGameField::resolveSwap(bool& combo) {
   createBonusItems(columnGroups);
   createBonusItems(rowGroups);
   if (!bonusUsed) startFalling();
-  return bonusUsed || !columns.empty() || !rows.empty();
+  return bonusUsed || !columns.empty() || !rows.empty() ? RESOLVE_MATCHED : RESOLVE_NO_MATCH;
 }
 
 void CGameField::createBonusItems(const CellLines& groups) {

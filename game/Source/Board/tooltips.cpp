@@ -104,10 +104,16 @@ void CItemTooltips::makeCurrent(CItemTooltip* tooltip) {
   m_pCurrent = tooltip;
 }
 
-void CItemTooltips::place(CItemTooltip* tooltip, const CGameCell* cell) const {
+void CItemTooltips::place(CItemTooltip* tooltip, const CGameCell* cell, const CGameCell* second) const {
   const Quenlor::CVector3& at = cell->getPosition();
   const float w = tooltip->background->getWidth(), h = tooltip->background->getHeight();
-  tooltip->position.x = at.x < 0.0f ? at.x + 30.0f : at.x - w - 30.0f;
+  // The rows it spans take in the first cell's, so it keeps clear of both cells sideways.
+  float right = at.x, left = at.x;
+  if (second) {
+    right = std::max(right, second->getPosition().x);
+    left = std::min(left, second->getPosition().x);
+  }
+  tooltip->position.x = at.x < 0.0f ? right + 30.0f : left - w - 30.0f;
   tooltip->position.y = at.y < 0.0f ? at.y - (-h + 30.0f) : at.y - 30.0f;
   tooltip->position.z = 0.0f;
 }
@@ -148,18 +154,24 @@ void CItemTooltips::queueByNumber(int32_t number) {
   if (found != m_ByNumber.end()) found->second->closed = false;
 }
 
+bool CItemTooltips::showForMove(CGameCell* first, CGameCell* second) {
+  if (!g_bTooltipsOn) return false;
+  auto found = m_ByNumber.find(0);
+  if (found == m_ByNumber.end() || found->second->closed) return false;
+  CItemTooltip* tooltip = found->second;
+  makeCurrent(tooltip);
+  if (first) place(tooltip, first, second);
+  tooltip->cells[0] = first;
+  tooltip->cells[1] = first ? second : nullptr;
+  highlight(tooltip, true);
+  return true;
+}
+
 void CItemTooltips::showHint(CGameCell* first, CGameCell* second) {
   // Off means no tooltip at all, the possible-move hint included.
   if (m_pCurrent || !g_bTooltipsOn) return;
-  auto found = m_ByNumber.find(0);
-  if (found == m_ByNumber.end()) return;
-  CItemTooltip* tooltip = found->second;
-  tooltip->closed = false;
-  makeCurrent(tooltip);
-  if (first) place(tooltip, first);
-  tooltip->cells[0] = first;
-  tooltip->cells[1] = second;
-  highlight(tooltip, true);
+  queueByNumber(0);
+  showForMove(first, second);
 }
 
 bool CItemTooltips::showNextPending() {
@@ -229,6 +241,19 @@ void CItemTooltips::closeCurrent() {
   m_pCurrent->closed = true;
   m_Closing.push_back(m_pCurrent);
   m_pCurrent = nullptr;
+}
+
+void CItemTooltips::dismiss() {
+  if (m_pCurrent) {
+    m_pCurrent->closed = true;
+    m_Closing.push_back(m_pCurrent);
+    m_pCurrent = nullptr;
+  }
+  for (CItemTooltip* tooltip : m_Closing) {
+    highlight(tooltip, false);
+    tooltip->alpha = 0.0f;
+  }
+  m_Closing.clear();
 }
 
 void CItemTooltips::update() {

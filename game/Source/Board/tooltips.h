@@ -76,7 +76,11 @@ class CItemTooltips {
   bool showByNumber(int32_t number);
   // Tooltip number n is to be shown again.
   void queueByNumber(int32_t number);
-  // A possible move: tooltip number 0 again, beside the first cell, both cells highlighted.
+  // A possible move: tooltip number 0, when still to be shown, beside the pair and covering
+  // neither cell, both highlighted; true when it is current now. Without a first cell it keeps
+  // its last place and points at nothing.
+  bool showForMove(CGameCell* first, CGameCell* second);
+  // The idle hint: tooltip number 0 again, as showForMove; only while none is current.
   void showHint(CGameCell* first, CGameCell* second);
   // The first tooltip of the sequence still to be shown.
   bool showNextPending();
@@ -87,6 +91,9 @@ class CItemTooltips {
   bool handleClick(const Quenlor::CVector3& point);
   // The current tooltip is closed and fades out; event 1 follows once it has.
   void closeCurrent();
+  // The screen the tooltips spoke of is gone: the current one counts as closed, it and the
+  // fading ones vanish at once with their highlights, and no event 1 follows.
+  void dismiss();
   // Per frame: fades, event 1 for a faded tooltip, the current one drawn.
   void update();
   // New game: highlights off, none current or closing, tooltips on, every tooltip still to be
@@ -111,7 +118,9 @@ class CItemTooltips {
  private:
   void add(CItemTooltip* tooltip);
   void makeCurrent(CItemTooltip* tooltip);
-  void place(CItemTooltip* tooltip, const CGameCell* cell) const;
+  // Beside the first cell, 30 units from its centre, on the side away from the screen's
+  // nearer edge; a second cell on that side pushes it past that cell too.
+  void place(CItemTooltip* tooltip, const CGameCell* cell, const CGameCell* second = nullptr) const;
   static void highlight(CItemTooltip* tooltip, bool on);
 
   std::vector<CItemTooltip*> m_All;

@@ -24,7 +24,12 @@ constexpr off_t kMaxStoreFileSize = 16 * 1024 * 1024;
 // Deeper nesting than any store has; TinyXML parses recursively.
 constexpr size_t kMaxStoreNesting = 64;
 
-enum class FileState { Missing, NotRegular, Unreadable, Read };
+// How many moved-aside copies may stand beside the store before the next damage blocks saving.
+constexpr int kMaxAsideCopies = 1000;
+// Attempts at a free temporary name before a save gives up.
+constexpr int kMaxTemporaryNames = 100;
+
+enum class FileState { Missing, Unusable, Read };
 
 // What a path that is not a regular file is, for the log.
 const char* fileKind(mode_t mode) {
@@ -36,35 +41,10 @@ const char* fileKind(mode_t mode) {
   return "not a regular file";
 }
 
-// Opens a store file for reading only when it is a regular file: O_NONBLOCK keeps a named pipe
-// from blocking the open, fstat on the descriptor checks what was opened. kind names what it
-// is otherwise.
-int openRegularFile(const std::string& path, FileState& state, const char*& kind) {
-  kind = nullptr;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
-    return -1;
-  }
-  struct stat info;
-  if (fstat(fd, &info) != 0) {
-    ::close(fd);
-    state = FileState::Unreadable;
-    return -1;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    kind = fileKind(info.st_mode);
-    state = FileState::NotRegular;
-    return -1;
-  }
-  state = FileState::Read;
-  return fd;
-}
+std::string unreadable(int error) { return std::string("unreadable (") + std::strerror(error) + ")"; }
 
-// Reads at most the size limit plus one byte: more than the limit is not a store. False on a
-// read error or a file past the limit.
-bool readLimited(int fd, std::string& bytes) {
+// Reads at most the size limit plus one byte: more than the limit is not a store.
+FileState readLimited(int fd, std::string& bytes, std::string& problem) {
   const size_t limit = static_cast<size_t>(kMaxStoreFileSize);
   bytes.clear();
   char buffer[65536];
@@ -72,20 +52,38 @@ bool readLimited(int fd, std::string& bytes) {
     const size_t want = std::min(sizeof(buffer), limit + 1 - bytes.size());
     ssize_t got = ::read(fd, buffer, want);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
+    if (got < 0) {
+      problem = unreadable(errno);
+      return FileState::Unusable;
+    }
     if (got == 0) break;
     bytes.append(buffer, static_cast<size_t>(got));
   }
-  return bytes.size() <= limit;
+  if (bytes.size() <= limit) return FileState::Read;
+  problem = "larger than any player store";
+  return FileState::Unusable;
 }
 
-FileState readStoreFile(const std::string& path, std::string& bytes, const char*& kind) {
-  FileState state;
-  int fd = openRegularFile(path, state, kind);
-  if (fd < 0) return state;
-  if (!readLimited(fd, bytes)) {
-    state = FileState::Unreadable;
-    bytes.clear();
+// Reads the store only when it is a regular file: O_NONBLOCK keeps a named pipe from blocking
+// the open, fstat on the descriptor checks what was opened. `problem` says what is wrong with
+// an unusable one.
+FileState readStoreFile(const std::string& path, std::string& bytes, std::string& problem) {
+  bytes.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return FileState::Missing;
+    problem = unreadable(errno);
+    return FileState::Unusable;
+  }
+  FileState state = FileState::Unusable;
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    problem = unreadable(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    problem = std::string(fileKind(info.st_mode)) + ", not a player store";
+  } else {
+    state = readLimited(fd, bytes, problem);
+    if (state != FileState::Read) bytes.clear();
   }
   ::close(fd);
   return state;
@@ -100,12 +98,16 @@ const TiXmlElement* childElement(const TiXmlNode* parent, const char* name) {
   return node ? node->ToElement() : nullptr;
 }
 
-FILE* openForWriting(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
-  FILE* file = fdopen(fd, "wb");
-  if (!file) ::close(fd);
-  return file;
+// The first free name of a moved-aside copy: "profiles.xml.bak", then ".bak.2" and upwards.
+std::string asideName(const std::string& path, int number) {
+  return number == 1 ? path + ".bak" : path + ".bak." + std::to_string(number);
+}
+
+// A temporary name of this process that no other writer uses: the process id, and a counter
+// for the saves within it.
+std::string temporaryName(const std::string& path) {
+  static unsigned counter = 0;
+  return path + "." + std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(++counter) + ".tmp";
 }
 
 void syncFolderOf(const std::string& path) {
@@ -130,9 +132,12 @@ CStoreFileOps& defaultFileOps() {
 
 }  // namespace
 
-FILE* CStoreFileOps::open(const std::string& path, const char* mode) {
-  if (std::strchr(mode, 'w')) return openForWriting(path);
-  return std::fopen(path.c_str(), mode);
+FILE* CStoreFileOps::create(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, "wb");
+  if (!file) ::close(fd);
+  return file;
 }
 
 bool CStoreFileOps::write(const TiXmlDocument& document, FILE* file) {
@@ -149,27 +154,17 @@ bool CStoreFileOps::rename(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool CStoreFileOps::copy(const std::string& from, const std::string& to) {
-  // Only a regular file within the size limit is copied: a device or a pipe could feed the copy
-  // for ever.
-  FileState state;
-  const char* kind;
-  int in = openRegularFile(from, state, kind);
-  if (in < 0) return false;
-  std::string bytes;
-  const bool read = readLimited(in, bytes);
-  ::close(in);
-  if (!read) return false;
-  // Through a temporary file, so a failed copy leaves an older target whole.
-  const std::string temporary = to + ".tmp";
-  FILE* out = openForWriting(temporary);
-  if (!out) return false;
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  ok = ok && std::fflush(out) == 0 && fsync(fileno(out)) == 0;
-  ok = (std::fclose(out) == 0) && ok;
-  ok = ok && std::rename(temporary.c_str(), to.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+bool CStoreFileOps::moveAside(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the no-replace rename: look first. Only one copy of the game runs on
+  // the folder, so nothing of ours can take the name in between.
+  struct stat info;
+  if (::lstat(to.c_str(), &info) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return errno == ENOENT && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool parseStoreText(const std::string& bytes, TiXmlDocument& document) {
@@ -244,9 +239,12 @@ void CSettingsManager::setFileOps(CStoreFileOps* ops) {
 
 void CSettingsManager::loadSettings() {
   const std::string path = getProfilesFilePath();
+  m_bSaveBlocked = false;
+  m_movedAside.clear();
+  m_notice.clear();
   std::string bytes;
-  const char* kind = nullptr;
-  FileState state = readStoreFile(path, bytes, kind);
+  std::string problem = "damaged";
+  FileState state = readStoreFile(path, bytes, problem);
   TiXmlDocument document;
   bool parsed = state == FileState::Read && parseStoreText(bytes, document);
 
@@ -257,32 +255,53 @@ void CSettingsManager::loadSettings() {
   StoreReadReport report = readStore(document, *profiles, *topScores, settings);
 
   bool structureMissing = !report.hasRoot || !report.hasProfiles || !report.hasSettings;
-  if (state == FileState::NotRegular) {
-    // Nothing to read or copy; whatever it is stays as it is.
-    m_bSaveBlocked = true;
-    std::string text;
-    Quenlor::FormatString(text, "[%s] is %s, not a player store; it is not read and will not be replaced in this run",
-                          path.c_str(), kind);
-    Quenlor::LogWrite(Quenlor::LOG_ERROR, text);
-  } else if (state != FileState::Missing &&
-      (!parsed || structureMissing || !report.profilesIntact || !report.scoresIntact)) {
-    // Whatever replaces a damaged file must not destroy what the player may still recover.
-    logError("[%s] is damaged; keeping a copy in profiles.xml.bak", path);
-    if (!m_pFileOps->copy(path, path + ".bak")) {
-      m_bSaveBlocked = true;
-      logError("Failed to copy [%s] to profiles.xml.bak; it will not be replaced in this run", path);
-    }
-  }
+  // What the player may still recover is moved aside, never replaced, and never left in the way
+  // of every later save.
+  const bool unusable = state != FileState::Missing &&
+                        (!parsed || structureMissing || !report.profilesIntact || !report.scoresIntact);
+  const bool moved = unusable && moveAside(path, problem);
 
   bool outOfRange = settings.music < 0 || settings.music > 50 || settings.volume < 0 ||
                     settings.volume > 50;
-  if (outOfRange || structureMissing) resetSettings();
+  if (outOfRange || structureMissing) {
+    resetSettings();
+  } else if (moved) {
+    // What was read stands in a file again at once.
+    saveSettings();
+  }
+}
+
+bool CSettingsManager::moveAside(const std::string& path, const std::string& what) {
+  int error = EEXIST;
+  for (int number = 1; number <= kMaxAsideCopies && error == EEXIST; ++number) {
+    const std::string aside = asideName(path, number);
+    if (m_pFileOps->moveAside(path, aside)) {
+      m_movedAside = aside;
+      Quenlor::LogWrite(Quenlor::LOG_ERROR, "[" + path + "] is " + what + "; moved to [" + aside + "]");
+      m_notice = "The player file \"" + path + "\" could not be used (" + what + "). It was moved to \"" + aside +
+                 "\", and the game goes on with a new one.";
+      return true;
+    }
+    error = errno;
+  }
+  const std::string reason = error == EEXIST ? "every name up to " + asideName(path, kMaxAsideCopies) + " is taken"
+                                             : std::string(std::strerror(error));
+  m_bSaveBlocked = true;
+  Quenlor::LogWrite(Quenlor::LOG_ERROR, "[" + path + "] is " + what + " and cannot be moved aside (" + reason +
+                                            "); it will not be replaced in this run");
+  return false;
+}
+
+std::string CSettingsManager::takeNotice() {
+  std::string notice;
+  notice.swap(m_notice);
+  return notice;
 }
 
 void CSettingsManager::saveSettings() {
   const std::string path = getProfilesFilePath();
   if (m_bSaveBlocked) {
-    logError("Not saving [%s]: the damaged file could not be backed up", path);
+    logError("Not saving [%s]: the unusable file there could not be moved aside", path);
     return;
   }
   TiXmlDocument document;
@@ -307,8 +326,13 @@ void CSettingsManager::saveSettings() {
   settingsElement->SetAttribute("fullscreen", settings.fullscreen ? 1 : 0);
   root->LinkEndChild(settingsElement);
 
-  const std::string temporary = path + ".tmp";
-  FILE* file = m_pFileOps->open(temporary, "wb");
+  std::string temporary;
+  FILE* file = nullptr;
+  for (int attempt = 0; !file && attempt < kMaxTemporaryNames; ++attempt) {
+    temporary = temporaryName(path);
+    file = m_pFileOps->create(temporary);
+    if (!file && errno != EEXIST) break;
+  }
   if (!file) {
     logError("Failed to create [%s]; profiles.xml left as it was", temporary);
     return;

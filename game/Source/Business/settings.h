@@ -1,7 +1,10 @@
 // The player store: profiles, stored top scores and the three settings, all kept in
 // "profiles.xml" in the user folder. The file is always written whole, and atomically: a new
-// file beside it replaces it only once completely on disk. A file that is damaged when read is
-// copied to "profiles.xml.bak" before anything replaces it.
+// file beside it, under a name no other writer uses, replaces it only once completely on disk.
+// Whatever stands at the path when it cannot be used (damaged, unreadable, too large, a folder,
+// a pipe, a link to a device) is moved aside to "profiles.xml.bak" or, when that is taken, to
+// "profiles.xml.bak.2", ".3" and so on, never over an earlier copy; the store then goes on with
+// what it could read and saves as usual.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -25,15 +28,17 @@ struct SETTINGS {
 class CStoreFileOps {
  public:
   virtual ~CStoreFileOps() = default;
-  virtual FILE* open(const std::string& path, const char* mode);
+  // A new file for writing; null (errno EEXIST) when anything stands at the path already.
+  virtual FILE* create(const std::string& path);
   // The document printed into the open file; false on a write error.
   virtual bool write(const TiXmlDocument& document, FILE* file);
   // fflush, then fsync.
   virtual bool flush(FILE* file);
   virtual bool close(FILE* file);
   virtual bool rename(const std::string& from, const std::string& to);
-  // Copies a file byte for byte, replacing the target; false when anything failed.
-  virtual bool copy(const std::string& from, const std::string& to);
+  // Renames whatever stands at `from` (a link itself, not what it points to) to `to`, only
+  // when nothing stands there; false with errno EEXIST when something does.
+  virtual bool moveAside(const std::string& from, const std::string& to);
 };
 
 // What the readers found in a parsed store document.
@@ -76,17 +81,25 @@ class CSettingsManager {
 
   // Tests: other file operations (null: the real ones). Not owned.
   void setFileOps(CStoreFileOps* ops);
-  // True after a damaged file could not be backed up: no save replaces it during this run.
+  // True after an unusable file could not be moved aside: no save replaces it during this run.
   bool isSaveBlocked() const { return m_bSaveBlocked; }
+  // Where the last load moved an unusable file; empty when it moved none.
+  const std::string& getMovedAsidePath() const { return m_movedAside; }
+  // The player's notice of the move, once: empty after the first call and when nothing moved.
+  std::string takeNotice();
 
  private:
-  bool writeFile(const std::string& path);
+  // Moves the unusable file aside under the first free name; false (and saves blocked) when
+  // it cannot.
+  bool moveAside(const std::string& path, const std::string& what);
 
   CProfileList* profiles = nullptr;
   CTopScores* topScores = nullptr;
   SETTINGS settings;
   CStoreFileOps* m_pFileOps;
   bool m_bSaveBlocked = false;
+  std::string m_movedAside;
+  std::string m_notice;
 };
 
 // The user folder + "/profiles.xml".

@@ -2,6 +2,7 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <memory>
 #include <string>
 
 #include "Gui/basewindow.h"
@@ -148,15 +149,19 @@ void CComicsManager::create(CComicsScreen*& holder) {
 void CComicsManager::addPicture(CComicsScreen*& holder, const std::string& file, const Quenlor::CVector3& position,
                                 int key) {
   if (!holder) return;
-  CComicsScreen::Picture* picture = new CComicsScreen::Picture;
-  picture->sprite = new CSprite(file, WHITE, false, false);
-  picture->sprite->setAnchor(0);
-  picture->sprite->setPosition(position);
-  picture->sprite->setAlpha(0.0f);
+  // Once the loading is over the sprite loads at once, and a damaged picture throws from here.
+  auto sprite = std::make_unique<CSprite>(file, WHITE, false, false);
+  sprite->setAnchor(0);
+  sprite->setPosition(position);
+  sprite->setAlpha(0.0f);
+  auto picture = std::make_unique<CComicsScreen::Picture>();
   picture->visible = holder->pictureOrder.empty();
   picture->appearing = true;
-  holder->pictures.insert(std::make_pair(key, picture));
-  holder->pictureOrder.push_back(picture);
+  // The order list owns the records.
+  holder->pictureOrder.push_back(picture.get());
+  picture->sprite = sprite.release();
+  CComicsScreen::Picture* record = picture.release();
+  holder->pictures.insert(std::make_pair(key, record));
 }
 
 void CComicsManager::addPageBreak(CComicsScreen*& holder, int count) {

@@ -73,30 +73,32 @@ void CGame::saveStore() {
   if (settings) settings->saveSettings();
 }
 
-CGame::CGame() : m_menu(std::make_unique<CGui>()), m_loadingScreen(new CLoadingScreen(Quenlor::CVector3(-512.0f, -100.0f, 0.0f))) {
+CGame::CGame()
+    : m_menu(std::make_unique<CGui>()),
+      m_loadingScreen(std::make_unique<CLoadingScreen>(Quenlor::CVector3(-512.0f, -100.0f, 0.0f))) {
   CGameServices& services = CGameServices::getSingleton();
   services.fieldOrigin = Quenlor::CVector3(0.0f, 0.0f, 0.0f);
-  m_board = new CGameField(services.fieldOrigin, 33.0f, 5);
+  m_board = std::make_unique<CGameField>(services.fieldOrigin, 33.0f, 5);
   loadGame();
-  m_splash = new CSprite("splash.jpg", 0xFFFFFFFFu, false, true);
+  m_splash = std::make_unique<CSprite>("splash.jpg", 0xFFFFFFFFu, false, true);
   m_requests.reset(GS_PRESPLASH);
   if (CProfileList* profiles = profileList()) {
     if (CProfile* profile = profiles->getCurrentProfile()) profile->setInLevel(false);
   }
   m_menu->init();
   createPlant();
-  m_bubbles = new CBubbleEmitter;
+  m_bubbles = std::make_unique<CBubbleEmitter>();
   {
     Quenlor::CResource logo("partner_logo.png");
     logo.Acquire();
     logo.Release();
   }
-  m_preSplash = new CPreSplash;
+  m_preSplash = std::make_unique<CPreSplash>();
 }
 
 void CGame::createPlant() {
   Quenlor::CObjectPtr object = Quenlor::CObjectManager::Instance().GetObject("plant_004.object");
-  m_plant = object->CreateInstance();
+  m_plant.reset(object->CreateInstance());
   if (!m_plant) return;
   m_plant->PlayAnimation(true, true, 1.0f);
   Quenlor::CMatrix& local = m_plant->GetLocalMatrix();
@@ -105,26 +107,19 @@ void CGame::createPlant() {
 }
 
 CGame::~CGame() {
-  delete m_bubbles;
-  m_bubbles = nullptr;
-  for (CLevelInfo* level : m_levels) delete level;
+  m_bubbles.reset();
   m_levels.clear();
-  delete m_board;
-  m_board = nullptr;
-  delete m_splash;
-  m_splash = nullptr;
-  delete m_plant;
-  m_plant = nullptr;
+  m_board.reset();
+  m_splash.reset();
+  m_plant.reset();
   delete m_comicsScreen;
   m_comicsScreen = nullptr;
-  delete m_preSplash;
-  m_preSplash = nullptr;
+  m_preSplash.reset();
   CAnimationManager::clear();
   // The sheets hold materials of this run's device: a later run in the same process would draw
   // through them after the device has gone.
   CSpriteVBArray::getSingleton().clear();
-  delete m_loadingScreen;
-  m_loadingScreen = nullptr;
+  m_loadingScreen.reset();
   // The menu's windows leave the dialog manager, then the manager goes with its queued calls;
   // the GUI system itself belongs to whoever made it and outlives both.
   m_menu.reset();
@@ -140,17 +135,19 @@ CProfile* CGame::getProfile(const char* where) const {
 
 CLevelInfo* CGame::getCurrentLevelInfo() const {
   if (m_currentLevel < 0 || static_cast<size_t>(m_currentLevel) >= m_levels.size()) return nullptr;
-  return m_levels[static_cast<size_t>(m_currentLevel)];
+  return m_levels[static_cast<size_t>(m_currentLevel)].get();
 }
 
 void CGame::loadGame() {
-  for (CLevelInfo* level : m_levels) delete level;
   m_levels.clear();
   Quenlor::CResource file("game.gam");
   file.Acquire();
   std::string_view bytes(static_cast<const char*>(file.GetData()), file.GetSize());
-  parseGameDefinition(bytes, m_levels);
+  std::vector<CLevelInfo*> parsed;
+  parseGameDefinition(bytes, parsed);
   file.Release();
+  m_levels.reserve(parsed.size());
+  for (CLevelInfo* level : parsed) m_levels.emplace_back(level);
   if (m_currentLevel < 0 || static_cast<size_t>(m_currentLevel) >= m_levels.size()) {
     logError("Current level " + std::to_string(m_currentLevel) + " is not in the level list; level 0 is used");
     m_currentLevel = 0;
@@ -166,7 +163,8 @@ bool CGame::nextLevel() {
 void CGame::updatePanelFromProfile() {
   CProfile* profile = getProfile("the panel");
   if (!profile) return;
-  m_panel.setScore(profile->getScore());
+  // The level's own score, word 0, rolls up as items go; the total shows after the level.
+  m_panel.setScore(profile->getSlots()[0]);
   m_panel.setLives(profile->getLives());
 }
 
@@ -209,8 +207,9 @@ void CGame::drawMapText() {
 void CGame::drawPreparationText() {
   Quenlor::CCEGUIRenderer* renderer = guiRenderer();
   if (!renderer) return;
+  // Centred in its rectangle: clear of the Next button at the rectangle's top.
   renderer->QueueText(nullptr, CXMLLocale::getText(57), CEGUI::Rectf(245.0f, 348.0f, 645.0f, 468.0f),
-                      Quenlor::CCEGUIRenderer::TEXT_WORDWRAP_LEFT, false, 0xFF601C02u, 0.6f);
+                      Quenlor::CCEGUIRenderer::TEXT_WORDWRAP_CENTRED, true, 0xFF601C02u, 0.6f);
 }
 
 void CGame::offerFirstSightTooltips() {

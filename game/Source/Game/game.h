@@ -83,6 +83,8 @@ class CGame : public Quenlor::IInputHandler {
   void loadGame();
   // The next level exists: the current level moves on and true is answered.
   bool nextLevel();
+  // The panel shows word 0 of the current profile's slot words (the level's score so far) and
+  // its lives.
   void updatePanelFromProfile();
   void loadMusic();
   void loadSounds();
@@ -97,7 +99,7 @@ class CGame : public Quenlor::IInputHandler {
   // The swaying plant: "plant_004.object" at (380, -320, 0), a hundred times its size, its whole
   // tree looping; none when the model did not load.
   void createPlant();
-  Quenlor::CNode* getPlant() const { return m_plant; }
+  Quenlor::CNode* getPlant() const { return m_plant.get(); }
 
   // The current profile, or null (then logged once per call site).
   CProfile* getProfile(const char* where) const;
@@ -110,18 +112,18 @@ class CGame : public Quenlor::IInputHandler {
   int getCurrentLevel() const { return m_currentLevel; }
   void setCurrentLevel(int level) { m_currentLevel = level; }
   int getLevelCounter() const { return m_levelCounter; }
-  const std::vector<CLevelInfo*>& getLevels() const { return m_levels; }
-  CGameField* getBoard() const { return m_board; }
+  const std::vector<std::unique_ptr<CLevelInfo>>& getLevels() const { return m_levels; }
+  CGameField* getBoard() const { return m_board.get(); }
   CMap& getMap() { return m_map; }
   CGui& getMenu() { return *m_menu; }
   CGamePanel& getPanel() { return m_panel; }
-  CLoadingScreen* getLoadingScreen() const { return m_loadingScreen; }
+  CLoadingScreen* getLoadingScreen() const { return m_loadingScreen.get(); }
   CPowerupChooseDialog& getPowerupDialog() { return m_powerupDialog; }
   CAfterWinDialog& getAfterWinDialog() { return m_afterWinDialog; }
   CMiniGame& getMiniGame() { return m_miniGame; }
   CComicsScreen* getComicsScreen() const { return m_comicsScreen; }
-  CPreSplash* getPreSplash() const { return m_preSplash; }
-  CBubbleEmitter* getBubbles() const { return m_bubbles; }
+  CPreSplash* getPreSplash() const { return m_preSplash.get(); }
+  CBubbleEmitter* getBubbles() const { return m_bubbles.get(); }
   bool isMiniGameUnderWay() const { return m_miniGameUnderWay; }
   bool isTrunkAtBottom() const { return m_trunkAtBottom; }
   int getSuccessfulSwaps() const { return m_successfulSwaps; }
@@ -146,7 +148,8 @@ class CGame : public Quenlor::IInputHandler {
   // The board's dump into the log, then the back buffer as "kyo_screenshot.bmp" in the user folder.
   void saveScreenshot();
   void enterState(int state);
-  void onBoardSettled(bool matched, bool combo);
+  // One resolve's answer: the combo count, and the player's swap unless the pair was not judged.
+  void onBoardSettled(bool judged, bool matched, bool combo);
   void drawMapText();
   void drawPreparationText();
   void offerFirstSightTooltips();
@@ -155,9 +158,10 @@ class CGame : public Quenlor::IInputHandler {
   bool m_boardFrozen = false;
   bool m_flag3 = true;
   bool m_mouseDown = false;
-  CGameField* m_board = nullptr;
+  // Owners, so that what the constructor made goes when a later step of it throws.
+  std::unique_ptr<CGameField> m_board;
   IStateChangeListener* m_changeListener = nullptr;
-  std::vector<CLevelInfo*> m_levels;
+  std::vector<std::unique_ptr<CLevelInfo>> m_levels;
   int m_currentLevel = 0;
   int m_levelCounter = 0;
   CStateRequests m_requests;  // state, pending state, change requested and due, fade, deferred calls
@@ -165,7 +169,7 @@ class CGame : public Quenlor::IInputHandler {
   // Deleted in the destructor before the dialog manager goes, both while the GUI system exists.
   std::unique_ptr<CGui> m_menu;
   CGamePanel m_panel;
-  CLoadingScreen* m_loadingScreen = nullptr;
+  std::unique_ptr<CLoadingScreen> m_loadingScreen;
   CPowerupChooseDialog m_powerupDialog;
   CAfterWinDialog m_afterWinDialog;
   CMiniGame m_miniGame;
@@ -174,14 +178,16 @@ class CGame : public Quenlor::IInputHandler {
   bool m_tooltipCheck = false;
   bool m_miniGameUnderWay = true;
   CComicsScreen* m_comicsScreen = nullptr;
-  CBubbleEmitter* m_bubbles = nullptr;
-  CPreSplash* m_preSplash = nullptr;
+  std::unique_ptr<CBubbleEmitter> m_bubbles;
+  std::unique_ptr<CPreSplash> m_preSplash;
   bool m_trunkAtBottom = false;
+  // Set by the level-won entry, which has already moved on: a level is left to play.
+  bool m_levelAhead = false;
   float m_idleTime = 0.0f;
-  CSprite* m_splash = nullptr;
+  std::unique_ptr<CSprite> m_splash;
   CMapEffect* m_mapEffect = nullptr;
   Quenlor::CNode* m_sceneRoot = nullptr;
-  Quenlor::CNode* m_plant = nullptr;
+  std::unique_ptr<Quenlor::CNode> m_plant;
 };
 
 // Runs the controller's frame from the pipeline; the second instance skips it.

@@ -19,11 +19,14 @@ ComboStep comboStep(int counter, bool matched, bool combo) {
 
 bool handleBoardEvent(CGameField& field, const GAME_EVENT& record, BoardEventResult& result) {
   switch (record.code) {
-    case GE_BOARD_SETTLED:
+    case GE_BOARD_SETTLED: {
       result.resolved = true;
       result.combo = false;
-      result.matched = field.resolveSwap(result.combo);
+      const ResolveAnswer answer = field.resolve(result.combo);
+      result.judged = answer != RESOLVE_PAIR_MOVING;
+      result.matched = answer == RESOLVE_MATCHED;
       return true;
+    }
     case GE_ITEM_DESTROYED: {
       auto* data = reinterpret_cast<EFFECT_DATA*>(record.argument);
       if (data) {

@@ -25,6 +25,9 @@ ComboStep comboStep(int counter, bool matched, bool combo);
 
 struct BoardEventResult {
   bool resolved = false;  // a GE_BOARD_SETTLED was resolved
+  // False when the player's pair still slid: the record judged nothing, the pair's own record
+  // comes once it rests.
+  bool judged = true;
   bool matched = false;
   bool combo = false;
   int32_t destroyedCount = 0;  // GE_ITEM_DESTROYED: the record's count

@@ -139,9 +139,7 @@ void CGame::handleMouseRelease() {
       break;
     }
     case GS_PREPARATION: m_powerupDialog.handleClick(); break;
-    case GS_WON:
-      setState(static_cast<size_t>(m_currentLevel + 1) < m_levels.size() ? GS_MAP : GS_FINAL_COMICS, 1.0f);
-      break;
+    case GS_WON: setState(m_levelAhead ? GS_MAP : GS_FINAL_COMICS, 1.0f); break;
     case GS_GAME_OVER: setState(GS_MENU, 1.0f); break;
     case GS_LOST: setState(GS_MINIGAME, 1.0f); break;
     case GS_FINAL_COMICS:

@@ -12,8 +12,10 @@
 #include "World/food.h"
 #include "gameevents.h"
 
-void CGame::onBoardSettled(bool matched, bool combo) {
-  const ComboStep step = comboStep(g_comboCounter, matched, combo);
+void CGame::onBoardSettled(bool judged, bool matched, bool combo) {
+  // Not judged: the player swapped once the board had come to rest, so the turn before is over
+  // as a resolve without a match would end it; the swap itself is judged by its own record.
+  const ComboStep step = comboStep(g_comboCounter, judged && matched, combo);
   g_comboCounter = step.counter;
   if (step.clearMark) m_board->setComboMark(false);
   if (step.sound > 0) {
@@ -21,6 +23,7 @@ void CGame::onBoardSettled(bool matched, bool combo) {
     CGameServices::getSingleton().playSound(name.c_str(), false, 1.0f);
   }
   if (step.setMark) m_board->setComboMark(true);
+  if (!judged) return;
   if (m_playerSwapped && matched) ++m_successfulSwaps;
   m_tooltipCheck = (!m_playerSwapped && matched) || combo;
   m_playerSwapped = false;
@@ -39,7 +42,7 @@ void CGame::processEvents() {
         if (CItemTooltips::getSingleton().isShowing()) break;
         BoardEventResult result;
         handleBoardEvent(*m_board, record, result);
-        onBoardSettled(result.matched, result.combo);
+        onBoardSettled(result.judged, result.matched, result.combo);
         break;
       }
       case GE_CHEST_OPENED: m_panel.startSlideMotions(); break;
@@ -54,6 +57,8 @@ void CGame::processEvents() {
           tooltips.getShownData(data);
           profile->setTooltipsData(data);
           profile->resetProgress();
+          // A level left for the menu keeps its words; the new game must not inherit them.
+          profile->clearSlots();
           saveStore();
         }
         setState(GS_LEVEL_COMICS, 1.0f);

@@ -122,8 +122,7 @@ void CGame::enterState(int state) {
       playStateMusic(state);
       m_menu->buildScreen();
       Quenlor::CTextureManager::Instance().DeleteTexture("splash.jpg");
-      delete m_loadingScreen;
-      m_loadingScreen = nullptr;
+      m_loadingScreen.reset();
       CFishManager& fish = CFishManager::getSingleton();
       fish.removeAll();
       fish.createSpecies(true, std::vector<int>(7, 1));
@@ -137,7 +136,9 @@ void CGame::enterState(int state) {
       m_board->Load(level->file);
       CSceneManager::getSingleton().reloadScene(level->scene.c_str());
       m_panel.resetLevel();
-      m_panel.setScore(0);
+      // Word 0 is 0 here unless the mini-game before the level scored: its points count for
+      // the level, so the counter shows them rather than dropping to 0 and jumping back.
+      m_panel.setScore(profile ? profile->getSlots()[0] : 0);
       m_panel.setPeriod(static_cast<float>(m_board->getLevel().getPeriod()));
       m_panel.resetPowerupFill();
       m_panel.resetShuffleFill();
@@ -145,8 +146,14 @@ void CGame::enterState(int state) {
       const int powerups = m_board->getLevel().getPowerups();
       m_panel.setHintsEnabled(powerups > 0);
       CItemTooltips& tooltips = CItemTooltips::getSingleton();
+      // A tooltip of the screen before (the mini-game's last one, or one about the last board)
+      // would open over this level.
+      tooltips.dismiss();
       if (profile && !profile->getTooltipsData().empty()) tooltips.setShownData(profile->getTooltipsData());
-      tooltips.showByNumber(0);
+      // The opening tooltip points at a move this board has (none when it has none).
+      std::vector<std::pair<CGameCell*, CGameCell*>> moves;
+      m_board->findPossibleMoves(moves);
+      tooltips.showForMove(moves.empty() ? nullptr : moves.front().first, moves.empty() ? nullptr : moves.front().second);
       const bool seen = profile && profile->getPowerupShowed();
       if (powerups == 0 || (powerups == 1 && seen)) {
         setState(GS_PLAY, 1.0f);
@@ -166,21 +173,23 @@ void CGame::enterState(int state) {
       const float period = m_board ? static_cast<float>(m_board->getLevel().getPeriod()) : 0.0f;
       const int timeBonus = static_cast<int>((1.0f - m_panel.getTimeFraction()) * period) * 10;
       m_afterWinDialog.setRise(m_currentLevel);
-      if (!profile) {
+      if (profile) {
+        int32_t* words = profile->getSlots();
+        words[2] += timeBonus;
+        profile->setInLevel(false);
+        m_afterWinDialog.show(profile->getScore(), words[0], words[1], words[2]);
+        profile->setScore(profile->getScore() + words[0] + words[1] + words[2]);
+      } else {
         m_afterWinDialog.show(0, 0, 0, timeBonus);
-        nextLevel();
-        break;
       }
-      int32_t* words = profile->getSlots();
-      words[2] += timeBonus;
-      profile->setInLevel(false);
-      m_afterWinDialog.show(profile->getScore(), words[0], words[1], words[2]);
-      profile->setScore(profile->getScore() + words[0] + words[1] + words[2]);
-      if (static_cast<size_t>(m_currentLevel) < m_levels.size() && nextLevel()) {
-        profile->setLevel(m_currentLevel - 1);
+      // The after-win click goes by this answer: the current level has already moved on.
+      m_levelAhead = nextLevel();
+      if (profile) {
+        if (m_levelAhead) profile->setLevel(m_currentLevel - 1);
+        // After every level, the last one too: nothing saves the score later.
         saveStore();
+        profile->clearSlots();
       }
-      profile->clearSlots();
       break;
     }
     case GS_GAME_OVER:
@@ -215,7 +224,7 @@ void CGame::enterState(int state) {
           m_miniGame.setup(Quenlor::CVector3(0.0f, 0.0f, 0.0f), mini.x, mini.y, mini.fish, mini.before, mini.after);
           m_panel.setPeriod(300.0f);
           m_panel.setClockRunning(false);
-          m_panel.setScore(0);
+          m_panel.setScore(profile ? profile->getSlots()[0] : 0);
           m_panel.setTitle(MINIGAME_SPECIES_NAMES[mini.fish]);
           CItemTooltips::getSingleton().queueByNumber(2);
           CItemTooltips::getSingleton().queueByNumber(3);

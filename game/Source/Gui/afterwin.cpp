@@ -5,6 +5,7 @@
 #include "Board/animation.h"
 #include "Board/item.h"
 #include "Sprites/sprite.h"
+#include "Sprites/spritevb.h"
 #include "digitcounter.h"
 #include "quenlor_random.h"
 #include "quenlor_timer.h"
@@ -56,12 +57,21 @@ void CAfterWinDialog::render() {
   m_background->updateAndDraw();
   for (CDigitCounter* counter : m_counters) {
     counter->update(Quenlor::CVector3(), true);
+    // A counter that added nothing shows its units' 0 beside its label, not a blank.
+    const size_t units = static_cast<size_t>(counter->getDigitCount() - 1);
+    if (counter->getValue() == 0 && !counter->isRolling())
+      counter->getWheel(units)->getSprite()->drawAt(counter->getWheelPosition(units));
     if (counter->isRolling()) break;
   }
   const float total = static_cast<float>(m_counters[4]->getValue() - m_riseBase);
   m_treasureY = -278.0f + 2.4f * static_cast<float>(m_rise) + 2.4f * total / static_cast<float>(m_riseDivisor);
   m_treasure->updateAndDrawAt(Quenlor::CVector3(-164, m_treasureY, 0));
+  // The falling items draw through the shared sprite sheets, which only the board empties and
+  // queues: no board runs on this screen, so the dialog does both.
+  CSpriteVBArray& sheets = CSpriteVBArray::getSingleton();
+  sheets.resetAll();
   m_generator.update();
+  sheets.queueAll();
   m_panel->updateAndDraw();
 }
 

@@ -36,6 +36,9 @@ void CDigitWheel::update(bool force) {
       m_position += step;
     }
   }
+  // The strip is drawn clamped, not repeated: past 10 its quad would show the strip's edge and
+  // no digit, so the position is kept within one turn.
+  if (m_position >= 10.0f) m_position = fmodT(m_position, 10.0f);
   m_TextureRect[0] = 0.0f;
   m_TextureRect[1] = 1.0f;
   m_TextureRect[2] = 1.0f - m_position / 10.0f;

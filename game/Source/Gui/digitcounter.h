@@ -1,6 +1,7 @@
 // Rolling digits: a row of wheels, each a vertical strip of the ten digits (0 at the bottom, 9 at
 // the top) of which one digit's height shows. A wheel always rolls upwards, ten digits per
-// second, and passes 9 -> 0 to reach a smaller digit.
+// second, and passes 9 -> 0 to reach a smaller digit; its position stays below 10 once it
+// has stepped.
 #pragma once
 #include <cstdint>
 #include <string>

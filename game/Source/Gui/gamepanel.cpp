@@ -22,8 +22,26 @@ using Quenlor::CVector3;
 
 namespace {
 
+// Where the pictures stand with the panel slid in. Each frame draws them at these places plus
+// the slide and swing; the sprites' own positions only remember the last frame.
 const CVector3 LEFT_CHAIN(-357.0f, 219.0f, 0.0f);
+const CVector3 LEFT_CHAIN_2(-283.0f, 219.0f, 0.0f);
 const CVector3 RIGHT_CHAIN(293.0f, 292.0f, 0.0f);
+const CVector3 RIGHT_CHAIN_2(348.0f, 292.0f, 0.0f);
+const CVector3 MENU_PLATE(-400.0f, 290.0f, 0.0f);
+const CVector3 LEFT_MAST(-400.0f, -300.0f, 0.0f);
+const CVector3 LEVEL_PLATE(400.0f, 300.0f, 0.0f);
+const CVector3 SCORE_PLATE(400.0f, 189.0f, 0.0f);
+const CVector3 TIME_SCALE(400.0f, 90.0f, 0.0f);
+const CVector3 RIGHT_MAST(400.0f, -300.0f, 0.0f);
+const CVector3 SCALE_CHAIN(404.0f, 125.0f, 0.0f);
+const CVector3 DEAD_LIGHT(-400.0f, -65.0f, 0.0f);
+// The hanging pictures at rest, from their motion's place: the frame around the shuffle button
+// and the beam its chains come from (top left corners, from the first motion); the level
+// plate's top right corner from the third motion, so that its caption stands in its middle.
+const CVector3 BONUS_PLATE(-396.0f, 164.0f, 0.0f);
+const CVector3 BEAM_PLATE(-396.0f, 222.0f, 0.0f);
+const CVector3 LEVEL_PLATE_HANG(107.0f, -8.0f, 0.0f);
 constexpr float SLIDE_SPEED = 150.0f;  // units per second
 constexpr float DEFAULT_PERIOD = 120.0f;
 
@@ -109,26 +127,26 @@ CGamePanel::CGamePanel()
   m_pCaption->setTextParsingEnabled(false);
   m_pRoot->addChild(m_pCaption);
 
-  m_pMenuPlate = picture("button_menu.dds", 0, CVector3(-400.0f, 290.0f, 0.0f));
+  m_pMenuPlate = picture("button_menu.dds", 0, MENU_PLATE);
   m_pPlate = picture("01.dds", 0);
-  m_pLeftMast = picture("machta.dds", 2, CVector3(-400.0f, -300.0f, 0.0f));
+  m_pLeftMast = picture("machta.dds", 2, LEFT_MAST);
   m_pChains1[0] = picture("chain-1.dds", 6, LEFT_CHAIN);
-  m_pChains1[1] = picture("chain-1.dds", 6, CVector3(-283.0f, 219.0f, 0.0f));
+  m_pChains1[1] = picture("chain-1.dds", 6, LEFT_CHAIN_2);
   m_pBonusPlate = picture("buttons-bonuses.dds", 0);
-  m_pLevelPlate = picture("name_level.dds", 1, CVector3(400.0f, 300.0f, 0.0f));
+  m_pLevelPlate = picture("name_level.dds", 1, LEVEL_PLATE);
   m_pChains3[0] = picture("chain-3.dds", 6, RIGHT_CHAIN);
-  m_pChains3[1] = picture("chain-3.dds", 6, CVector3(348.0f, 292.0f, 0.0f));
-  m_pScorePlate = picture("window-scores.dds", 1, CVector3(400.0f, 189.0f, 0.0f));
-  m_pTimeScale = picture("shkala.dds", 1, CVector3(400.0f, 90.0f, 0.0f));
-  m_pRightMast = picture("machta_right.dds", 3, CVector3(400.0f, -300.0f, 0.0f));
+  m_pChains3[1] = picture("chain-3.dds", 6, RIGHT_CHAIN_2);
+  m_pScorePlate = picture("window-scores.dds", 1, SCORE_PLATE);
+  m_pTimeScale = picture("shkala.dds", 1, TIME_SCALE);
+  m_pRightMast = picture("machta_right.dds", 3, RIGHT_MAST);
   m_pGears[0] = picture("gear.ifl", 4);
   m_pGears[1] = new CSprite("gear.ifl", 50.0f, 50.0f);
   m_pScaleChain = new CSprite("chain-2.dds", 0xFFFFFFFFu, false, true);
   m_pScaleChain->setAnchor(1);
-  m_pScaleChain->setPosition(CVector3(404.0f, 125.0f, 0.0f));
+  m_pScaleChain->setPosition(SCALE_CHAIN);
   m_pFrozenChain = new CSprite("chain_2_freez.ifl", 0x00000000u, true, false);
   m_pFrozenChain->setAnchor(1);
-  m_pFrozenChain->setPosition(CVector3(404.0f, 125.0f, 0.0f));
+  m_pFrozenChain->setPosition(SCALE_CHAIN);
 
   m_pShuffle = new CFillButton("button_shuffle-1.dds", "button_shuffle-2.dds", "button_shuffle-3.dds",
                                "button_shuffle-4.dds", 125.0f, 36.0f, "shufflefilled.ifl", true);
@@ -142,7 +160,7 @@ CGamePanel::CGamePanel()
   m_pPowerup->getWindow()->subscribeEvent(CEGUI::PushButton::EventClicked,
                                           CEGUI::Event::Subscriber(&CGamePanel::onPowerupClicked, this));
   m_pRoot->addChild(m_pPowerup->getWindow());
-  m_pDeadLight = picture("buttons-deadlight_L.dds", 0, CVector3(-400.0f, -65.0f, 0.0f));
+  m_pDeadLight = picture("buttons-deadlight_L.dds", 0, DEAD_LIGHT);
   m_pHeart = picture("heart_num.ifl", 4);
 
   m_pShuffleHint = new CHintManager::CItemRectArea("win_hint.png", true, CVector3(-385.0f, 133.0f, 0.0f),
@@ -164,7 +182,7 @@ CGamePanel::CGamePanel()
   m_pMessage->getOkButton()->subscribeEvent(CEGUI::PushButton::EventClicked,
                                             CEGUI::Event::Subscriber(&CGamePanel::onMessageOk, this));
   m_pRoot->addChild(m_pMessage->getRoot());
-  m_pScaleFreeze = picture("shkala_freez.ifl", 1, CVector3(400.0f, 90.0f, 0.0f));
+  m_pScaleFreeze = picture("shkala_freez.ifl", 1, TIME_SCALE);
   drawScale();
 }
 
@@ -274,32 +292,34 @@ void CGamePanel::render() {
   const float offset = static_cast<float>(getOffset());
   const CVector3 left(offset, 0.0f, 0.0f), right(-offset, 0.0f, 0.0f);
   m_pMenuButton->setPosition(pixelPosition(offset + 14.0f, 20.0f));
-  m_pLeftMast->drawAt(m_pLeftMast->getPosition() + left);
-  m_pMenuPlate->drawAt(m_pMenuPlate->getPosition() + left);
-  m_pDeadLight->drawAt(m_pDeadLight->getPosition() + left);
+  // The masts first: everything else hangs in front of them.
+  m_pLeftMast->drawAt(LEFT_MAST + left);
+  m_pRightMast->drawAt(RIGHT_MAST + right);
+  m_pMenuPlate->drawAt(MENU_PLATE + left);
+  m_pDeadLight->drawAt(DEAD_LIGHT + left);
 
   // The left group hangs from the first motion, the second chain from the second.
   const float swing1 = m_Motions[0].getPosition().x - m_Motions[0].getBase().x;
   const float swing2 = m_Motions[1].getPosition().x - m_Motions[1].getBase().x;
-  m_pChains1[0]->drawAt(m_pChains1[0]->getPosition() + left + CVector3(swing1, 0.0f, 0.0f));
-  m_pChains1[1]->drawAt(m_pChains1[1]->getPosition() + left + CVector3(swing2, 0.0f, 0.0f));
+  m_pChains1[0]->drawAt(LEFT_CHAIN + left + CVector3(swing1, 0.0f, 0.0f));
+  m_pChains1[1]->drawAt(LEFT_CHAIN_2 + left + CVector3(swing2, 0.0f, 0.0f));
   const CVector3 hang1 = m_Motions[0].getPosition() - LEFT_CHAIN;
-  m_pBonusPlate->drawAt(CVector3(-390.0f, 190.0f, 0.0f) + hang1);
-  m_pPlate->drawAt(CVector3(-380.0f, 60.0f, 0.0f) + hang1);
+  m_pBonusPlate->drawAt(BONUS_PLATE + hang1);
+  m_pPlate->drawAt(BEAM_PLATE + hang1);
 
   // The right group: the level plate hangs from the third motion, the caption follows it.
-  const CVector3 plate = m_Motions[2].getPosition() + CVector3(102.0f, 28.0f, 0.0f);
+  const CVector3 plate = m_Motions[2].getPosition() + LEVEL_PLATE_HANG;
   m_pLevelPlate->drawAt(plate);
   m_pCaption->setPosition(pixelPosition(plate.x + 265.0f, 325.0f - plate.y));
   const float swing3 = m_Motions[2].getPosition().x - m_Motions[2].getBase().x;
-  for (CSprite* chain : m_pChains3) chain->drawAt(chain->getPosition() + right + CVector3(swing3, 0.0f, 0.0f));
-  m_pRightMast->drawAt(m_pRightMast->getPosition() + right);
-  m_pScorePlate->drawAt(m_pScorePlate->getPosition() + right);
-  m_pTimeScale->drawAt(m_pTimeScale->getPosition() + right);
-  m_pScaleChain->drawAt(m_pScaleChain->getPosition() + right);
+  m_pChains3[0]->drawAt(RIGHT_CHAIN + right + CVector3(swing3, 0.0f, 0.0f));
+  m_pChains3[1]->drawAt(RIGHT_CHAIN_2 + right + CVector3(swing3, 0.0f, 0.0f));
+  m_pScorePlate->drawAt(SCORE_PLATE + right);
+  m_pTimeScale->drawAt(TIME_SCALE + right);
+  m_pScaleChain->drawAt(SCALE_CHAIN + right);
   if (m_freezeShown) {
-    m_pFrozenChain->drawAt(m_pFrozenChain->getPosition() + right);
-    m_pScaleFreeze->drawAt(m_pScaleFreeze->getPosition() + right);
+    m_pFrozenChain->drawAt(SCALE_CHAIN + right);
+    m_pScaleFreeze->drawAt(TIME_SCALE + right);
   }
   m_pGears[0]->drawAt(CVector3(318.0f, 110.0f, 0.0f) + right);
   m_pGears[1]->drawAt(CVector3(372.0f, 104.0f, 0.0f) + right);

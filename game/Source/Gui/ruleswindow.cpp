@@ -6,6 +6,7 @@
 #include "Board/item.h"
 #include "Services/xmllocale.h"
 #include "Sprites/sprite.h"
+#include "Sprites/spritevb.h"
 #include "quenlor_cegui.h"
 #include "quenlor_timer.h"
 
@@ -113,10 +114,15 @@ void CRulesWindow::render() {
     timer.reset(SWAP_PERIOD);
   }
   if (background) background->updateAndDraw();
+  // The items draw through the shared sprite sheets, which only the board empties and queues:
+  // no board runs behind the menu, so the window does both.
+  CSpriteVBArray& sheets = CSpriteVBArray::getSingleton();
+  sheets.resetAll();
   itemA->update(positionA);
   itemB->update(positionB);
   itemA->render(positionA);
   itemB->render(positionB);
+  sheets.queueAll();
   for (CSprite* sprite : sprites) sprite->updateAndDraw();
 }
 

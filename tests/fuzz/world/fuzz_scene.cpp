@@ -3,13 +3,11 @@
 // scene or the engine's exception; never a crash, a hang or a leak.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "World/sceneman.h"
+#include "fuzz_data_folder.h"
 #include "fuzz_engine.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_exception.h"
@@ -22,38 +20,20 @@
 
 namespace {
 
-std::string g_dir;
-std::string g_file;
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // The engine over the shared fake, once, and a data folder with the two models.
-void SetUpEngine() {
-  static bool done = [] {
-    fuzzsupport::StartEngine();
-    char folder[] = "/tmp/fuzz_scene.XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    const std::string dir = folder;
-    g_dir = dir;
-    std::atexit([] { std::filesystem::remove_all(g_dir); });
-    WriteFile(dir + "/turtle_path01.object", scenefuzz::PathModel());
-    WriteFile(dir + "/plant_004.object", scenefuzz::PlantModel());
-    g_file = dir + "/scene.xml";
-    WriteFile(g_file, "<root/>");  // known to the file system from now on; rewritten in place
-    Quenlor::CResourceManager::Instance().Init(dir.c_str(), true);
-    return true;
-  }();
-  (void)done;
+const fuzzsupport::DataFolder& SetUpEngine() {
+  return fuzzsupport::StartEngineWithData("fuzz_scene", [](const fuzzsupport::DataFolder& folder) {
+    folder.Write("turtle_path01.object", scenefuzz::PathModel());
+    folder.Write("plant_004.object", scenefuzz::PlantModel());
+    folder.Write("scene.xml", "<root/>");
+  });
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  SetUpEngine();
-  WriteFile(g_file, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+  SetUpEngine().Write("scene.xml", std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   if (data[0] % 2 == 0) {
     std::unique_ptr<Quenlor::CNode> tree(Quenlor::CObjectManager::Instance().LoadScene("scene.xml"));
     if (tree) tree->ProcessTree(Quenlor::CNode::PROCESS_ALL);

@@ -1,20 +1,15 @@
 // Writes the seeds of fuzz_scene into the folder given: the demo scene-graph files and level
 // scene behind selector 0 and 1, and a few small files of each kind.
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "fuzz_seeds.h"
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using fuzzsupport::ReadWhole;
 
 void Write(const std::string& folder, const std::string& name, char selector, const std::string& text) {
-  std::ofstream(folder + "/" + name, std::ios::binary) << selector << text;
+  fuzzsupport::WriteSeed(folder, name, std::string(1, selector) + text);
 }
 
 }  // namespace
@@ -23,9 +18,9 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::string out = argv[1];
   const std::string scenes = QUENLOR_DEMO_SCENES;
-  Write(out, "camera", 0, Read(scenes + "/camera.xml"));
-  Write(out, "aniscene", 0, Read(scenes + "/aniscene01.xml"));
-  Write(out, "level", 1, Read(scenes + "/scene01.xml"));
+  Write(out, "camera", 0, ReadWhole(scenes + "/camera.xml"));
+  Write(out, "aniscene", 0, ReadWhole(scenes + "/aniscene01.xml"));
+  Write(out, "level", 1, ReadWhole(scenes + "/scene01.xml"));
   Write(out, "special", 0,
         "<r name=\"R\" _11=\"1\" _22=\"1\" _33=\"1\" _44=\"1\"><node name=\"L\" cameras=\"a, b,\"><light color_r=\"1\" "
         "tdist=\"5\"/><camera/></node><node name=\"E\"><emitter TTL=\"1\" GenSpeed=\"2\" Objects=\"plant_004.object,\"/>"

@@ -122,7 +122,7 @@ void BoardHarness::DrainEvents() {
     handleBoardEvent(*field, record, result);
     if (result.resolved) {
       ++resolveCount;
-      if (keepEvents) resolves.push_back(HarnessResolve{frame, result.matched, result.combo});
+      if (keepEvents) resolves.push_back(HarnessResolve{frame, result.matched, result.combo, result.judged});
     }
     ++eventCounts[record.code];
     if (keepEvents) events.push_back(HarnessEvent{frame, record.code, record.argument});

@@ -48,6 +48,7 @@ struct HarnessResolve {
   int frame;
   bool matched;
   bool combo;
+  bool judged;  // false: the player's pair still slid, the record judged nothing
 };
 
 struct HarnessSound {

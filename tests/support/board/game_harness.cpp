@@ -16,6 +16,7 @@
 #include "level_notation.h"
 #include "ogg_tone.h"
 #include "platform/audio/audio_fake.h"
+#include "quenlor_camera.h"
 
 namespace testsupport {
 
@@ -53,6 +54,18 @@ void GameHarness::SetUp() {
   BoardFixture::SetUp();
   if (HasFatalFailure()) return;
   SetStep(50.0);
+  // The 2-D camera's matrices on the device, as a frame of the pipeline leaves them: a pixel
+  // given to the controller unprojects to its world point.
+  plat::Viewport viewport;
+  viewport.width = 800;
+  viewport.height = 600;
+  device().SetViewport(viewport);
+  Quenlor::CCamera camera;
+  camera.SetOrthographic(true);
+  camera.UpdateProjection();
+  const Quenlor::CMatrix identity(true);
+  device().SetTransform(plat::TS_VIEW, &identity.m[0][0]);
+  device().SetTransform(plat::TS_PROJECTION, &camera.GetProjection().m[0][0]);
   guiSystem.Start(true);
   guiSystem.StartFrontEnd(documents.path());
   CSettingsManager::getSingleton() = std::make_shared<CSettingsManager>();
@@ -148,20 +161,22 @@ bool GameHarness::RunUntilState(int state, int frameLimit) {
   return RunUntil([&] { return game->getState() == state && !game->isChangeRequested(); }, frameLimit);
 }
 
-void GameHarness::ClickMap() {
-  const int level = game->getCurrentLevel();
-  game->setState(CComicsManager::hasComics(level) && level >= 1 ? GS_LEVEL_COMICS : GS_MINIGAME, 1.0f);
+void GameHarness::Release() {
+  Quenlor::CInputEvent event;
+  event.type = Quenlor::INPUT_MOUSE;
+  event.mouse.x = 400;
+  event.mouse.y = 300;
+  event.mouse.action = Quenlor::MOUSE_LEFT_UP;
+  game->Handle(event);
 }
 
+void GameHarness::ClickMap() { Release(); }
+
 void GameHarness::ClickComics() {
-  // Through the whole comic: every picture is revealed by a click of its own.
-  CComicsScreen* screen = game->getComicsScreen();
-  for (int click = 0; screen && click < 100; ++click)
-    if (!screen->click()) break;
-  if (game->getState() == GS_FINAL_COMICS)
-    game->setState(GS_MENU, 1.0f);
-  else
-    game->setState(game->getCurrentLevel() < 1 ? GS_MAP : GS_MINIGAME, 1.0f);
+  // Through the whole comic: every picture is revealed by a release of its own, the one after
+  // the last moves on.
+  const int state = game->getState();
+  for (int click = 0; click < 100 && !game->isChangeRequested() && game->getState() == state; ++click) Release();
 }
 
 void GameHarness::NewGameToPreparation() {
@@ -181,10 +196,27 @@ void GameHarness::BootToPlay() {
   ASSERT_TRUE(RunUntilState(GS_PLAY));
 }
 
-void GameHarness::ClickAfterWin() {
-  game->setState(static_cast<size_t>(game->getCurrentLevel() + 1) < game->getLevels().size() ? GS_MAP
-                                                                                              : GS_FINAL_COMICS,
-                 1.0f);
+void GameHarness::ClickAfterWin() { Release(); }
+
+void GameHarness::Post(GameEventCode code, std::intptr_t argument) {
+  CGameServices::getSingleton().postEventRecord(GAME_EVENT(code, argument));
+}
+
+void GameHarness::BootToMenu() {
+  StartGame();
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+}
+
+void GameHarness::RunClockOut() {
+  CGamePanel& panel = game->getPanel();
+  panel.setPeriod(0.05f);
+  // Time given back for destroyed items runs off first; played time counts again after it.
+  for (int i = 0; i < 100 && panel.getTimeFraction() != 1.0f; ++i) {
+    if (panel.getTimeCredit() <= 0.0f) panel.addTime(1.0f);
+    Frame();
+    panel.updateClock();
+  }
+  ASSERT_EQ(panel.getTimeFraction(), 1.0f);
 }
 
 std::vector<std::string> GameHarness::TakeSounds() {

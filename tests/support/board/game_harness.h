@@ -5,9 +5,10 @@
 //
 // The harness stands in for the application where the controller needs it: the loading step of
 // state 1 (one job per frame, the progress handed to the loading screen, the menu requested once
-// the jobs are done and the fade has run out) and the input-driven requests (a click on the map,
-// on the comics, after a won level).
+// the jobs are done and the fade has run out) and the mouse releases that move the game on (on
+// the map, the comics, after a won level).
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "Game/game.h"
+#include "Services/game_event.h"
 #include "board_data.h"
 #include "gui_test_system.h"
 #include "temp_dir.h"
@@ -46,8 +48,10 @@ class GameHarness : public BoardFixture {
   // Frames until the state is entered and no change is pending.
   bool RunUntilState(int state, int frameLimit = 2000);
 
-  // The input-driven requests of the map, the comics (clicked through to the end) and the won
-  // level's dialog.
+  // A left-button release at the screen's centre, as the window delivers it to the controller.
+  void Release();
+  // The releases on the map, on the comics (clicked through to the end) and on the won level's
+  // dialog.
   void ClickMap();
   void ClickComics();
   void ClickAfterWin();
@@ -55,6 +59,13 @@ class GameHarness : public BoardFixture {
   void NewGameToPreparation();
   // Starts the controller and plays into the first level: menu, new game, the power-up chosen.
   void BootToPlay();
+
+  // A game event as its poster queues it.
+  void Post(GameEventCode code, std::intptr_t argument = 0);
+  // Starts the controller and runs it into the main menu.
+  void BootToMenu();
+  // Runs the panel's level clock out: a short period and time played, stepped by the clock.
+  void RunClockOut();
 
   // Every effect played since the last call (names), from the fake backend.
   std::vector<std::string> TakeSounds();

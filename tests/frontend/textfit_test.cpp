@@ -1,0 +1,219 @@
+// Every text of "locale.xml" in every box it can be shown in, measured as the GUI library lays
+// it out with the skin's real fonts and the scales the game draws at: the windows of the menus,
+// dialogs, comics and level screens as the game builds them, and the areas the game writes into
+// outside any window (tooltips, hints, captions), sized by the pictures of the demo data set.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <CEGUI/CEGUI.h>
+#include <tinyxml.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Game/comics.h"
+#include "Gui/gui.h"
+#include "Gui/mainmenuwindow.h"
+#include "Gui/messagebox.h"
+#include "Gui/messagewindow.h"
+#include "Gui/powerupdialog.h"
+#include "Gui/profiledialogs.h"
+#include "Gui/ruleswindow.h"
+#include "Gui/settingswindow.h"
+#include "Services/xmllocale.h"
+#include "gui_system_fixture.h"
+#include "quenlor_cegui.h"
+
+namespace {
+
+// Where a text is shown: its font, the box in screen pixels, the scale it is drawn at, and
+// whether its lines wrap at words.
+struct Box {
+  std::string where;
+  const CEGUI::Font* font = nullptr;
+  float width = 0.0f, height = 0.0f;
+  float scale = 1.0f;
+  bool wrap = false;
+};
+
+// The text's extent laid out as the game lays it out in that box, in screen pixels.
+CEGUI::Sizef Extent(const Box& box, const std::string& text) {
+  CEGUI::DefaultRenderedStringParser parser;
+  CEGUI::RenderedString rendered = parser.parse(Quenlor::ToGuiString(text), box.font, nullptr);
+  std::unique_ptr<CEGUI::FormattedRenderedString> formatted;
+  if (box.wrap)
+    formatted = std::make_unique<CEGUI::RenderedStringWordWrapper<CEGUI::CentredRenderedString>>(rendered);
+  else
+    formatted = std::make_unique<CEGUI::CentredRenderedString>(rendered);
+  formatted->format(nullptr, CEGUI::Sizef(box.width / box.scale, box.height / box.scale));
+  // The lines' glyphs: every line's spacing but the last line's, which needs only its glyphs'
+  // height (the spacing adds the gap to a next line).
+  const float lines = std::round(formatted->getVerticalExtent(nullptr) / box.font->getLineSpacing());
+  const float height = (lines - 1.0f) * box.font->getLineSpacing() + box.font->getFontHeight();
+  return CEGUI::Sizef(formatted->getHorizontalExtent(nullptr) * box.scale, height * box.scale);
+}
+
+bool Fits(const Box& box, const std::string& text, std::string& why) {
+  const CEGUI::Sizef extent = Extent(box, text);
+  std::ostringstream out;
+  out << "\"" << text << "\" in " << box.where << " (" << box.width << " x " << box.height << "): "
+      << extent.d_width << " x " << extent.d_height;
+  why = out.str();
+  return box.font && extent.d_width <= box.width && extent.d_height <= box.height;
+}
+
+// A window's text box: the whole window (the skin's text areas fill their windows), in its font;
+// static texts wrap when their formatting says so, button captions never.
+Box WindowBox(const std::string& where, const CEGUI::Window* window) {
+  Box box;
+  box.where = where;
+  box.font = window->getFont();
+  box.width = window->getPixelSize().d_width;
+  box.height = window->getPixelSize().d_height;
+  box.wrap = window->isPropertyPresent("HorzFormatting") &&
+             window->getProperty("HorzFormatting").find("WordWrap") != CEGUI::String::npos;
+  return box;
+}
+
+// The ids of the items of "locale.xml", read as the table reads them.
+std::vector<int> TableIds(const std::string& text) {
+  TiXmlDocument document;
+  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  std::vector<int> ids;
+  const TiXmlElement* root = document.FirstChildElement("root");
+  for (const TiXmlElement* item = root ? root->FirstChildElement("item") : nullptr; item;
+       item = item->NextSiblingElement("item"))
+    if (const char* id = item->Attribute("id")) ids.push_back(std::atoi(id));
+  return ids;
+}
+
+// A picture of the demo data set, by its size only.
+CEGUI::Sizef PictureSize(const std::string& name) {
+  int w = 0, h = 0, channels = 0;
+  const std::string path = std::string(QUENLOR_DEMO_STAGE) + "/" + name;
+  EXPECT_TRUE(stbi_info(path.c_str(), &w, &h, &channels)) << path;
+  return CEGUI::Sizef(static_cast<float>(w), static_cast<float>(h));
+}
+
+class TextFit : public testsupport::GuiSystemFixture {
+ protected:
+  void SetUp() override {
+    GuiSystemFixture::SetUp();
+    table = testsupport::ReadWhole(std::string(QUENLOR_DEMO_SOURCE) + "/locale.xml");
+    locale = std::make_unique<CXMLLocale>(table.c_str());
+    CXMLLocale::setSingleton(locale.get());
+    Store();
+    menu = std::make_unique<CGui>();
+    menu->buildScreen();
+    menu->init();
+  }
+  void TearDown() override {
+    menu.reset();
+    CXMLLocale::setSingleton(nullptr);
+    locale.reset();
+    GuiSystemFixture::TearDown();
+  }
+
+  CEGUI::Font* FontNamed(const char* name) { return &CEGUI::FontManager::getSingleton().get(name); }
+  CEGUI::Font* DefaultFont() { return CEGUI::System::getSingleton().getDefaultGUIContext().getDefaultFont(); }
+
+  // The ids of the text table with the boxes each is shown in.
+  std::map<int, std::vector<Box>> Boxes() {
+    std::map<int, std::vector<Box>> boxes;
+    CMainMenuWindow* main = menu->getMainMenu();
+    boxes[10].push_back(WindowBox("the main menu's player label", main->getLabel()));
+    boxes[11].push_back(WindowBox("the main menu's change-player button", main->getChangeProfileButton()));
+    Box entry = WindowBox("the profile list's entry", menu->getProfileChooser()->getList());
+    entry.width -= 14.0f;  // its frame and scroll bar
+    entry.wrap = false;
+    boxes[25].push_back(entry);
+    const Box message = WindowBox("a message box", menu->getQuitBox()->getTextWindow());
+    for (int id : {26, 27, 28, 29, 62}) boxes[id].push_back(message);
+    boxes[61].push_back(WindowBox("the rules' credits button", menu->getRules()->getCreditsButton()));
+
+    comics = std::make_unique<CComicsScreen>();
+    boxes[17].push_back(WindowBox("the comics' Skip button", comics->getSkipButton()));
+    boxes[18].push_back(WindowBox("the comics' Next button", comics->getOtherButton()));
+    powerups = std::make_unique<CPowerupChooseDialog>();
+    boxes[18].push_back(WindowBox("the power-up choice's button", powerups->getOkButton()));
+    messageWindow = std::make_unique<CMessageWindow>();
+    for (int id : {58, 59}) boxes[id].push_back(WindowBox("the level's message", messageWindow->getText()));
+
+    // Hints: the text window over the picture, less 33 across and 18 down, in its own font.
+    auto hint = [&](const std::string& where, const char* picture, CEGUI::Window* text) {
+      const CEGUI::Sizef size = PictureSize(picture);
+      Box box = WindowBox(where, text);
+      box.width = size.d_width - 33.0f;
+      box.height = size.d_height - 18.0f;
+      return box;
+    };
+    for (const CPowerupChooseDialog::CItem* item : powerups->getItems())
+      boxes[item->getHintText()].push_back(
+          hint("a power-up's hint", "powerup_hint.png", item->getHintArea()->getTextWindow()));
+    for (int id : {48, 49, 50, 51, 52})
+      boxes[id].push_back(hint("a panel hint", "win_hint.png", powerups->getItems().front()->getHintArea()->getTextWindow()));
+
+    // Tooltips: the default font at 0.6 in the picture less 30 on every side.
+    const CEGUI::Sizef tooltip = PictureSize("tooltip_bg.png");
+    const Box tip{"a tooltip", DefaultFont(), tooltip.d_width - 60.0f, tooltip.d_height - 60.0f, 0.6f, true};
+    for (int id : {35, 36, 37, 38, 39, 40, 42, 53, 54, 55, 56}) boxes[id].push_back(tip);
+    // The game's own lines: the power-up choice's caption and the map's call to go on.
+    boxes[57].push_back({"the power-up choice's caption", DefaultFont(), 400.0f, 120.0f, 0.6f, true});
+    boxes[30].push_back({"the map's line", FontNamed("Stylo"), 800.0f, 40.0f, 1.0f, false});
+    return boxes;
+  }
+
+  std::string table;
+  std::unique_ptr<CXMLLocale> locale;
+  std::unique_ptr<CGui> menu;
+  std::unique_ptr<CComicsScreen> comics;
+  std::unique_ptr<CPowerupChooseDialog> powerups;
+  std::unique_ptr<CMessageWindow> messageWindow;
+};
+
+TEST_F(TextFit, EveryTextOfTheTableFitsEveryBoxItIsShownIn) {
+  std::map<int, std::vector<Box>> boxes = Boxes();
+  // The window title has no box; the deletion question ends in a name of up to 8 letters.
+  const std::map<int, std::string> shownAs = {{26, std::string(CXMLLocale::getText(26)) + "WWWWWWWW?"}};
+  int checked = 0;
+  const std::vector<int> ids = TableIds(table);
+  ASSERT_FALSE(ids.empty());
+  for (int id : ids) {
+    if (id == 60) continue;
+    const std::string text = CXMLLocale::getText(id);
+    SCOPED_TRACE("text " + std::to_string(id));
+    const auto found = boxes.find(id);
+    if (found == boxes.end()) {
+      ADD_FAILURE() << "no box is known for text " << id << " \"" << text << "\"";
+      continue;
+    }
+    const auto named = shownAs.find(id);
+    for (const Box& box : found->second) {
+      std::string why;
+      EXPECT_TRUE(Fits(box, named == shownAs.end() ? text : named->second, why)) << why;
+      ++checked;
+    }
+  }
+  // The options' warning is the program's own text, shown in a message box too.
+  std::string why;
+  EXPECT_TRUE(Fits(boxes[62].front(), CSettingsWindow::WARNING_TEXT, why)) << why;
+  EXPECT_GT(checked, 30);
+}
+
+TEST_F(TextFit, TheMeasureSeesALineTooWideAndLinesTooMany) {
+  std::map<int, std::vector<Box>> boxes = Boxes();
+  const Box& button = boxes[17].front();
+  const Box& tip = boxes[35].front();
+  std::string why;
+  EXPECT_TRUE(Fits(button, "Skip", why)) << why;
+  EXPECT_FALSE(Fits(button, "Skip the whole story", why)) << why;
+  std::string many;
+  for (int i = 0; i < 30; ++i) many += "word ";
+  EXPECT_FALSE(Fits(tip, many, why)) << why;
+}
+
+}  // namespace
