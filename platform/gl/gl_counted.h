@@ -73,6 +73,7 @@
 #define glGetShaderiv(...) QUENLOR_COUNTED(glGetShaderiv(__VA_ARGS__))
 #define glGetString(...) QUENLOR_COUNTED(glGetString(__VA_ARGS__))
 #define glGetStringi(...) QUENLOR_COUNTED(glGetStringi(__VA_ARGS__))
+#define glGetCompressedTexImage(...) QUENLOR_COUNTED(glGetCompressedTexImage(__VA_ARGS__))
 #define glGetTexImage(...) QUENLOR_COUNTED(glGetTexImage(__VA_ARGS__))
 #define glGetUniformLocation(...) QUENLOR_COUNTED(glGetUniformLocation(__VA_ARGS__))
 #define glLinkProgram(...) QUENLOR_COUNTED(glLinkProgram(__VA_ARGS__))

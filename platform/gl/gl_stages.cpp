@@ -338,8 +338,9 @@ GlTextureStages::KnownAlpha GlTextureStages::FragmentAlpha(KnownAlpha diffuse) c
 DeviceResult GlTextureStages::SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) {
   if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
   if (texture) {
-    auto glTexture = dynamic_cast<const GlTexture*>(texture.get());
+    auto glTexture = dynamic_cast<GlTexture*>(texture.get());
     if (!glTexture || glTexture->GetCore() != m_pCore.get()) return DEVERR_INVALIDCALL;
+    glTexture->SendUnsentLevels();  // what a draw samples must be there
   }
   m_Textures[stage] = texture;
   if (stage < m_nUnits) m_nDirtyUnits |= 1u << stage;
