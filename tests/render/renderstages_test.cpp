@@ -218,12 +218,22 @@ TEST_F(StageTest, MultipleRenderTargetsSwitchedOffBindNothingAndHoldNoFrame) {
   restore.Execute();
   EXPECT_TRUE(Since(from).empty()) << "no target bound, none restored";
   EXPECT_FALSE(targets.HoldsFrame());
-  ASSERT_NE(targets.GetDeviceTexture(0), nullptr) << "kept for when the stage is switched on again";
+  EXPECT_EQ(targets.GetDeviceTexture(0), nullptr) << "no memory held while off";
+  EXPECT_EQ(targets.GetDepthSurface(), nullptr);
+  engine.renderSystem().RestoreLostDevice();
+  EXPECT_EQ(targets.GetDeviceTexture(0), nullptr) << "nor made again by a reset";
 
   targets.SetEnabled(true);
+  ASSERT_NE(targets.GetDeviceTexture(0), nullptr);
   targets.Execute();
   EXPECT_TRUE(targets.HoldsFrame());
+  // Switched off while bound: what it holds stays for the rest of the frame.
+  targets.SetEnabled(false);
   restore.Execute();
+  EXPECT_NE(targets.GetDeviceTexture(0), nullptr);
+  EXPECT_EQ(targets.GetTexture(0).GetCurrentFrame(), targets.GetDeviceTexture(0));
+  targets.Execute();
+  EXPECT_EQ(targets.GetDeviceTexture(0), nullptr) << "let go at the next frame";
 }
 
 TEST_F(StageTest, MultipleRenderTargetsAreRemadeAfterAResetThatTheyLetThrough) {

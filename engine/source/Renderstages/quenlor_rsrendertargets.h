@@ -2,8 +2,8 @@
 // the rest of the engine as the engine textures "<name>0", "<name>1", ..., and binds the first
 // one with its own depth buffer; CRSRestoreRenderTargets puts back what was bound before.
 // Whatever is drawn in between lands in "<name>0". The device textures are remade after every
-// device reset. A stage switched off binds nothing: the frame is then drawn where it would be
-// without it, and the pass costs nothing.
+// device reset. A stage switched off binds nothing and lets go of its device textures: the frame
+// is then drawn where it would be without it, and the pass costs nothing, memory included.
 #pragma once
 #include <memory>
 #include <string>
@@ -33,8 +33,9 @@ class CRSMultipleRenderTargets : public IRenderStage, public IOnLostDeviceNotify
   // when Execute bound nothing.
   void RestoreTargets();
 
-  // On unless switched off; takes effect at the next Execute.
-  void SetEnabled(bool enabled) { m_bEnabled = enabled; }
+  // On unless switched off; takes effect at the next Execute. Switched off (and not bound) it
+  // releases its resources; switched on again it makes them anew.
+  void SetEnabled(bool enabled);
   bool IsEnabled() const { return m_bEnabled; }
   // Whether the last Execute bound the targets: this frame's picture is in "<name>0".
   bool HoldsFrame() const { return m_bHoldsFrame; }
