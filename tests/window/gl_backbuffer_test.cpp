@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gl_fixture.h"
 #include "platform/fx_format.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/gl_system.h"
@@ -38,14 +39,7 @@ struct Device {
     desc.height = windowHeight;
     window = system->CreateWindow(desc);
     if (!window) return;
-    params.backBufferWidth = 800;
-    params.backBufferHeight = 600;
-    params.backBufferFormat = FMT_X8R8G8B8;
-    params.backBufferCount = 1;
-    params.deviceWindow = window.get();
-    params.windowed = true;
-    params.enableAutoDepthStencil = true;
-    params.autoDepthStencilFormat = FMT_D24S8;
+    params = testsupport::GlTestParams(window.get());
     system->CreateDevice(0, DEVTYPE_HAL, *window, 0, params, device);
     gl = dynamic_cast<gl::GlDevice*>(device.get());
   }
