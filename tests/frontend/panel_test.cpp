@@ -297,6 +297,23 @@ TEST_F(PanelTest, NoTimeGivenBackOnceTheTimeIsUp) {
   EXPECT_EQ(panel->getTimeFraction(), 1.0f);
 }
 
+TEST_F(PanelTest, ANewPeriodStartsAFreshClock) {
+  // The last level ends with time given back and a freeze running; neither reaches the next.
+  SetStep(100.0);
+  panel->setPeriod(10.0f);
+  panel->giveTime(40.0f);
+  panel->freeze(20.0f);
+  panel->setPeriod(10.0f);
+  EXPECT_EQ(panel->getTimeCredit(), 0.0f);
+  EXPECT_LE(panel->getFreezeTime(), 0.0f);
+  for (int i = 0; i < 20; ++i) {
+    Frame();
+    panel->addTime(0.1f);
+    panel->updateClock();
+  }
+  EXPECT_NEAR(panel->getTimeFraction(), 0.2f, 1e-4f);
+}
+
 TEST_F(PanelTest, FreezesAddUpAndStopBothDirections) {
   panel->setPeriod(10.0f);
   panel->freeze(2.0f);

@@ -397,6 +397,10 @@ void CGamePanel::setPeriod(float seconds) {
   m_period = seconds;
   m_timeFraction = 0.0f;
   m_clockRunning = true;
+  // A new period is a new level's clock: time given back or a freeze still running from the
+  // level before would otherwise carry into it.
+  m_timeCredit = 0.0f;
+  m_freeze = 0.0f;
 }
 
 void CGamePanel::resetLevel() {
