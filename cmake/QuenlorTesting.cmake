@@ -12,6 +12,8 @@
 #     [GL]                          needs a real GL context: built only with QUENLOR_GL; links SDL2
 #                                   and OpenGL, adds the gl label, the offscreen video driver and
 #                                   the gl lock
+#     [XVFB]                        as GL, but each case runs on an X server of its own with no
+#                                   window manager (tests/support/xvfb_run.sh), SDL's x11 driver
 #     [LONG]                        a long run: built only with QUENLOR_LONG_TESTS, label long
 #     [COST <n>]                    relative run time: ctest starts costly cases first, so a
 #                                   fresh tree (no timing history) does not end on them
@@ -75,14 +77,14 @@ function(quenlor_test_executable target)
 endfunction()
 
 function(quenlor_add_test target)
-  cmake_parse_arguments(Q "GL;LONG" "COST;TIMEOUT" "SOURCES;LABELS;LIBRARIES;DEFINITIONS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(Q "GL;XVFB;LONG" "COST;TIMEOUT" "SOURCES;LABELS;LIBRARIES;DEFINITIONS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   if(Q_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "quenlor_add_test(${target}): unknown arguments ${Q_UNPARSED_ARGUMENTS}")
   endif()
   if(NOT Q_SOURCES)
     message(FATAL_ERROR "quenlor_add_test(${target}): no SOURCES")
   endif()
-  if(Q_GL AND NOT QUENLOR_GL)
+  if((Q_GL OR Q_XVFB) AND NOT QUENLOR_GL)
     return()
   endif()
   if(Q_LONG AND NOT QUENLOR_LONG_TESTS)
@@ -99,12 +101,17 @@ function(quenlor_add_test target)
   if(Q_DEFINITIONS)
     target_compile_definitions(${target} PRIVATE ${Q_DEFINITIONS})
   endif()
-  if(Q_GL)
+  if(Q_GL OR Q_XVFB)
     target_link_libraries(${target} PRIVATE SDL2::SDL2 OpenGL::GL)
     target_compile_definitions(${target} PRIVATE GL_GLEXT_PROTOTYPES)
     list(APPEND labels gl)
-    list(APPEND env SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2)
     list(APPEND locks gl)
+  endif()
+  if(Q_GL)
+    list(APPEND env SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2)
+  elseif(Q_XVFB)
+    list(APPEND env SDL_VIDEODRIVER=x11 LP_NUM_THREADS=2)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/support/xvfb_run.sh)
   endif()
   if(Q_LONG)
     list(APPEND labels long)

@@ -1,6 +1,7 @@
 #include "platform/texture_loader.h"
 #include "platform/pixel_format.h"
 
+#include "platform/alpha_coverage.h"
 #include "platform/image.h"
 
 namespace plat {
@@ -14,9 +15,11 @@ bool Known(PixelFormat format) { return IsCompressed(format) || BytesPerPixel(fo
 
 DeviceResult CreateTextureFromFileInMemory(IDevice& device, const void* data, size_t size, int mipLevels,
                                            uint32_t usage, PixelFormat format, Pool pool,
-                                           std::shared_ptr<ITexture>& texture, std::string& error) {
+                                           std::shared_ptr<ITexture>& texture, std::string& error,
+                                           AlphaCoverage* coverage) {
   texture.reset();
   error.clear();
+  if (coverage) *coverage = AlphaCoverage();
   Image image;
   if (!DecodeImage(data, size, image, error)) return DEV_E_FAIL;
   const PixelFormat source = image.info.format;
@@ -73,6 +76,9 @@ DeviceResult CreateTextureFromFileInMemory(IDevice& device, const void* data, si
     argbWidth = desc.width;
     argbHeight = desc.height;
   }
+  if (coverage && width >= COVERAGE_MIN_SIDE && height >= COVERAGE_MIN_SIDE &&
+      !ComputeAlphaCoverage(image.levels[0], source, *coverage))
+    *coverage = AlphaCoverage();
   texture = std::move(made);
   return DEV_OK;
 }

@@ -9,12 +9,18 @@
 
 namespace plat {
 
+struct AlphaCoverage;
+
 // Makes a texture of the image's own size. `mipLevels` 0 or -1 asks for the full chain: a DDS
 // file's stored levels are used, the rest are made by halving. `format` 0 keeps the file's format (A8R8G8B8 for everything but DDS); a
 // texture the device rounds to another size gets a resampled image. On failure `error` holds
-// the reason for bad data and stays empty when the device refused.
+// the reason for bad data and stays empty when the device refused. With `coverage`, a picture
+// of at least COVERAGE_MIN_SIDE texels a side gets the coverage of its top level there (others
+// an empty one).
+constexpr uint32_t COVERAGE_MIN_SIDE = 256;
 DeviceResult CreateTextureFromFileInMemory(IDevice& device, const void* data, size_t size, int mipLevels,
                                            uint32_t usage, PixelFormat format, Pool pool,
-                                           std::shared_ptr<ITexture>& texture, std::string& error);
+                                           std::shared_ptr<ITexture>& texture, std::string& error,
+                                           AlphaCoverage* coverage = nullptr);
 
 }  // namespace plat

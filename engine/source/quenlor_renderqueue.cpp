@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <iterator>
 
 #include "quenlor_assert.h"
 #include "quenlor_baseeffect.h"
@@ -48,8 +49,15 @@ void CRenderQueue::CNoSortingContainer::Add(const CRenderItem& item) {
   if (CBaseEffect* effect = EffectOf(item)) m_Items.emplace_back(item, effect);
 }
 
-void CRenderQueue::CNoSortingContainer::Render() {
-  for (const auto& entry : m_Items) DrawItem(entry.first, entry.second);
+long CRenderQueue::CNoSortingContainer::LastHidingItem(const CMatrix& viewProjection) {
+  for (size_t i = m_Items.size(); i-- > 0;)
+    if (m_Items[i].first.pTarget->HidesWhatIsBehind(m_Items[i].first.dwMaterial, viewProjection))
+      return static_cast<long>(i);
+  return -1;
+}
+
+void CRenderQueue::CNoSortingContainer::RenderFrom(size_t first) {
+  for (size_t i = first; i < m_Items.size(); ++i) DrawItem(m_Items[i].first, m_Items[i].second);
 }
 
 void CRenderQueue::CDepthSortingContainer::Add(const CRenderItem& item) {
@@ -78,9 +86,29 @@ void CRenderQueue::CDepthSortingContainer::DrawRuns(Iterator begin, Iterator end
   current->End();
 }
 
-void CRenderQueue::CAscDepthSortingContainer::Render() { DrawRuns(m_Items.begin(), m_Items.end()); }
+template <class Iterator>
+long CRenderQueue::CDepthSortingContainer::LastHiding(Iterator begin, Iterator end, const CMatrix& viewProjection) {
+  long last = -1, position = 0;
+  for (Iterator it = begin; it != end; ++it, ++position)
+    if (it->second.first.pTarget->HidesWhatIsBehind(it->second.first.dwMaterial, viewProjection)) last = position;
+  return last;
+}
 
-void CRenderQueue::CDescDepthSortingContainer::Render() { DrawRuns(m_Items.rbegin(), m_Items.rend()); }
+long CRenderQueue::CAscDepthSortingContainer::LastHidingItem(const CMatrix& viewProjection) {
+  return LastHiding(m_Items.begin(), m_Items.end(), viewProjection);
+}
+
+void CRenderQueue::CAscDepthSortingContainer::RenderFrom(size_t first) {
+  DrawRuns(std::next(m_Items.begin(), static_cast<long>(std::min(first, m_Items.size()))), m_Items.end());
+}
+
+long CRenderQueue::CDescDepthSortingContainer::LastHidingItem(const CMatrix& viewProjection) {
+  return LastHiding(m_Items.rbegin(), m_Items.rend(), viewProjection);
+}
+
+void CRenderQueue::CDescDepthSortingContainer::RenderFrom(size_t first) {
+  DrawRuns(std::next(m_Items.rbegin(), static_cast<long>(std::min(first, m_Items.size()))), m_Items.rend());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Queue
@@ -168,7 +196,22 @@ void CRenderQueue::Add(const CRenderItem& item) {
 }
 
 void CRenderQueue::RenderContainers() {
-  for (auto& entry : m_Containers) entry.second.container->Render();
+  auto from = m_Containers.begin();
+  long first = 0;
+  if (m_pCamera) {
+    const CMatrix viewProjection = m_pCamera->GetView() * m_pCamera->GetProjection();
+    for (auto it = m_Containers.end(); it != m_Containers.begin();) {
+      --it;
+      const long hiding = it->second.container->LastHidingItem(viewProjection);
+      if (hiding >= 0) {
+        from = it;
+        first = hiding;
+        break;
+      }
+    }
+  }
+  for (auto it = from; it != m_Containers.end(); ++it)
+    it->second.container->RenderFrom(it == from ? static_cast<size_t>(first) : 0);
 }
 
 void CRenderQueue::ClearContainers() {
@@ -197,6 +240,11 @@ void CRenderQueue::ExecuteStages() {
 void CRenderQueue::SetCamera(unsigned nIndex) {
   QUENLOR_ASSERT(nIndex < m_Cameras.size());
   m_pCamera = m_Cameras[nIndex];
+}
+
+CCamera* CRenderQueue::GetCameraAt(size_t nIndex) const {
+  QUENLOR_ASSERT(nIndex < m_Cameras.size());
+  return m_Cameras[nIndex];
 }
 
 CCamera* CRenderQueue::GetCamera() const {

@@ -42,6 +42,13 @@ class IRenderQueueContainer {
   virtual void Render() = 0;
   // Forgets every item without drawing.
   virtual void Clear() = 0;
+  // The position, in the order Render draws them, of the last item that hides what is behind it
+  // (IRenderTarget::HidesWhatIsBehind); -1 when none does. Base: -1.
+  virtual long LastHidingItem(const CMatrix& /*viewProjection*/) { return -1; }
+  // Draws the items from position `first` of the drawing order on. Base: Render, from 0 only.
+  virtual void RenderFrom(size_t first) {
+    if (first == 0) Render();
+  }
 };
 
 class CRenderQueue {
@@ -50,8 +57,10 @@ class CRenderQueue {
   class CNoSortingContainer : public IRenderQueueContainer {
    public:
     void Add(const CRenderItem& item) override;
-    void Render() override;
+    void Render() override { RenderFrom(0); }
     void Clear() override { m_Items.clear(); }
+    long LastHidingItem(const CMatrix& viewProjection) override;
+    void RenderFrom(size_t first) override;
 
    private:
     std::vector<std::pair<CRenderItem, CBaseEffect*>> m_Items;
@@ -70,6 +79,8 @@ class CRenderQueue {
     using CItems = std::multimap<float, std::pair<CRenderItem, CBaseEffect*>>;
     template <class Iterator>
     static void DrawRuns(Iterator begin, Iterator end);
+    template <class Iterator>
+    static long LastHiding(Iterator begin, Iterator end, const CMatrix& viewProjection);
     CItems m_Items;
 
    private:
@@ -80,14 +91,18 @@ class CRenderQueue {
   class CAscDepthSortingContainer : public CDepthSortingContainer {
    public:
     using CDepthSortingContainer::CDepthSortingContainer;
-    void Render() override;
+    void Render() override { RenderFrom(0); }
+    long LastHidingItem(const CMatrix& viewProjection) override;
+    void RenderFrom(size_t first) override;
   };
 
   // "descsort", priority 300: farthest first; equal distances in reverse order of adding.
   class CDescDepthSortingContainer : public CDepthSortingContainer {
    public:
     using CDepthSortingContainer::CDepthSortingContainer;
-    void Render() override;
+    void Render() override { RenderFrom(0); }
+    long LastHidingItem(const CMatrix& viewProjection) override;
+    void RenderFrom(size_t first) override;
   };
 
   // Registers the three containers and makes the default effect (CreateDefaultEffect), owned
@@ -119,7 +134,9 @@ class CRenderQueue {
   void Add(const CRenderItem& item);
   // Not owned; null stops recording.
   void SetRecorder(IRenderRecorder* recorder) { m_pRecorder = recorder; }
-  // Every container in ascending priority; clearing also empties the light list.
+  // Every container in ascending priority; clearing also empties the light list. With a current
+  // camera, what lies before the last item that hides what is behind it (in the order of
+  // drawing) is left out: it would not show.
   void RenderContainers();
   void ClearContainers();
 
@@ -136,6 +153,8 @@ class CRenderQueue {
   CCamera* GetCamera() const;
   bool HasCamera() const { return m_pCamera != nullptr; }
   size_t GetCameraCount() const { return m_Cameras.size(); }
+  // Asserts "nIndex < m_Cameras.size()".
+  CCamera* GetCameraAt(size_t nIndex) const;
 
   // For this frame: ClearContainers empties the list.
   void AddLight(CNode* light) { m_Lights.push_back(light); }

@@ -27,6 +27,11 @@ class IRenderTarget {
 
   // The material whose effect decides the container; null when there is none.
   virtual CMaterial* GetMaterial(uint32_t /*dwMaterial*/) { return nullptr; }
+
+  // Whether drawing this material, seen through `viewProjection`, covers the whole target with
+  // opaque pixels whatever lies there or at what depth: nothing drawn into the target before it
+  // would show. Base: false.
+  virtual bool HidesWhatIsBehind(uint32_t /*dwMaterial*/, const CMatrix& /*viewProjection*/) { return false; }
 };
 
 // One target (not owned) and one of its material indices, queued by value.

@@ -62,13 +62,13 @@ uint32_t CTexture::GetSurfaceHeight() const {
 }
 
 std::shared_ptr<plat::ITexture> CTexture::MakeFrame(const void* data, unsigned size, int mipLevels,
-                                                    plat::PixelFormat format) {
+                                                    plat::PixelFormat format, plat::AlphaCoverage* coverage) {
   plat::IDevice* device = Device();
   if (!device) ThrowLoad(m_strName, CD3D9RenderSystem::GetErrorText(plat::DEVERR_INVALIDCALL));
   std::shared_ptr<plat::ITexture> frame;
   std::string error;
   plat::DeviceResult result = plat::CreateTextureFromFileInMemory(*device, data, size, mipLevels, plat::USAGE_NONE,
-                                                                  format, plat::POOL_MANAGED, frame, error);
+                                                                  format, plat::POOL_MANAGED, frame, error, coverage);
   if (result != plat::DEV_OK) ThrowLoad(m_strName, error.empty() ? CD3D9RenderSystem::GetErrorText(result) : error);
   return frame;
 }
@@ -90,7 +90,9 @@ void CTexture::Load(unsigned /*width*/, unsigned /*height*/, int mipLevels, plat
       if (!plat::ReadImageInfo(data, size, info, error)) ThrowLoad(m_strName, error);
       m_nWidth = info.width;
       m_nHeight = info.height;
-      m_Frames.push_back(MakeFrame(data, size, mipLevels, format));
+      auto coverage = std::make_unique<plat::AlphaCoverage>();
+      m_Frames.push_back(MakeFrame(data, size, mipLevels, format, coverage.get()));
+      if (coverage->columns > 0) m_pCoverage = std::move(coverage);
     } else {
       CImageList list = ParseImageList(static_cast<const char*>(data), size);
       m_fFPS = list.fps;
@@ -164,6 +166,7 @@ void CTexture::LoadFromRawBuffer(const void* pixels, unsigned size, unsigned wid
   texture->UnlockRect(0);
 
   m_Frames.clear();
+  m_pCoverage.reset();
   m_Frames.push_back(std::move(texture));
   m_nWidth = width;
   m_nHeight = height;

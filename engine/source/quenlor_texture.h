@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/alpha_coverage.h"
 #include "platform/graphics.h"
 #include "quenlor_resource.h"
 
@@ -43,18 +44,23 @@ class CTexture : public CResource {
   uint32_t GetSurfaceWidth() const;
   uint32_t GetSurfaceHeight() const;
 
+  // Where a single picture of at least plat::COVERAGE_MIN_SIDE texels a side shows anything
+  // (plat::AlphaCoverage); null for image lists, smaller pictures and made textures.
+  const plat::AlphaCoverage* GetCoverage() const { return m_pCoverage.get(); }
+
   bool GetReleaseOnLoss() const { return m_bReleaseOnLoss; }
   void SetReleaseOnLoss(bool release) { m_bReleaseOnLoss = release; }
 
  private:
   std::shared_ptr<plat::ITexture> MakeFrame(const void* data, unsigned size, int mipLevels,
-                                            plat::PixelFormat format);
+                                            plat::PixelFormat format, plat::AlphaCoverage* coverage = nullptr);
 
   uint32_t m_nWidth = 0;
   uint32_t m_nHeight = 0;
   float m_fFPS = 10.0f;
   bool m_bReleaseOnLoss = false;
   std::vector<std::shared_ptr<plat::ITexture>> m_Frames;
+  std::unique_ptr<plat::AlphaCoverage> m_pCoverage;
 };
 
 // An image list's text: "#<rate>" as the very first word (a rate that is not a number above 0

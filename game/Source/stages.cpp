@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "Game/game.h"
+#include "Gui/gui.h"
 #include "Renderstages/quenlor_rsannotation.h"
 #include "Renderstages/quenlor_rsbasic.h"
 #include "Renderstages/quenlor_rsrendertargets.h"
@@ -14,6 +15,7 @@
 #include "World/sceneman.h"
 #include "platform/vertex_format.h"
 #include "quenlor_baseeffect.h"
+#include "quenlor_camera.h"
 #include "quenlor_cegui.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_d3d9renderwindow.h"
@@ -88,17 +90,31 @@ void CRSScreenQuadChild::buildVertices(float width, float height, const Zoom& zo
   out[3] = {w + 0.5f, 0.0f, 0.0f, 1.0f, a1 * U + U, b0 * V};
 }
 
-CRSScreenQuadChild::CRSScreenQuadChild(Quenlor::CBaseEffect* effect, const Quenlor::CTextureInstance& texture)
-    : CRSScreenQuad(effect, texture) {}
+CRSScreenQuadChild::CRSScreenQuadChild(Quenlor::CBaseEffect* effect, const Quenlor::CTextureInstance& texture,
+                                       Quenlor::CRSMultipleRenderTargets* targets)
+    : CRSScreenQuad(effect, texture), m_targets(targets) {
+  if (m_targets) m_targets->SetEnabled(false);
+}
 
 void CRSScreenQuadChild::start(const Quenlor::CVector3& spot) {
   m_zoom.startSeconds = static_cast<float>(Quenlor::CTimer::Instance().GetTime() / 1000.0);
   m_zoom.spotX = spot.x;
   m_zoom.spotY = spot.y;
   m_zoom.active = true;
+  // From the next frame on; this one, drawn straight, shows the zoom's start: the whole picture.
+  if (m_targets) m_targets->SetEnabled(true);
 }
 
-void CRSScreenQuadChild::stop() { m_zoom.active = false; }
+void CRSScreenQuadChild::stop() {
+  m_zoom.active = false;
+  // A frame already going into the targets is still shown, whole.
+  if (m_targets) m_targets->SetEnabled(false);
+}
+
+void CRSScreenQuadChild::Execute() {
+  if (m_targets && !m_targets->HoldsFrame()) return;
+  CRSScreenQuad::Execute();
+}
 
 plat::DeviceResult CRSScreenQuadChild::Render(uint32_t) {
   Quenlor::CD3D9RenderSystem& renderSystem = Quenlor::CD3D9RenderSystem::Instance();
@@ -115,6 +131,22 @@ plat::DeviceResult CRSScreenQuadChild::Render(uint32_t) {
 
 // --- the pipeline ---
 
+namespace {
+
+// Whether the game's flow, later in this frame, covers everything drawn before it with an opaque
+// picture: the main menu's background, in a menu that stays this frame (a change that is due
+// comes in the flow, before anything is drawn), over the 2-D camera (index 1).
+bool flowCoversEarlierLayers(CGame* game) {
+  if (!game || game->getState() != GS_MENU || game->getRequests().isChangeDue()) return false;
+  const CSprite* background = game->getMenu().getBackground();
+  const std::shared_ptr<Quenlor::CRenderQueue>& queue = Quenlor::getCurrentRenderQueue();
+  if (!background || !queue || queue->GetCameraCount() < 2) return false;
+  const Quenlor::CCamera* camera = queue->GetCameraAt(1);
+  return background->hidesWhatIsBehind(camera->GetView() * camera->GetProjection());
+}
+
+}  // namespace
+
 void addGameRenderStages(Quenlor::CRenderQueue& queue, CGame* game, Quenlor::CNode* sceneRoot,
                          Quenlor::CCEGUIRenderer* guiRenderer, CFadeRenderStage** fadeStage,
                          CRSScreenQuadChild** screenQuad) {
@@ -129,17 +161,23 @@ void addGameRenderStages(Quenlor::CRenderQueue& queue, CGame* game, Quenlor::CNo
   add(new CRSClear(0xFF000000u, true, 1.0f, true));          // 2
   add(new CRSSetCamera(1));                                  // 3
   add(new CRSSetCameraMatrices);                             // 4
+  // The layers drawn before the game's flow are left out while the flow covers them.
+  auto beforeFlow = [game] {
+    auto* stage = new CRSRenderTargets;
+    stage->SetHiddenWhen([game] { return flowCoversEarlierLayers(game); });
+    return stage;
+  };
   add(new CSceneLoaderRenderStage);                          // 5
-  add(new CRSRenderTargets);                                 // 6
+  add(beforeFlow());                                         // 6
   add(new CRSClearTargets);                                  // 7
   add(new CRSSetCamera(0));                                  // 8
   add(new CRSSetCameraMatrices);                             // 9
   add(new CAnimalRenderStage);                               // 10
-  add(new CRSRenderTargets);                                 // 11
+  add(beforeFlow());                                         // 11
   add(new CRSClearTargets);                                  // 12
   add(new CRSClear(0xFF000000u, false, 1.0f, true));         // 13
   add(new CRSProcessTree(sceneRoot, 7));                     // 14
-  add(new CRSRenderTargets);                                 // 15
+  add(beforeFlow());                                         // 15
   add(new CRSSetCamera(1));                                  // 16
   add(new CRSSetCameraMatrices);                             // 17
   add(new CRSClearTargets);                                  // 18
@@ -159,7 +197,7 @@ void addGameRenderStages(Quenlor::CRenderQueue& queue, CGame* game, Quenlor::CNo
   add(new CRSClearTargets);                                  // 29
   add(new CRSRestoreRenderTargets(targets));                 // 30
   add(new CRSClear(0xFF000000u, false, 1.0f, true));         // 31
-  auto* quad = new CRSScreenQuadChild(queue.GetEffect("TranspNoLight.fx", true), targets->GetTexture(0));
+  auto* quad = new CRSScreenQuadChild(queue.GetEffect("TranspNoLight.fx", true), targets->GetTexture(0), targets);
   add(quad);                                                 // 32
   if (fadeStage) *fadeStage = fade;
   if (screenQuad) *screenQuad = quad;

@@ -17,6 +17,7 @@ class CSprite;
 namespace Quenlor {
 
 class CCEGUIRenderer;
+class CRSMultipleRenderTargets;
 class CFadeMeshNode;
 class CRenderQueue;
 
@@ -68,7 +69,9 @@ class CAnimalRenderStage : public Quenlor::IRenderStage {
   void Execute() override;
 };
 
-// The offscreen picture over the back buffer; the map zooms into a spot of it.
+// The offscreen picture over the back buffer; the map zooms into a spot of it. Only the zoom
+// needs the offscreen pass: with its render-target stage given, the stage is switched on while
+// a zoom runs, and frames without it are drawn straight into the back buffer with no quad.
 class CRSScreenQuadChild : public Quenlor::CRSScreenQuad, public CMapEffect {
  public:
   struct Vertex {
@@ -86,16 +89,21 @@ class CRSScreenQuadChild : public Quenlor::CRSScreenQuad, public CMapEffect {
   // rectangle around the spot while a zoom runs.
   static void buildVertices(float width, float height, const Zoom& zoom, float nowSeconds, Vertex out[4]);
 
-  CRSScreenQuadChild(Quenlor::CBaseEffect* effect, const Quenlor::CTextureInstance& texture);
+  // `targets` (not owned) draws the frames the quad shows; null: the quad draws every frame.
+  CRSScreenQuadChild(Quenlor::CBaseEffect* effect, const Quenlor::CTextureInstance& texture,
+                     Quenlor::CRSMultipleRenderTargets* targets = nullptr);
 
   void start(const Quenlor::CVector3& spot) override;
   void stop() override;
   const Zoom& getZoom() const { return m_zoom; }
 
+  // Draws the quad when this frame went into the targets.
+  void Execute() override;
   plat::DeviceResult Render(uint32_t dwMaterial) override;
 
  private:
   Zoom m_zoom;
+  Quenlor::CRSMultipleRenderTargets* m_targets;
 };
 
 // Replaces the queue's stages with the game's 32 (owned by the queue). The render window must

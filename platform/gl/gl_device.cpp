@@ -72,94 +72,6 @@ void Enable(GLenum capability, bool on) {
 
 }  // namespace
 
-// ---- GlCore ----
-
-std::shared_ptr<GlCore> GlCore::Create(std::shared_ptr<SdlWindowHandle> window) {
-  SDL_GLContext context = SDL_GL_CreateContext(window->window);
-  if (!context) return nullptr;
-  std::shared_ptr<GlCore> core(new GlCore(std::move(window)));
-  core->m_pContext = context;
-  core->MakeCurrent();
-
-  GLint major = 0, minor = 0;
-  glGetIntegerv(GL_MAJOR_VERSION, &major);
-  glGetIntegerv(GL_MINOR_VERSION, &minor);
-  bool clipControl = major > 4 || (major == 4 && minor >= 5) || SDL_GL_ExtensionSupported("GL_ARB_clip_control");
-  if (major < 3 || !clipControl) return nullptr;  // the destructor deletes the context
-
-  // The loop has no frame cap; presenting never waits for the display.
-  SDL_GL_SetSwapInterval(0);
-  glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-  return core;
-}
-
-GlCore::~GlCore() {
-  if (!m_pContext) return;
-  MakeCurrent();
-  DeleteBackBuffer();
-  SDL_GL_MakeCurrent(m_pWindow->window, nullptr);
-  SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_pContext));
-}
-
-void GlCore::MakeCurrent() {
-  if (SDL_GL_GetCurrentContext() != m_pContext)
-    SDL_GL_MakeCurrent(m_pWindow->window, static_cast<SDL_GLContext>(m_pContext));
-}
-
-void GlCore::DeleteBackBuffer() {
-  if (m_nFramebuffer) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &m_nFramebuffer);
-  }
-  if (m_nColour) glDeleteRenderbuffers(1, &m_nColour);
-  if (m_nDepthStencil) glDeleteRenderbuffers(1, &m_nDepthStencil);
-  m_nFramebuffer = m_nColour = m_nDepthStencil = 0;
-}
-
-bool GlCore::BuildBackBuffer(const PresentParameters& params) {
-  MakeCurrent();
-  PresentParameters resolved = params;
-  if (resolved.backBufferWidth == 0 || resolved.backBufferHeight == 0) {
-    // As the devices the engine was written for: no size means the window's.
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(m_pWindow->window, &width, &height);
-    resolved.backBufferWidth = static_cast<unsigned>(std::max(width, 1));
-    resolved.backBufferHeight = static_cast<unsigned>(std::max(height, 1));
-  }
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
-  if (resolved.backBufferWidth > static_cast<unsigned>(maxSize) ||
-      resolved.backBufferHeight > static_cast<unsigned>(maxSize))
-    return false;
-
-  DeleteBackBuffer();
-  GLsizei width = static_cast<GLsizei>(resolved.backBufferWidth);
-  GLsizei height = static_cast<GLsizei>(resolved.backBufferHeight);
-  glGenFramebuffers(1, &m_nFramebuffer);
-  glGenRenderbuffers(1, &m_nColour);
-  glGenRenderbuffers(1, &m_nDepthStencil);
-  glBindRenderbuffer(GL_RENDERBUFFER, m_nColour);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, m_nDepthStencil);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, 0);
-  glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_nColour);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_nDepthStencil);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    DeleteBackBuffer();
-    return false;
-  }
-  glDrawBuffer(GL_COLOR_ATTACHMENT0);
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
-
-  m_Params = resolved;
-  ++m_nGeneration;
-  m_pWindow->backBufferWidth = resolved.backBufferWidth;
-  m_pWindow->backBufferHeight = resolved.backBufferHeight;
-  return true;
-}
-
 // ---- GlDevice ----
 
 GlDevice::GlDevice(std::shared_ptr<GlCore> core) : m_pCore(std::move(core)), m_Stages(m_pCore) {
@@ -193,6 +105,7 @@ DeviceResult GlDevice::BeginScene() {
 DeviceResult GlDevice::EndScene() {
   if (!m_bInScene) return DEVERR_INVALIDCALL;
   m_bInScene = false;
+  EndSkinning();
   SyncState(true);
   return DEV_OK;
 }
@@ -202,22 +115,24 @@ DeviceResult GlDevice::Present() {
   SDL_Window* window = m_pCore->GetWindow().window;
   const PresentParameters& params = m_pCore->GetParams();
   int windowWidth = 0, windowHeight = 0;
-  SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
-  Letterbox box = FitLetterbox(params.backBufferWidth, params.backBufferHeight, static_cast<unsigned>(windowWidth),
-                               static_cast<unsigned>(windowHeight));
+  DrawableSize(window, windowWidth, windowHeight);
 
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_pCore->GetBackBufferFramebuffer());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  // The window's row 0 is its bottom row: the blit turns the picture upright.
-  bool sameSize = box.width == params.backBufferWidth && box.height == params.backBufferHeight;
-  glBlitFramebuffer(0, 0, static_cast<GLint>(params.backBufferWidth), static_cast<GLint>(params.backBufferHeight),
-                    box.x, windowHeight - box.y, box.x + static_cast<GLint>(box.width),
-                    windowHeight - box.y - static_cast<GLint>(box.height), GL_COLOR_BUFFER_BIT,
-                    sameSize ? GL_NEAREST : GL_LINEAR);
+  if (!m_pCore->IsDirect()) {
+    // Ours: drawn into the window, whose row 0 is its bottom row, so the blit turns it upright.
+    Letterbox box = FitLetterbox(params.backBufferWidth, params.backBufferHeight, static_cast<unsigned>(windowWidth),
+                                 static_cast<unsigned>(windowHeight));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_pCore->GetBackBufferFramebuffer());
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    bool sameSize = box.width == params.backBufferWidth && box.height == params.backBufferHeight;
+    glBlitFramebuffer(0, 0, static_cast<GLint>(params.backBufferWidth), static_cast<GLint>(params.backBufferHeight),
+                      box.x, windowHeight - box.y, box.x + static_cast<GLint>(box.width),
+                      windowHeight - box.y - static_cast<GLint>(box.height), GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
+  }
 
   if (m_bCapture) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -236,6 +151,8 @@ DeviceResult GlDevice::Present() {
   }
 
   SDL_GL_SwapWindow(window);
+  // The next frame goes where the window now allows: straight in, or through our framebuffer.
+  m_pCore->FollowWindow();
   BindTarget();
   ApplyViewport();
   return DEV_OK;
@@ -267,19 +184,26 @@ DeviceResult GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t fla
     glClearStencil(static_cast<GLint>(stencil));
     glStencilMask(0xFFFFFFFFu);
     mask |= GL_STENCIL_BUFFER_BIT;
+  } else if (flags & CLEAR_ZBUFFER) {
+    // GL runs no stencil test here, so no draw ever sees the stencil: cleared with the depth (to
+    // the value last told), a packed depth-stencil buffer is cleared whole instead of texel by
+    // texel around the stencil's bits.
+    mask |= GL_STENCIL_BUFFER_BIT;
   }
   if (mask != 0) {
     // Only the viewport, or the rectangles within it, are cleared.
     glEnable(GL_SCISSOR_TEST);
     if (rectCount == 0) {
-      glScissor(static_cast<GLint>(m_Viewport.x), static_cast<GLint>(m_Viewport.y),
+      glScissor(static_cast<GLint>(m_Viewport.x),
+                GlRow(static_cast<int>(m_Viewport.y), static_cast<int>(m_Viewport.height)),
                 static_cast<GLsizei>(m_Viewport.width), static_cast<GLsizei>(m_Viewport.height));
       glClear(mask);
     }
     for (uint32_t i = 0; i < rectCount; ++i) {
       Rect clipped;
       if (!ClipToViewport(rects[i], m_Viewport, clipped)) continue;
-      glScissor(clipped.x1, clipped.y1, clipped.x2 - clipped.x1, clipped.y2 - clipped.y1);
+      glScissor(clipped.x1, GlRow(clipped.y1, clipped.y2 - clipped.y1), clipped.x2 - clipped.x1,
+                clipped.y2 - clipped.y1);
       glClear(mask);
     }
     glDisable(GL_SCISSOR_TEST);
@@ -341,7 +265,7 @@ void GlDevice::NoteGlState(uint32_t state, uint32_t value) {
   m_GlKnown[state] = true;
 }
 
-void GlDevice::SyncRenderStates(bool pretransformed) {
+void GlDevice::SyncRenderStates(bool pretransformed, bool blendOff) {
   const unsigned count = m_nDirty;
   m_nDirty = 0;
   for (unsigned i = 0; i < count; ++i) {
@@ -351,7 +275,11 @@ void GlDevice::SyncRenderStates(bool pretransformed) {
       MarkRenderState(state);  // off for this draw; the device's value waits for the next
       continue;
     }
-    const uint32_t value = m_RenderStates.Get(state);
+    uint32_t value = m_RenderStates.Get(state);
+    if (blendOff && state == fx::RS_ALPHABLENDENABLE) {
+      value = 0;
+      MarkRenderState(state);  // the told value waits for the next draw that blends
+    }
     if (GlHolds(state, value)) continue;
     ApplyRenderState(state, value);
     NoteGlState(state, value);
@@ -473,7 +401,9 @@ void GlDevice::ApplyDefaults() {
   m_bTransformsDirty = false;
   m_bGlMatricesKnown = false;
   m_bGlBuffersKnown = false;
+  m_bOriginKnown = false;
   m_pCore->MakeCurrent();
+  EndSkinning();
   ResetTargets();
   glDisable(GL_SCISSOR_TEST);
   glCullFace(GL_BACK);
@@ -593,7 +523,7 @@ void GlDevice::LoadMatrices(const Matrix16& projection, const Matrix16& modelVie
 }
 
 void GlDevice::ApplyViewport() {
-  glViewport(static_cast<GLint>(m_Viewport.x), static_cast<GLint>(m_Viewport.y),
+  glViewport(static_cast<GLint>(m_Viewport.x), GlRow(static_cast<int>(m_Viewport.y), static_cast<int>(m_Viewport.height)),
              static_cast<GLsizei>(m_Viewport.width), static_cast<GLsizei>(m_Viewport.height));
   glDepthRange(static_cast<double>(m_Viewport.minZ), static_cast<double>(m_Viewport.maxZ));
 }

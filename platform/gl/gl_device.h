@@ -1,16 +1,18 @@
-// The GL device: a compatibility context on the device window, the back buffer as a
-// framebuffer object (colour, 24-bit depth, 8-bit stencil) of the present parameters' size
-// holding its top row first, and the device state applied to fixed-function GL.
+// The GL device: a compatibility context on the device window, the back buffer of the present
+// parameters' size (the window's framebuffer or a framebuffer object, gl_core.h) with colour,
+// 24-bit depth and 8-bit stencil, and the device state applied to fixed-function GL.
 //
 // State is sent lazily inside a scene: render states, transforms, texture stages and textures
 // told to the device between BeginScene and EndScene reach GL at the next draw (what the draw
 // reads) and at EndScene (all of it). Outside a scene every value reaches GL before the call
 // that told it returns, so GL can be read back at any time there.
 //
-// Direct3D conventions hold: glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE) makes framebuffer
-// row 0 the top row and depth run 0..1, so viewports and scissors take the engine's top-down
-// rows unchanged; row-vector matrices load unchanged. Present blits the back buffer into the
-// window flipped and scaled to fit, with black bars, then swaps.
+// Direct3D conventions hold: depth runs 0..1 (glClipControl ..., GL_ZERO_TO_ONE) and row-vector
+// matrices load unchanged. Framebuffer objects hold their top row first (GL_UPPER_LEFT), so
+// viewports and scissors take the engine's top-down rows unchanged there; the window's own
+// framebuffer holds its bottom row first (GL_LOWER_LEFT), where rows are counted from the other
+// end. Present swaps a back buffer that is the window's; one of ours it first blits into the
+// window flipped and scaled to fit, with black bars.
 #pragma once
 #include <bitset>
 #include <cstdint>
@@ -20,48 +22,11 @@
 #include "platform/device_buffers.h"
 #include "platform/device_state.h"
 #include "platform/graphics.h"
+#include "platform/gl/gl_core.h"
 #include "platform/gl/gl_stages.h"
-#include "platform/gl/sdl_video.h"
 #include "platform/vertex_format.h"
 
 namespace plat::gl {
-
-// What the device and its resources share: the context and the back buffer. Whoever holds it
-// keeps the context alive, so resources may be released after the device is gone.
-class GlCore {
- public:
-  // Null when the window offers no context with what the device needs (GL 4.5 or clip control).
-  static std::shared_ptr<GlCore> Create(std::shared_ptr<SdlWindowHandle> window);
-  ~GlCore();
-  GlCore(const GlCore&) = delete;
-  GlCore& operator=(const GlCore&) = delete;
-
-  // Every GL call of a device or resource comes after this.
-  void MakeCurrent();
-  // Makes the back buffer for the parameters and binds it; false when GL refuses.
-  bool BuildBackBuffer(const PresentParameters& params);
-
-  const PresentParameters& GetParams() const { return m_Params; }
-  unsigned GetBackBufferFramebuffer() const { return m_nFramebuffer; }
-  // The back buffer's renderbuffers, for framebuffers that draw into them with other partners.
-  unsigned GetBackBufferColour() const { return m_nColour; }
-  unsigned GetBackBufferDepthStencil() const { return m_nDepthStencil; }
-  // Raised by every rebuild of the back buffer; surfaces of an older one are stale.
-  unsigned GetGeneration() const { return m_nGeneration; }
-  SdlWindowHandle& GetWindow() { return *m_pWindow; }
-
- private:
-  explicit GlCore(std::shared_ptr<SdlWindowHandle> window) : m_pWindow(std::move(window)) {}
-  void DeleteBackBuffer();
-
-  std::shared_ptr<SdlWindowHandle> m_pWindow;
-  void* m_pContext = nullptr;
-  PresentParameters m_Params;
-  unsigned m_nFramebuffer = 0;
-  unsigned m_nColour = 0;
-  unsigned m_nDepthStencil = 0;
-  unsigned m_nGeneration = 0;
-};
 
 class GlDevice : public IDevice {
  public:
@@ -144,9 +109,19 @@ class GlDevice : public IDevice {
   // Sends GL what differs from what it holds: what a draw reads, or (`everything`) all of it.
   // A draw of pre-transformed vertices reads the pixel projection and no lighting instead of
   // the device's transforms and lighting; GL keeps those until a draw that reads the device's.
-  void SyncState(bool everything, bool pretransformed = false);
+  // A draw that blending cannot change (`blendOff`) is drawn with it off; GL takes the told value
+  // again at the next draw that needs it and at every full sync.
+  void SyncState(bool everything, bool pretransformed = false, bool blendOff = false);
   // The render states told since the last sync, where GL holds another value.
-  void SyncRenderStates(bool pretransformed);
+  void SyncRenderStates(bool pretransformed, bool blendOff);
+  // What blending, told on, makes of a draw inside a scene, as far as the states and the draw
+  // show it. The blend gives the source as it is (One, Zero), or it mixes by source alpha
+  // (SrcAlpha, InvSrcAlpha) where every fragment's alpha is 1 (opaque textures, a diffuse alpha
+  // of 255 in every vertex, a factor of 1): GL draws it with blending off. It keeps what is there
+  // (Zero, One), or mixes by a source alpha of 0 everywhere, and the draw writes no depth or
+  // stencil: nothing to draw at all.
+  enum class BlendOutcome { Blends, Source, Nothing };
+  BlendOutcome OutcomeOfBlending(const CheckedDraw& draw, const VertexLayout& layout) const;
   void MarkRenderState(uint32_t state);
   // Whether GL holds the state at that value (as applied: unknown values are noted, not sent).
   bool GlHolds(uint32_t state, uint32_t value) const { return m_GlKnown[state] && m_GlStates[state] == value; }
@@ -163,13 +138,19 @@ class GlDevice : public IDevice {
   DeviceResult DrawChecked(const CheckedDraw& draw, unsigned vertexBuffer, size_t vertexOffset, unsigned indexBuffer);
   // The back buffer with its depth buffer as the target again (creation and reset).
   void ResetTargets();
-  // Around a draw of untransformed vertices while SkinIndexed4 is selected: the skinning program
+  // Before a draw of untransformed vertices while SkinIndexed4 is selected: the skinning program
   // with its matrices and the weights and indices as attributes. False (fixed function) when the
   // program cannot be built.
   bool BeginSkinning(const VertexLayout& layout, const char* base, int stride);
+  // Fixed function again: before a draw without the program, at the end of a scene and after a
+  // draw outside one.
   void EndSkinning();
-  // Binds the framebuffer of the current target.
+  // Binds the framebuffer of the current target with its row order.
   void BindTarget();
+  // A top-down row span of the current target as GL's row from which it starts.
+  int GlRow(int top, int height) const {
+    return m_bWindowTarget ? static_cast<int>(m_nTargetHeight) - top - height : top;
+  }
   // Whether GL can apply the render state with that value (references are checked when applied).
   bool ValidRenderState(const fx::StateAssignment& state) const;
 
@@ -206,7 +187,18 @@ class GlDevice : public IDevice {
   // The skinning program's matrices as last handed over, and the program (0: not built yet).
   Matrix16 m_SkinPalette[MAX_SKIN_MATRICES];
   Matrix16 m_SkinProjection = IdentityMatrix();
-  unsigned m_nSkinProgram = 0;
+  // The skinning program (0: not built yet) and its uniforms' locations, found once when it is
+  // built; whether GL has it bound, with which of its attribute arrays.
+  struct SkinProgram {
+    unsigned name = 0;
+    int palette = -1;
+    int projection = -1;
+    int weightCount = -1;
+    bool bound = false;
+    bool weightsArray = false;
+    bool indicesArray = false;
+  };
+  SkinProgram m_Skin;
   bool m_bSkinProgramFailed = false;
   Viewport m_Viewport;
   DrawBindings m_Draw;
@@ -216,6 +208,8 @@ class GlDevice : public IDevice {
   unsigned m_nTargetHeight = 0;
   unsigned m_nTargetFramebuffer = 0;  // ours, for targets other than the back buffer with its depth
   bool m_bOwnFramebuffer = false;     // whether the current target is drawn through it
+  bool m_bWindowTarget = false;       // the current target is the window's framebuffer
+  bool m_bOriginKnown = false;        // GL's clip origin is the one m_bWindowTarget asks for
   bool m_bInScene = false;
   bool m_bCapture = false;
   std::vector<uint32_t> m_PresentedPixels;

@@ -49,7 +49,7 @@ Matrix16 PixelProjection(const Viewport& viewport) {
 
 }  // namespace
 
-void GlDevice::SyncState(bool everything, bool pretransformed) {
+void GlDevice::SyncState(bool everything, bool pretransformed, bool blendOff) {
   m_pCore->MakeCurrent();
   if (pretransformed) {
     if (!GlHolds(fx::RS_LIGHTING, 0)) {
@@ -63,8 +63,48 @@ void GlDevice::SyncState(bool everything, bool pretransformed) {
     ApplyTransforms();
     m_bTransformsDirty = false;
   }
-  if (m_nDirty > 0) SyncRenderStates(pretransformed);
+  // Blending switched off for this draw alone: its told value is owed to GL afterwards.
+  if (blendOff && !GlHolds(fx::RS_ALPHABLENDENABLE, 0)) MarkRenderState(fx::RS_ALPHABLENDENABLE);
+  if (m_nDirty > 0) SyncRenderStates(pretransformed, blendOff);
   m_Stages.Sync(everything);
+}
+
+GlDevice::BlendOutcome GlDevice::OutcomeOfBlending(const CheckedDraw& draw, const VertexLayout& layout) const {
+  // Outside a scene GL holds what it was told after every call: switching it off and on again
+  // around one draw would cost more than it saves.
+  if (!m_bInScene || !m_RenderStates.Get(fx::RS_ALPHABLENDENABLE)) return BlendOutcome::Blends;
+  if (m_RenderStates.Get(fx::RS_BLENDOP) != fx::BLENDOP_ADD) return BlendOutcome::Blends;
+  const uint32_t source = m_RenderStates.Get(fx::RS_SRCBLEND), destination = m_RenderStates.Get(fx::RS_DESTBLEND);
+  // Fragments that change no colour may still write depth or stencil.
+  const bool writesOnlyColour = !m_RenderStates.Get(fx::RS_STENCILENABLE) &&
+                                (!m_RenderStates.Get(fx::RS_ZENABLE) || !m_RenderStates.Get(fx::RS_ZWRITEENABLE));
+  if (source == fx::BLEND_ONE && destination == fx::BLEND_ZERO) return BlendOutcome::Source;
+  if (source == fx::BLEND_ZERO && destination == fx::BLEND_ONE)
+    return writesOnlyColour ? BlendOutcome::Nothing : BlendOutcome::Blends;
+  if (source != fx::BLEND_SRCALPHA || destination != fx::BLEND_INVSRCALPHA) return BlendOutcome::Blends;
+
+  // The diffuse alpha: white without colours; lit vertices take theirs from the lights.
+  using K = GlTextureStages::KnownAlpha;
+  K diffuse = K::One;
+  if (!layout.pretransformed && m_RenderStates.Get(fx::RS_LIGHTING) &&
+      m_nVertexProgram != fx::VERTEX_PROGRAM_SKIN_INDEXED4) {
+    diffuse = K::Unknown;
+  } else if (layout.diffuse >= 0) {
+    const uint8_t* vertex = draw.ReadStart();
+    const uint8_t* end = vertex + draw.ReadBytes();
+    bool allOne = true, allZero = true;
+    for (; (allOne || allZero) && vertex + layout.diffuse + 4 <= end; vertex += draw.stride) {
+      const uint8_t alpha = vertex[layout.diffuse + 3];  // ARGB words lie as B, G, R, A
+      allOne = allOne && alpha == 0xFF;
+      allZero = allZero && alpha == 0;
+    }
+    diffuse = allOne ? K::One : allZero ? K::Zero : K::Unknown;
+  }
+  switch (m_Stages.FragmentAlpha(diffuse)) {
+    case K::One: return BlendOutcome::Source;
+    case K::Zero: return writesOnlyColour ? BlendOutcome::Nothing : BlendOutcome::Blends;
+    default: return BlendOutcome::Blends;
+  }
 }
 
 DeviceResult GlDevice::CreateVertexBuffer(uint32_t length, uint32_t, uint32_t format, Pool pool,
@@ -169,7 +209,9 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
                                    unsigned indexBuffer) {
   m_pCore->MakeCurrent();
   const VertexLayout layout = DescribeVertexFormat(draw.format);
-  SyncState(false, layout.pretransformed);
+  const BlendOutcome blending = OutcomeOfBlending(draw, layout);
+  if (blending == BlendOutcome::Nothing) return DEV_OK;
+  SyncState(false, layout.pretransformed, blending == BlendOutcome::Source);
   const GLsizei stride = static_cast<GLsizei>(draw.stride);
   // With a buffer bound, array pointers are offsets into it.
   const char* base = vertexBuffer ? reinterpret_cast<const char*>(vertexOffset)
@@ -220,7 +262,7 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
   }
   if (away) glClientActiveTexture(GL_TEXTURE0);
 
-  const bool skinning = BeginSkinning(layout, base, stride);
+  if (!BeginSkinning(layout, base, stride)) EndSkinning();
   const GLenum mode = PrimitiveMode(draw.type);
   const GLsizei count = static_cast<GLsizei>(draw.elementCount);
   if (!draw.indices) {
@@ -231,8 +273,10 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
     glDrawRangeElements(mode, draw.minIndex, draw.minIndex + draw.vertexCount - 1, count, GL_UNSIGNED_SHORT, indices);
   }
 
-  if (skinning) EndSkinning();
-  if (!m_bInScene) SyncState(true);
+  if (!m_bInScene) {
+    EndSkinning();
+    SyncState(true);
+  }
   return DEV_OK;
 }
 

@@ -14,6 +14,8 @@
 
 #include "platform/debug_output.h"
 #include "platform/gl/gl_device.h"
+// Last: it turns the GL entry points into counted calls.
+#include "platform/gl/gl_counted.h"
 
 namespace plat::gl {
 
@@ -95,44 +97,59 @@ DeviceResult GlDevice::SetSkinningMatrices(const float* palette, uint32_t count,
 
 bool GlDevice::BeginSkinning(const VertexLayout& layout, const char* base, int stride) {
   if (m_nVertexProgram != fx::VERTEX_PROGRAM_SKIN_INDEXED4 || layout.pretransformed) return false;
-  if (!m_nSkinProgram && !m_bSkinProgramFailed) {
-    m_nSkinProgram = BuildProgram();
-    m_bSkinProgramFailed = m_nSkinProgram == 0;
+  if (!m_Skin.name && !m_bSkinProgramFailed) {
+    m_Skin.name = BuildProgram();
+    m_bSkinProgramFailed = m_Skin.name == 0;
+    if (m_Skin.name) {
+      m_Skin.palette = glGetUniformLocation(m_Skin.name, "quenlorPalette");
+      m_Skin.projection = glGetUniformLocation(m_Skin.name, "quenlorProjection");
+      m_Skin.weightCount = glGetUniformLocation(m_Skin.name, "quenlorWeightCount");
+    }
   }
-  if (!m_nSkinProgram) return false;
-  glUseProgram(m_nSkinProgram);
+  if (!m_Skin.name) return false;
+  // Bound until a draw without it, the end of the scene or a reset: a run of skinned draws binds
+  // it once.
+  if (!m_Skin.bound) glUseProgram(m_Skin.name);
+  m_Skin.bound = true;
 
   float palette[(MAX_SKIN_MATRICES + 1) * 16];
   for (uint32_t n = 0; n < MAX_SKIN_MATRICES; ++n) std::copy(m_SkinPalette[n].begin(), m_SkinPalette[n].end(), palette + 16 * n);
   const Matrix16& view = m_Transforms.Get(TS_VIEW);
   std::copy(view.begin(), view.end(), palette + 16 * MAX_SKIN_MATRICES);
-  glUniformMatrix4fv(glGetUniformLocation(m_nSkinProgram, "quenlorPalette"), MAX_SKIN_MATRICES + 1, GL_FALSE, palette);
-  glUniformMatrix4fv(glGetUniformLocation(m_nSkinProgram, "quenlorProjection"), 1, GL_FALSE, m_SkinProjection.data());
+  glUniformMatrix4fv(m_Skin.palette, MAX_SKIN_MATRICES + 1, GL_FALSE, palette);
+  glUniformMatrix4fv(m_Skin.projection, 1, GL_FALSE, m_SkinProjection.data());
 
   const unsigned values = layout.weights;
   const unsigned weights = values - (layout.packedIndices && values > 0 ? 1u : 0u);
-  glUniform1f(glGetUniformLocation(m_nSkinProgram, "quenlorWeightCount"), static_cast<float>(weights < 3 ? weights : 3));
+  glUniform1f(m_Skin.weightCount, static_cast<float>(weights < 3 ? weights : 3));
   if (weights > 0) {
-    glEnableVertexAttribArray(WEIGHTS_ATTRIBUTE);
+    if (!m_Skin.weightsArray) glEnableVertexAttribArray(WEIGHTS_ATTRIBUTE);
     glVertexAttribPointer(WEIGHTS_ATTRIBUTE, static_cast<GLint>(weights < 4 ? weights : 4), GL_FLOAT, GL_FALSE, stride,
                           base + layout.weight);
   } else {
+    if (m_Skin.weightsArray) glDisableVertexAttribArray(WEIGHTS_ATTRIBUTE);
     glVertexAttrib4f(WEIGHTS_ATTRIBUTE, 0.0f, 0.0f, 0.0f, 0.0f);
   }
-  if (layout.packedIndices && values > 0) {
-    glEnableVertexAttribArray(INDICES_ATTRIBUTE);
+  m_Skin.weightsArray = weights > 0;
+  const bool packed = layout.packedIndices && values > 0;
+  if (packed) {
+    if (!m_Skin.indicesArray) glEnableVertexAttribArray(INDICES_ATTRIBUTE);
     glVertexAttribPointer(INDICES_ATTRIBUTE, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride,
                           base + layout.weight + 4 * (values - 1));
   } else {
+    if (m_Skin.indicesArray) glDisableVertexAttribArray(INDICES_ATTRIBUTE);
     glVertexAttrib4f(INDICES_ATTRIBUTE, 0.0f, 1.0f, 2.0f, 3.0f);
   }
+  m_Skin.indicesArray = packed;
   return true;
 }
 
 void GlDevice::EndSkinning() {
-  glDisableVertexAttribArray(WEIGHTS_ATTRIBUTE);
-  glDisableVertexAttribArray(INDICES_ATTRIBUTE);
+  if (!m_Skin.bound) return;
+  if (m_Skin.weightsArray) glDisableVertexAttribArray(WEIGHTS_ATTRIBUTE);
+  if (m_Skin.indicesArray) glDisableVertexAttribArray(INDICES_ATTRIBUTE);
   glUseProgram(0);
+  m_Skin.bound = m_Skin.weightsArray = m_Skin.indicesArray = false;
 }
 
 }  // namespace plat::gl

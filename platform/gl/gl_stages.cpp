@@ -282,11 +282,65 @@ unsigned GlTextureStages::RunningStages() const {
   return running;
 }
 
+GlTextureStages::KnownAlpha GlTextureStages::FragmentAlpha(KnownAlpha diffuse) const {
+  using K = KnownAlpha;
+  K current = diffuse;  // stage 0's current is the diffuse colour
+  const unsigned running = RunningStages();
+  for (unsigned stage = 0; stage < running; ++stage) {
+    auto known = [&](uint32_t arg) {
+      // Replicating alpha into alpha changes nothing; complements are not followed.
+      switch (arg & ~static_cast<uint32_t>(fx::TA_ALPHAREPLICATE)) {
+        case fx::TA_DIFFUSE: return diffuse;
+        case fx::TA_CURRENT: return current;
+        case fx::TA_TFACTOR: return m_Factor[3] == 1.0f ? K::One : m_Factor[3] == 0.0f ? K::Zero : K::Unknown;
+        case fx::TA_TEXTURE: {
+          // No texture samples opaque white; a border of another alpha may show at the edges.
+          const auto* texture = static_cast<const GlTexture*>(m_Textures[stage].get());
+          const bool border = State(stage, fx::TSS_ADDRESSU) == fx::TADDRESS_BORDER ||
+                              State(stage, fx::TSS_ADDRESSV) == fx::TADDRESS_BORDER;
+          const bool opaque =
+              !texture || (texture->IsOpaque() && (!border || (State(stage, fx::TSS_BORDERCOLOR) >> 24) == 0xFF));
+          return opaque ? K::One : K::Unknown;
+        }
+        default: return K::Unknown;
+      }
+    };
+    const uint32_t op = State(stage, fx::TSS_ALPHAOP);
+    const uint32_t arg1 = State(stage, fx::TSS_ALPHAARG1), arg2 = State(stage, fx::TSS_ALPHAARG2);
+    switch (op) {
+      case fx::TOP_DISABLE: break;
+      case fx::TOP_SELECTARG1: current = known(arg1); break;
+      case fx::TOP_SELECTARG2: current = known(arg2); break;
+      case fx::TOP_MODULATE:
+      case fx::TOP_MODULATE2X:
+      case fx::TOP_MODULATE4X: {
+        const K a = known(arg1), b = known(arg2);
+        current = a == K::Zero || b == K::Zero ? K::Zero : a == K::One && b == K::One ? K::One : K::Unknown;
+        break;
+      }
+      case fx::TOP_ADD: {  // clamped at 1
+        const K a = known(arg1), b = known(arg2);
+        current = a == K::One || b == K::One ? K::One : a == K::Zero && b == K::Zero ? K::Zero : K::Unknown;
+        break;
+      }
+      default: {
+        // What GL cannot do passes the current alpha on (ApplyUnit); anything else is not followed.
+        const uint32_t args[3] = {State(stage, fx::TSS_ALPHAARG0), arg1, arg2};
+        Combine combine;
+        if (MapOperation(op, args, true, combine)) current = K::Unknown;
+        break;
+      }
+    }
+  }
+  return current;
+}
+
 DeviceResult GlTextureStages::SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) {
   if (stage >= MAX_TEXTURE_STAGES) return DEVERR_INVALIDCALL;
   if (texture) {
-    auto glTexture = dynamic_cast<const GlTexture*>(texture.get());
+    auto glTexture = dynamic_cast<GlTexture*>(texture.get());
     if (!glTexture || glTexture->GetCore() != m_pCore.get()) return DEVERR_INVALIDCALL;
+    glTexture->SendUnsentLevels();  // what a draw samples must be there
   }
   m_Textures[stage] = texture;
   if (stage < m_nUnits) m_nDirtyUnits |= 1u << stage;

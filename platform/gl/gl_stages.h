@@ -52,6 +52,11 @@ class GlTextureStages {
   void Sync(bool everything);
   // Every stage state back to its default and no texture bound, applied (all of it sent again).
   void Reset();
+  // An alpha the same for every fragment of a draw, where it can be shown.
+  enum class KnownAlpha { Unknown, Zero, One };
+  // The alpha the running stages give every fragment, as far as their operations, arguments and
+  // textures show it, `diffuse` being the draw's diffuse alpha.
+  KnownAlpha FragmentAlpha(KnownAlpha diffuse) const;
   // The texture coordinate set unit `stage` reads (TexCoordIndex's low word).
   uint32_t TexCoordSet(uint32_t stage) const { return m_States[stage][kTexCoordIndex] & 0xFFFF; }
 

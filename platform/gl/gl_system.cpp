@@ -19,12 +19,17 @@ namespace plat::gl {
 
 namespace {
 
-void SetContextAttributes() {
+// The window's framebuffer serves as the back buffer when it has the back buffer's size
+// (gl_core.h): 8-bit colour with the depth and stencil the device's automatic depth buffer has.
+// Without them the window only shows a back buffer of ours and needs colour alone.
+void SetContextAttributes(bool depthStencil) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  // The window only shows the back buffer's framebuffer object: it needs colour alone.
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthStencil ? 24 : 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, depthStencil ? 8 : 0);
 }
 
 DisplayMode FromSdlMode(const SDL_DisplayMode& sdl) {
@@ -63,7 +68,7 @@ std::shared_ptr<IGraphicsSystem> CreateGlGraphicsSystem(std::string* error) {
 
 GlGraphicsSystem::GlGraphicsSystem(std::shared_ptr<SdlVideo> video)
     : m_pVideo(std::move(video)), m_pRegistry(std::make_shared<GlWindowRegistry>()) {
-  SetContextAttributes();
+  SetContextAttributes(true);
   SDL_StartTextInput();
 }
 
@@ -148,9 +153,14 @@ std::unique_ptr<IWindow> GlGraphicsSystem::CreateWindow(const WindowDesc& desc) 
   if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   int x = desc.centred || desc.fullscreen ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : desc.x;
   int y = desc.centred || desc.fullscreen ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : desc.y;
-  SetContextAttributes();
+  SetContextAttributes(true);
   SDL_Window* window = SDL_CreateWindow(Cp1251ToUtf8(desc.title).c_str(), x, y, static_cast<int>(desc.width),
                                         static_cast<int>(desc.height), flags);
+  if (!window) {
+    SetContextAttributes(false);
+    window = SDL_CreateWindow(Cp1251ToUtf8(desc.title).c_str(), x, y, static_cast<int>(desc.width),
+                              static_cast<int>(desc.height), flags);
+  }
   if (!window) return nullptr;
   if (desc.minWidth > 0 || desc.minHeight > 0)
     SDL_SetWindowMinimumSize(window, static_cast<int>(std::max(desc.minWidth, 1u)),

@@ -32,17 +32,7 @@ class GlSurface : public ISurface {
   DeviceResult ReadPixels(std::vector<uint32_t>& argb) const override {
     if (m_bDepth || !IsCurrent()) return DEVERR_INVALIDCALL;
     const PresentParameters& params = m_pCore->GetParams();
-    m_pCore->MakeCurrent();
-    argb.assign(static_cast<size_t>(params.backBufferWidth) * params.backBufferHeight, 0u);
-    GLint previous = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_pCore->GetBackBufferFramebuffer());
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    // Row 0 of the framebuffer is the top row already.
-    glReadPixels(0, 0, static_cast<GLsizei>(params.backBufferWidth), static_cast<GLsizei>(params.backBufferHeight),
-                 GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    m_pCore->ReadBackBuffer(argb);
     if (params.backBufferFormat != FMT_A8R8G8B8)
       for (uint32_t& pixel : argb) pixel |= 0xFF000000u;
     return DEV_OK;
@@ -53,6 +43,7 @@ class GlSurface : public ISurface {
   const GlCore* GetCore() const { return m_pCore.get(); }
 
  private:
+  // Not const: reading makes the context current and binds for the read.
   std::shared_ptr<GlCore> m_pCore;
   unsigned m_nGeneration;
   bool m_bDepth;
@@ -187,8 +178,10 @@ DeviceResult GlDevice::SetRenderTarget(const std::shared_ptr<ISurface>& target, 
     autoDepth = nullptr;
   }
 
-  // The back buffer with its own depth buffer is the core's framebuffer; anything else is ours.
+  // The back buffer with its own depth buffer is the core's framebuffer; anything else is ours,
+  // and pairs with the back buffer's buffers only while they are renderbuffers of ours.
   const bool own = !(backBuffer && autoDepth);
+  if (own && (backBuffer || autoDepth) && m_pCore->LeaveWindow()) BindTarget();
   if (own) {
     if (!m_nTargetFramebuffer) glGenFramebuffers(1, &m_nTargetFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, m_nTargetFramebuffer);
@@ -236,6 +229,11 @@ void GlDevice::ResetTargets() {
 
 void GlDevice::BindTarget() {
   glBindFramebuffer(GL_FRAMEBUFFER, m_bOwnFramebuffer ? m_nTargetFramebuffer : m_pCore->GetBackBufferFramebuffer());
+  const bool window = !m_bOwnFramebuffer && m_pCore->IsDirect();
+  if (m_bOriginKnown && window == m_bWindowTarget) return;
+  glClipControl(window ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  m_bWindowTarget = window;
+  m_bOriginKnown = true;
 }
 
 }  // namespace plat::gl

@@ -61,6 +61,66 @@ void DrainErrors() {
   }
 }
 
+uint16_t Word16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// Whether a DXT5 block's alpha is 1 for every texel: 8 alphas between the endpoints when the
+// first is larger, else 6 with 0 and 255 as the last two codes.
+bool OpaqueDxt5Alpha(const uint8_t* block) {
+  const unsigned a0 = block[0], a1 = block[1];
+  uint64_t codes = 0;
+  for (int i = 0; i < 6; ++i) codes |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
+  for (int texel = 0; texel < 16; ++texel) {
+    const unsigned code = static_cast<unsigned>(codes >> (3 * texel)) & 7u;
+    bool one = false;
+    if (code == 0) one = a0 == 255;
+    else if (code == 1) one = a1 == 255;
+    else if (a0 > a1) one = false;  // between a0 and a1 < a0: below 255
+    else if (code == 6) one = false;  // 0
+    else if (code == 7) one = true;  // 255
+    else one = a0 == 255 && a1 == 255;
+    if (!one) return false;
+  }
+  return true;
+}
+
+// Whether a level's texels all have alpha 1 (of 8 bits, or all bits of a narrower channel).
+bool OpaqueLevel(PixelFormat format, const uint8_t* bytes, size_t size) {
+  switch (format) {
+    case FMT_A8R8G8B8:
+      for (size_t i = 3; i < size; i += 4)
+        if (bytes[i] != 0xFF) return false;
+      return true;
+    case FMT_A1R5G5B5:
+      for (size_t i = 1; i < size; i += 2)
+        if (!(bytes[i] & 0x80)) return false;
+      return true;
+    case FMT_A4R4G4B4:
+      for (size_t i = 1; i < size; i += 2)
+        if ((bytes[i] & 0xF0) != 0xF0) return false;
+      return true;
+    case FMT_DXT1:
+      // Three-colour blocks (first colour not above the second) make code 3 transparent.
+      for (size_t i = 0; i + 8 <= size; i += 8) {
+        if (Word16(&bytes[i]) > Word16(&bytes[i + 2])) continue;
+        for (int row = 0; row < 4; ++row)
+          for (int texel = 0; texel < 4; ++texel)
+            if (((bytes[i + 4 + row] >> (2 * texel)) & 3) == 3) return false;
+      }
+      return true;
+    case FMT_DXT3:
+      for (size_t i = 0; i + 16 <= size; i += 16)
+        for (size_t b = 0; b < 8; ++b)
+          if (bytes[i + b] != 0xFF) return false;
+      return true;
+    case FMT_DXT5:
+      for (size_t i = 0; i + 16 <= size; i += 16)
+        if (!OpaqueDxt5Alpha(&bytes[i])) return false;
+      return true;
+    default:
+      return true;  // no alpha channel: GL reads 1
+  }
+}
+
 }  // namespace
 
 bool HasGlExtension(const char* name) {
@@ -110,11 +170,17 @@ DeviceResult GlTexture::Create(const std::shared_ptr<GlCore>& core, uint32_t wid
   std::shared_ptr<GlTexture> made(new GlTexture(core, usage, format));
   made->m_bCompressed = IsCompressed(format) && HasS3tc();
   const bool lockable = (usage & USAGE_RENDERTARGET) == 0;
+  made->m_bKeepCopies = lockable && format != FMT_A8R8G8B8 && !made->m_bCompressed;
+  // Until a level is sent it holds zeros: transparent where the format has alpha.
+  made->m_Translucent.assign(levels, HasAlpha(format));
+  made->m_nTranslucentLevels = HasAlpha(format) ? levels : 0;
+  made->m_Unsent.assign(levels, lockable && !made->m_bKeepCopies);
+  made->m_nUnsentLevels = lockable && !made->m_bKeepCopies ? levels : 0;
   for (uint32_t i = 0; i < levels; ++i) {
     ImageLevel level;
     level.width = width;
     level.height = height;
-    if (lockable) level.bytes.assign(static_cast<size_t>(LevelSize(format, width, height)), 0);
+    if (made->m_bKeepCopies) level.bytes.assign(static_cast<size_t>(LevelSize(format, width, height)), 0);
     made->m_Levels.push_back(std::move(level));
     width = width > 1 ? width / 2 : 1;
     height = height > 1 ? height / 2 : 1;
@@ -126,7 +192,9 @@ DeviceResult GlTexture::Create(const std::shared_ptr<GlCore>& core, uint32_t wid
     ScopedTextureBinding bind(made->m_nName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
-    for (uint32_t i = 0; i < levels; ++i) made->Send(i);
+    // Render targets get their storage; copies go up as they are; the rest waits for its data.
+    for (uint32_t i = 0; i < levels; ++i)
+      if (!made->m_Unsent[i]) made->Send(i, lockable ? made->m_Levels[i].bytes.data() : nullptr);
   }
   GLenum error = glGetError();
   if (error != GL_NO_ERROR) return error == GL_OUT_OF_MEMORY ? DEV_E_OUTOFMEMORY : DEVERR_INVALIDCALL;
@@ -150,9 +218,18 @@ DeviceResult GlTexture::GetLevelDesc(uint32_t level, SurfaceDesc& desc) const {
 
 DeviceResult GlTexture::LockRect(uint32_t level, LockedRect& rect) {
   if (level >= m_Levels.size() || m_nLocked >= 0 || (m_nUsage & USAGE_RENDERTARGET)) return DEVERR_INVALIDCALL;
+  ImageLevel& copy = m_Levels[level];
+  if (!m_bKeepCopies) {
+    // The copy for this lock: zeros, or the level as GL holds it.
+    const size_t size = static_cast<size_t>(LevelSize(m_Format, copy.width, copy.height));
+    if (m_Unsent[level])
+      copy.bytes.assign(size, 0);
+    else
+      ReadBack(level, copy.bytes);
+  }
   m_nLocked = static_cast<int>(level);
-  rect.pitch = static_cast<int>(Pitch(m_Format, m_Levels[level].width));
-  rect.bits = m_Levels[level].bytes.data();
+  rect.pitch = static_cast<int>(Pitch(m_Format, copy.width));
+  rect.bits = copy.bytes.data();
   return DEV_OK;
 }
 
@@ -161,23 +238,60 @@ DeviceResult GlTexture::UnlockRect(uint32_t level) {
   m_nLocked = -1;
   m_pCore->MakeCurrent();
   ScopedTextureBinding bind(m_nName);
-  Send(level);
+  Send(level, m_Levels[level].bytes.data());
+  if (!m_bKeepCopies) std::vector<uint8_t>().swap(m_Levels[level].bytes);
   return DEV_OK;
 }
 
 DeviceResult GlTexture::UploadLevel(uint32_t level, const void* bytes, size_t size) {
   if (level >= m_Levels.size() || m_nLocked >= 0 || (m_nUsage & USAGE_RENDERTARGET) || !bytes ||
-      size != m_Levels[level].bytes.size())
+      size != LevelSize(m_Format, m_Levels[level].width, m_Levels[level].height))
     return DEVERR_INVALIDCALL;
-  std::memcpy(m_Levels[level].bytes.data(), bytes, size);
+  if (m_bKeepCopies) std::memcpy(m_Levels[level].bytes.data(), bytes, size);
   m_pCore->MakeCurrent();
   ScopedTextureBinding bind(m_nName);
-  Send(level);
+  Send(level, static_cast<const uint8_t*>(bytes));
   return DEV_OK;
 }
 
-void GlTexture::Send(uint32_t index) {
+void GlTexture::SendUnsentLevels() {
+  if (m_nUnsentLevels == 0) return;
+  m_pCore->MakeCurrent();
+  ScopedTextureBinding bind(m_nName);
+  for (uint32_t i = 0; i < m_Levels.size(); ++i) {
+    if (!m_Unsent[i]) continue;
+    const std::vector<uint8_t> zeros(static_cast<size_t>(LevelSize(m_Format, m_Levels[i].width, m_Levels[i].height)), 0);
+    Send(i, zeros.data());
+  }
+}
+
+void GlTexture::ReadBack(uint32_t level, std::vector<uint8_t>& bytes) const {
+  const ImageLevel& copy = m_Levels[level];
+  bytes.assign(static_cast<size_t>(LevelSize(m_Format, copy.width, copy.height)), 0);
+  m_pCore->MakeCurrent();
+  ScopedTextureBinding bind(m_nName);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  if (m_bCompressed)
+    glGetCompressedTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), bytes.data());
+  else
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bytes.data());
+}
+
+void GlTexture::Send(uint32_t index, const uint8_t* bytes) {
   const ImageLevel& level = m_Levels[index];
+  const size_t size = bytes ? static_cast<size_t>(LevelSize(m_Format, level.width, level.height)) : 0;
+  if (bytes && HasAlpha(m_Format)) {
+    const bool translucent = !OpaqueLevel(m_Format, bytes, size);
+    if (translucent != m_Translucent[index]) {
+      m_Translucent[index] = translucent;
+      m_nTranslucentLevels = translucent ? m_nTranslucentLevels + 1 : m_nTranslucentLevels - 1;
+    }
+  }
+  if (bytes && m_Unsent[index]) {
+    m_Unsent[index] = false;
+    --m_nUnsentLevels;
+  }
   const GLint glLevel = static_cast<GLint>(index);
   const GLsizei width = static_cast<GLsizei>(level.width);
   const GLsizei height = static_cast<GLsizei>(level.height);
@@ -185,29 +299,37 @@ void GlTexture::Send(uint32_t index) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 
-  if (level.bytes.empty()) {  // a render target: storage only
+  if (!bytes) {  // a render target: storage only
     glTexImage2D(GL_TEXTURE_2D, glLevel, internal, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     return;
   }
   if (m_bCompressed) {
     glCompressedTexImage2D(GL_TEXTURE_2D, glLevel, CompressedFormat(m_Format), width, height, 0,
-                           static_cast<GLsizei>(level.bytes.size()), level.bytes.data());
+                           static_cast<GLsizei>(size), bytes);
     return;
   }
   if (m_Format == FMT_A8R8G8B8 || m_Format == FMT_X8R8G8B8) {
     // The words' bytes lie in memory as B, G, R, A; GL drops the X byte of X8R8G8B8.
-    glTexImage2D(GL_TEXTURE_2D, glLevel, internal, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                 level.bytes.data());
+    glTexImage2D(GL_TEXTURE_2D, glLevel, internal, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bytes);
     return;
   }
+  // Converted through a level of the sent bytes (only textures that keep copies come here).
+  ImageLevel sent;
+  sent.width = level.width;
+  sent.height = level.height;
+  sent.bytes.assign(bytes, bytes + size);
   std::vector<uint32_t> argb;
-  ConvertToArgb(level, m_Format, argb);
+  ConvertToArgb(sent, m_Format, argb);
   glTexImage2D(GL_TEXTURE_2D, glLevel, internal, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                argb.data());
 }
 
 DeviceResult GlTexture::ReadLevel(uint32_t level, std::vector<uint32_t>& argb) const {
   if (level >= m_Levels.size()) return DEVERR_INVALIDCALL;
+  if (m_Unsent[level]) {
+    argb.assign(static_cast<size_t>(m_Levels[level].width) * m_Levels[level].height, 0u);
+    return DEV_OK;
+  }
   m_pCore->MakeCurrent();
   argb.assign(static_cast<size_t>(m_Levels[level].width) * m_Levels[level].height, 0u);
   ScopedTextureBinding bind(m_nName);

@@ -4,8 +4,11 @@
 //
 // Formats: A8R8G8B8 and X8R8G8B8 memory are BGRA bytes and go up as they are; the 16-bit
 // formats are converted to 8 bits a channel; DXT1, DXT3 and DXT5 go up compressed (decoded
-// first when the context has no S3TC). Lockable textures keep a copy of every level, which
-// LockRect hands out and UnlockRect sends up again; render-target textures have none.
+// first when the context has no S3TC). LockRect hands out a copy of the level, which UnlockRect
+// sends up again. Textures GL holds exactly as sent (A8R8G8B8, DXT stored compressed) keep no
+// copy between locks, so each loaded picture lies in memory once: a lock reads the level back.
+// Others keep theirs. A level never sent holds zeros, sent to GL when the texture is first bound
+// or read, so a loaded picture goes up once. Render-target textures have no copy.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -54,21 +57,35 @@ class GlTexture : public ITexture {
   uint32_t GetUsage() const { return m_nUsage; }
   // Whether GL holds the level compressed.
   bool IsStoredCompressed() const { return m_bCompressed; }
+  // Whether levels stay copied between locks (GL does not hold them as they were sent).
+  bool KeepsCopies() const { return m_bKeepCopies; }
+  // Sends the zeros of the levels never sent; before the texture is bound or read.
+  void SendUnsentLevels();
+  // Whether every texel of every level reads alpha 1: a format without alpha, or levels sent
+  // with nothing but opaque texels. Render targets of a format with alpha are not known to be.
+  bool IsOpaque() const { return m_nTranslucentLevels == 0; }
 
   // Test hook: the level as GL holds it, as ARGB words, top row first.
   DeviceResult ReadLevel(uint32_t level, std::vector<uint32_t>& argb) const;
 
  private:
   GlTexture(std::shared_ptr<GlCore> core, uint32_t usage, PixelFormat format);
-  // Sends the level's copy to GL.
-  void Send(uint32_t level);
+  // Sends `bytes` (the level's size; null: storage only) to GL as the level; notes its opacity.
+  void Send(uint32_t level, const uint8_t* bytes);
+  // The level's bytes as GL holds them, for a lock.
+  void ReadBack(uint32_t level, std::vector<uint8_t>& bytes) const;
 
   std::shared_ptr<GlCore> m_pCore;
   unsigned m_nName = 0;
   uint32_t m_nUsage;
   PixelFormat m_Format;
   bool m_bCompressed = false;
-  std::vector<ImageLevel> m_Levels;  // sizes always; bytes only for lockable textures
+  bool m_bKeepCopies = false;
+  std::vector<ImageLevel> m_Levels;  // sizes always; bytes while copied (see above)
+  std::vector<bool> m_Unsent;        // by level: never sent, zeros
+  unsigned m_nUnsentLevels = 0;
+  std::vector<bool> m_Translucent;   // by level: may hold a texel with alpha below 1
+  unsigned m_nTranslucentLevels = 0;
   int m_nLocked = -1;
 };
 

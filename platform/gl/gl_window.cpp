@@ -30,8 +30,9 @@ void GlWindow::GetPosition(int& x, int& y) const { SDL_GetWindowPosition(m_pHand
 void GlWindow::SetPosition(int x, int y) { SDL_SetWindowPosition(m_pHandle->window, x, y); }
 
 void GlWindow::GetClientSize(unsigned& width, unsigned& height) const {
+  // In pixels, as GL draws them; no high-density mode is asked for, so they are SDL's units too.
   int w = 0, h = 0;
-  SDL_GetWindowSize(m_pHandle->window, &w, &h);
+  DrawableSize(m_pHandle->window, w, h);
   width = static_cast<unsigned>(w > 0 ? w : 0);
   height = static_cast<unsigned>(h > 0 ? h : 0);
 }

@@ -1,6 +1,8 @@
 #include "platform/gl/sdl_video.h"
 
 #include <SDL.h>
+#include <EGL/egl.h>
+#include <GL/glx.h>
 
 namespace plat::gl {
 
@@ -13,6 +15,26 @@ std::shared_ptr<SdlVideo> SdlVideo::Acquire() {
   SDL_GL_LoadLibrary(nullptr);
   video = new std::shared_ptr<SdlVideo>(new SdlVideo());
   return *video;
+}
+
+void DrawableSize(SDL_Window* window, int& width, int& height) {
+  width = height = 0;
+  if (window && SDL_GL_GetCurrentWindow() == window && SDL_GL_GetCurrentContext()) {
+    if (glXGetCurrentContext()) {
+      unsigned w = 0, h = 0;
+      glXQueryDrawable(glXGetCurrentDisplay(), glXGetCurrentDrawable(), GLX_WIDTH, &w);
+      glXQueryDrawable(glXGetCurrentDisplay(), glXGetCurrentDrawable(), GLX_HEIGHT, &h);
+      width = static_cast<int>(w);
+      height = static_cast<int>(h);
+    } else if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+      EGLint w = 0, h = 0;
+      eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_WIDTH, &w);
+      eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_HEIGHT, &h);
+      width = w;
+      height = h;
+    }
+  }
+  if (width <= 0 || height <= 0) SDL_GL_GetDrawableSize(window, &width, &height);
 }
 
 SdlWindowHandle::~SdlWindowHandle() {

@@ -21,6 +21,12 @@ class SdlVideo {
   SdlVideo() = default;
 };
 
+// The size of the window's drawable as GL draws into it: what the GL window system reports for
+// the current drawable while this window's context is current, else SDL's size. SDL's own idea
+// can be wrong: a fullscreen request that no window manager honours leaves it at the desktop's
+// size while the window keeps its own.
+void DrawableSize(SDL_Window* window, int& width, int& height);
+
 // One SDL window; destroyed when its last holder lets go.
 struct SdlWindowHandle {
   SdlWindowHandle(std::shared_ptr<SdlVideo> video, SDL_Window* window) : video(std::move(video)), window(window) {}

@@ -1,5 +1,5 @@
-// The game's own render stages: the screen quad's corners with and without the map zoom, the
-// fade stage's order of drawing, and the scene stages without a visible scene.
+// The game's own render stages: the screen quad's corners with and without the map zoom, its
+// offscreen pass only while the zoom runs, the fade stage's order of drawing, and the scene stages without a visible scene.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "World/animals.h"
 #include "World/sceneman.h"
 #include "quenlor_meshnode.h"
+#include "quenlor_rsrendertargets.h"
 #include "quenlor_timer.h"
 #include "sprite_kit_fixture.h"
 #include "stages.h"
@@ -114,6 +115,43 @@ TEST_F(GameStages, ZoomStartsAtTheTimersTimeAndStopsAtOnce) {
   EXPECT_EQ(quad.getZoom().spotY, 40.0f);
   quad.stop();
   EXPECT_FALSE(quad.getZoom().active);
+}
+
+// The offscreen pass runs only for the zoom: the quad shows a frame only when the targets took it.
+TEST_F(GameStages, ScreenQuadSwitchesItsTargetsWithTheZoomAndDrawsOnlyTheFramesTheyTook) {
+  Quenlor::CRSMultipleRenderTargets targets(1, "::zoom", 1024, 1024);
+  Quenlor::CRSRestoreRenderTargets restore(&targets);
+  CRSScreenQuadChild quad(nullptr, targets.GetTexture(0), &targets);
+  // Binds and draws since `from`.
+  auto count = [&](size_t from) {
+    int binds = 0, draws = 0;
+    for (size_t i = from; i < record().size(); ++i) {
+      binds += record()[i].rfind("SetRenderTarget", 0) == 0;
+      draws += record()[i].rfind("DrawPrimitiveFromMemory", 0) == 0;
+    }
+    return std::make_pair(binds, draws);
+  };
+  auto frame = [&] {
+    const size_t from = record().size();
+    targets.Execute();
+    restore.Execute();
+    quad.Execute();
+    return count(from);
+  };
+  EXPECT_FALSE(targets.IsEnabled());
+  EXPECT_EQ(frame(), std::make_pair(0, 0)) << "no zoom: drawn straight, no pass, no quad";
+  quad.start(Quenlor::CVector3());
+  EXPECT_TRUE(targets.IsEnabled());
+  EXPECT_EQ(frame(), std::make_pair(2, 1)) << "zoom: bound, restored, the quad drawn";
+
+  // Stopped while a frame goes into the targets: that frame is still shown, whole.
+  const size_t from = record().size();
+  targets.Execute();
+  quad.stop();
+  restore.Execute();
+  quad.Execute();
+  EXPECT_EQ(count(from), std::make_pair(2, 1));
+  EXPECT_EQ(frame(), std::make_pair(0, 0));
 }
 
 TEST_F(GameStages, FadeStageDrawsTheFadeThenThePausePictureThenTheCursor) {

@@ -1,5 +1,6 @@
-// The engine's frame against what the same GL context does bare, on SDL's offscreen driver at
-// 800 x 600 (run with SDL_VIDEODRIVER=offscreen):
+// The engine's frame against a plain SDL/GL loop (bare_loop.h: its own window and context, no
+// engine present path), on SDL's offscreen driver at 800 x 600 (run with
+// SDL_VIDEODRIVER=offscreen):
 //   - N sprites through CSprite, the render queue and "TranspNoLight.fx", one draw each, against
 //     the same N textured, blended quads in one bare glDrawArrays;
 //   - N quads of one sprite sheet (one draw) against the same bare draw;
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "Sprites/sprite.h"
+#include "bare_loop.h"
 #include "Sprites/spritevb.h"
 #include "platform/gl/gl_calls.h"
 #include "platform/gl/gl_system.h"
@@ -38,6 +40,7 @@
 #include "quenlor_texturemanager.h"
 
 using namespace Quenlor;
+using BareVertex = bench::BareLoop::Vertex;
 
 namespace {
 
@@ -56,7 +59,7 @@ struct Scene {
   std::unique_ptr<CCamera> camera;
   std::vector<std::unique_ptr<CSprite>> sprites;
   CSpriteVB* sheet = nullptr;
-  GLuint bareTexture = 0;
+  bench::BareLoop bare;
 
   plat::IDevice* device() { return renderSystem->GetDevice(); }
 };
@@ -131,21 +134,13 @@ bool SetUp() {
   s.sheet = CSpriteVBArray::getSingleton().get("bench.map");
   if (!s.sheet) return false;
 
-  // The bare draw's own copy of the picture, made while the device's state is saved.
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glGenTextures(1, &s.bareTexture);
-  glBindTexture(GL_TEXTURE_2D, s.bareTexture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  glPopAttrib();
-  return true;
+  // The bare loop's own window and context, with its own copy of the picture.
+  return s.bare.Open(kWidth, kHeight, pixels, kSize, kSize);
 }
 
 void TearDown() {
   Scene& s = *g_scene;
-  glDeleteTextures(1, &s.bareTexture);
+  s.bare.Close();
   CSpriteVBArray::getSingleton().clear();
   s.sprites.clear();
   CTextureManager::Instance().DeleteTexture("benchsprite.png");
@@ -199,12 +194,7 @@ void SheetFrame(int count) {
   });
 }
 
-// Interleaved x, y, u, v, colour of `count` quads as two triangles each, in target pixels.
-struct BareVertex {
-  float x, y, u, v;
-  uint32_t colour;
-};
-
+// `count` quads as two triangles each, in target pixels.
 std::vector<BareVertex> BareQuads(int count) {
   std::vector<BareVertex> vertices;
   vertices.reserve(static_cast<size_t>(count) * 6);
@@ -212,98 +202,14 @@ std::vector<BareVertex> BareQuads(int count) {
     float x, y;
     Position(i, x, y);
     const float left = x + kWidth / 2 - kSize / 2, top = kHeight / 2 - y - kSize / 2;
-    const float right = left + kSize, bottom = top + kSize;
-    const uint32_t c = 0xBFFFFFFFu;
-    const BareVertex quad[6] = {{left, top, 0, 0, c},     {right, top, 1, 0, c},  {right, bottom, 1, 1, c},
-                                {left, top, 0, 0, c},     {right, bottom, 1, 1, c}, {left, bottom, 0, 1, c}};
-    vertices.insert(vertices.end(), quad, quad + 6);
+    bench::BareLoop::AddQuad(vertices, left, top, left + kSize, top + kSize, 0xBFFFFFFFu);
   }
   return vertices;
 }
 
-// A bare run's own GL state, set before its frames and taken back after them, so that the
-// device finds GL as it left it.
-class BareState {
- public:
-  BareState() {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &m_nArrayBuffer);
-    glGetIntegerv(GL_SAMPLER_BINDING, &m_nSampler);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, kWidth, kHeight, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    glViewport(0, 0, kWidth, kHeight);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClearDepth(1.0);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_FOG);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBlendEquation(GL_FUNC_ADD);
-    for (GLenum unit = 7; unit > 0; --unit) {
-      glActiveTexture(GL_TEXTURE0 + unit);
-      glDisable(GL_TEXTURE_2D);
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_TEXTURE_2D);
-    glBindSampler(0, 0);
-    glBindTexture(GL_TEXTURE_2D, g_scene->bareTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    for (GLenum unit = 7; unit > 0; --unit) {
-      glClientActiveTexture(GL_TEXTURE0 + unit);
-      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    glClientActiveTexture(GL_TEXTURE0);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
-  }
-  ~BareState() {
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glBindSampler(0, static_cast<GLuint>(m_nSampler));
-    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(m_nArrayBuffer));
-    glPopClientAttrib();
-    glPopAttrib();
-  }
-
- private:
-  GLint m_nArrayBuffer = 0;
-  GLint m_nSampler = 0;
-};
-
-// The same picture as one draw of plain GL, in the state BareState set.
-void BareFrame(const std::vector<BareVertex>& vertices) {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!vertices.empty()) {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(2, GL_FLOAT, sizeof(BareVertex), &vertices[0].x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(BareVertex), &vertices[0].u);
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(BareVertex), &vertices[0].colour);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
-  }
-  g_scene->device()->Present();
-  // Present puts the device's viewport back; the bare frame has the same one.
-  glFinish();
-}
+// The same picture as one draw of plain GL in the bare loop's own window: no engine and no
+// present path between.
+void BareFrame(const std::vector<BareVertex>& vertices) { g_scene->bare.Frame({}, vertices); }
 
 // Frames per second as a rate counter; the frame itself is the iteration.
 void Report(benchmark::State& state) {
@@ -324,7 +230,6 @@ void BM_EngineSheet(benchmark::State& state) {
 
 void BM_BareQuads(benchmark::State& state) {
   const std::vector<BareVertex> vertices = BareQuads(static_cast<int>(state.range(0)));
-  BareState bare;
   for (auto _ : state) BareFrame(vertices);
   Report(state);
 }
@@ -336,7 +241,6 @@ void BM_EngineEmpty(benchmark::State& state) {
 
 void BM_BareEmpty(benchmark::State& state) {
   const std::vector<BareVertex> none;
-  BareState bare;
   for (auto _ : state) BareFrame(none);
   Report(state);
 }

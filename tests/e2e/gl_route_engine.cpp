@@ -27,8 +27,10 @@ void ToWindow(int x, int y, int& wx, int& wy) {
   plat::ISurface* backBuffer = render ? render->GetBackBufferSurface() : nullptr;
   plat::SurfaceDesc desc;
   if (!window || !backBuffer || backBuffer->GetDesc(desc) != plat::DEV_OK) return;
-  int width = 0, height = 0;
-  SDL_GetWindowSize(window, &width, &height);
+  // The window's size as the window layer maps the mouse with it.
+  unsigned w = 0, h = 0;
+  render->GetPlatformWindow()->GetClientSize(w, h);
+  const int width = static_cast<int>(w), height = static_cast<int>(h);
   const plat::gl::Letterbox box =
       plat::gl::FitLetterbox(desc.width, desc.height, static_cast<unsigned>(width), static_cast<unsigned>(height));
   // The centre of the back-buffer pixel, then the neighbour that maps back exactly if rounding missed.

@@ -58,8 +58,10 @@ class TestTarget : public Quenlor::IRenderTarget {
     return plat::DEV_OK;
   }
   Quenlor::CMaterial* GetMaterial(uint32_t) override { return &material; }
+  bool HidesWhatIsBehind(uint32_t, const Quenlor::CMatrix&) override { return hides; }
 
   Quenlor::CMaterial material;
+  bool hides = false;  // covers the whole target with opaque pixels
 
  private:
   std::string m_strName;

@@ -106,6 +106,61 @@ TEST_F(RenderQueueTest, ContainersDrawInTheirOrderWithTheirEffects) {
   }
 }
 
+// With a camera, what is drawn before the last item that hides what is behind it is left out;
+// the items from it on draw as ever.
+TEST_F(RenderQueueTest, WhatLiesBeforeAnItemThatHidesEverythingBehindItIsLeftOut) {
+  struct Case {
+    const char* what;
+    std::vector<Item> items;
+    std::vector<const char*> hiding;
+    Lines rendered;
+    bool camera = true;
+  };
+  const Case cases[] = {
+      {"in one container", {{"x", "N", 1}, {"cover", "N", 1}, {"y", "N", 1}}, {"cover"}, {"Render cover", "Render y"}},
+      {"the containers drawn before",
+       {{"a", "A", 1}, {"d", "D", 1}, {"cover", "N", 1}, {"n", "N", 1}},
+       {"cover"},
+       {"Render cover", "Render n"}},
+      {"in drawing order: far to near in descsort",
+       {{"a", "A", 1}, {"near", "D", 10}, {"far", "D", 20}, {"n", "N", 1}},
+       {"near"},
+       {"Render near", "Render n"}},
+      {"the last of two", {{"first", "N", 1}, {"x", "N", 1}, {"second", "N", 1}}, {"first", "second"}, {"Render second"}},
+      {"nothing hides", {{"a", "A", 1}, {"n", "N", 1}}, {}, {"Render a", "Render n"}},
+      {"without a camera nothing is known of the screen",
+       {{"x", "N", 1}, {"cover", "N", 1}},
+       {"cover"},
+       {"Render x", "Render cover"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines lines;
+    CRenderQueue fresh;
+    std::map<std::string, CBaseEffect*> effects;
+    for (auto [name, container] : {std::pair{"A", "ascsort"}, {"D", "descsort"}, {"N", "nosort"}})
+      effects[name] = fresh.RegisterEffect(new RecordingEffect(name, container, lines));
+    CCamera camera("camera", CVector3(0, 0, -5), CVector3(0, 0, 0), 45, 1, 100);
+    camera.ProcessTree(CNode::PROCESS_WORLD_MATRIX);
+    if (c.camera) {
+      fresh.AddCamera(&camera);
+      fresh.SetCamera(0);
+    }
+    std::deque<TestTarget> targets;
+    for (const Item& item : c.items) {
+      targets.emplace_back(item.target, lines, effects.at(item.effect), item.z, item.matrices);
+      for (const char* name : c.hiding) targets.back().hides = targets.back().hides || std::string(name) == item.target;
+      fresh.Add(CRenderItem(&targets.back(), 0));
+    }
+    fresh.RenderContainers();
+    Lines rendered;
+    for (const std::string& line : lines)
+      if (line.rfind("Render ", 0) == 0) rendered.push_back(line);
+    EXPECT_EQ(rendered, c.rendered);
+  }
+}
+
 TEST_F(RenderQueueTest, AnItemWithoutEffectIsSkippedAndLoggedOncePerTarget) {
   Lines lines;
   TestTarget noEffect("plain", lines, nullptr), another("other", lines, nullptr);

@@ -203,6 +203,39 @@ TEST_F(StageTest, MultipleRenderTargetsBindTheirFirstTargetAndRestoreWhatWasTher
   EXPECT_EQ(current.get(), engine.renderSystem().GetRenderWindow()->GetBackBufferSurface());
 }
 
+TEST_F(StageTest, MultipleRenderTargetsSwitchedOffBindNothingAndHoldNoFrame) {
+  CRSMultipleRenderTargets targets(1, "::frame", 1024, 1024);
+  CRSRestoreRenderTargets restore(&targets);
+  EXPECT_TRUE(targets.IsEnabled());
+  targets.Execute();
+  EXPECT_TRUE(targets.HoldsFrame());
+  restore.Execute();
+  EXPECT_TRUE(targets.HoldsFrame()) << "the frame stays in the texture for the stages after the restore";
+
+  targets.SetEnabled(false);
+  size_t from = record().size();
+  targets.Execute();
+  restore.Execute();
+  EXPECT_TRUE(Since(from).empty()) << "no target bound, none restored";
+  EXPECT_FALSE(targets.HoldsFrame());
+  EXPECT_EQ(targets.GetDeviceTexture(0), nullptr) << "no memory held while off";
+  EXPECT_EQ(targets.GetDepthSurface(), nullptr);
+  engine.renderSystem().RestoreLostDevice();
+  EXPECT_EQ(targets.GetDeviceTexture(0), nullptr) << "nor made again by a reset";
+
+  targets.SetEnabled(true);
+  ASSERT_NE(targets.GetDeviceTexture(0), nullptr);
+  targets.Execute();
+  EXPECT_TRUE(targets.HoldsFrame());
+  // Switched off while bound: what it holds stays for the rest of the frame.
+  targets.SetEnabled(false);
+  restore.Execute();
+  EXPECT_NE(targets.GetDeviceTexture(0), nullptr);
+  EXPECT_EQ(targets.GetTexture(0).GetCurrentFrame(), targets.GetDeviceTexture(0));
+  targets.Execute();
+  EXPECT_EQ(targets.GetDeviceTexture(0), nullptr) << "let go at the next frame";
+}
+
 TEST_F(StageTest, MultipleRenderTargetsAreRemadeAfterAResetThatTheyLetThrough) {
   engine.graphics().SetStrictReset(true);
   CRSMultipleRenderTargets targets(2, "::frame", 1024, 1024);

@@ -84,3 +84,49 @@ TEST_F(GlSpriteTest, WhiteSpriteOverBlackIsAsGreyAsItsAlpha) {
           << "just outside at " << outside.first << ", " << outside.second;
   }
 }
+
+// A large picture that is mostly transparent is drawn as the quads of its visible parts: every
+// pixel is what the whole quad gives.
+TEST_F(GlSpriteTest, AMostlyTransparentPictureDrawnAsItsVisiblePartsShowsEveryPixel) {
+  const uint32_t width = 800, height = 600;
+  std::vector<uint32_t> texels(width * height, 0u);  // R, G, B, A bytes
+  auto fill = [&](uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t rgba) {
+    for (uint32_t y = y0; y < y1; ++y)
+      for (uint32_t x = x0; x < x1; ++x) texels[y * width + x] = rgba;
+  };
+  fill(100, 400, 164, 464, 0xFF0000FFu);  // opaque red
+  fill(600, 50, 640, 80, 0x8000FF00u);    // half green
+  fill(400, 300, 401, 301, 0xFFFFFFFFu);  // one white texel
+  ASSERT_TRUE(stbi_write_png(dir.file("game/glsparse.png").c_str(), width, height, 4, texels.data(), width * 4));
+  CResourceManager::Instance().Init(dir.file("game").c_str(), true);
+
+  CSprite sprite("glsparse.png", 0xFFFFFFFFu, false, true);
+  ASSERT_NE(sprite.GetGeometry(), nullptr);
+  EXPECT_GT(sprite.GetGeometry()->GetVertexCount(), 4u) << "drawn in parts";
+  EXPECT_LT(sprite.GetGeometry()->GetVertexCount(), 40u);
+  const uint32_t background = 0xFF0000FFu;  // ARGB blue
+  device()->Clear(0, nullptr, plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER, background, 1.0f, 0);
+  CRSSetCamera(0).Execute();
+  CRSSetCameraMatrices().Execute();
+  sprite.drawAt(CVector3(0, 0, 0));  // texel (x, y) on pixel (x, y)
+  CRSRenderTargets().Execute();
+  CRSClearTargets().Execute();
+
+  std::vector<uint32_t> pixels;
+  ASSERT_EQ(window->GetBackBufferSurface()->ReadPixels(pixels), plat::DEV_OK);
+  size_t wrong = 0;
+  for (uint32_t i = 0; i < width * height; ++i) {
+    const uint32_t t = texels[i];
+    const int alpha = static_cast<int>(t >> 24);
+    const int source[3] = {static_cast<int>(t & 0xFF), static_cast<int>((t >> 8) & 0xFF), static_cast<int>((t >> 16) & 0xFF)};
+    bool same = true;
+    for (int c = 0; c < 3; ++c) {
+      const int back = Channel(background, 16 - 8 * c);
+      const int expected = (source[c] * alpha + back * (255 - alpha) + 127) / 255;
+      same = same && std::abs(Channel(pixels[i], 16 - 8 * c) - expected) <= 1;
+    }
+    wrong += !same;
+  }
+  EXPECT_EQ(wrong, 0u);
+  CTextureManager::Instance().DeleteTexture("glsparse.png");
+}

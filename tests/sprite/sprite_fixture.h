@@ -31,6 +31,10 @@ class SpriteFixture : public SpriteKitFixture {
     Write("abcd16.ifl", "#16\r\na.png\r\nb.png\r\nc.png\r\nd.png\r\n");
     Write("flare.ifl", "#20 a.png b.png c.png d.png");
     WriteDds("sheet.dds", 64, 64);
+    WritePng("screen.png", 800, 600, 0xFF204060u);
+    std::vector<uint32_t> holed(800 * 600, 0xFF204060u);
+    holed[300 * 800 + 400] = 0xFE204060u;
+    WritePng("holed.png", 800, 600, holed);
   }
 };
 

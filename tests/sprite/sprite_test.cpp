@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "math_compare.h"
 #include "platform/fx_format.h"
+#include "quenlor_camera.h"
 #include "quenlor_exception.h"
 #include "sprite_fixture.h"
 
@@ -145,6 +147,40 @@ TEST_F(SpriteTest, QuadHasFourVerticesTwoTrianglesAndTheWholePictureUpright) {
     EXPECT_EQ(v[i].u, expected[i].u);
     EXPECT_EQ(v[i].v, expected[i].v);
   }
+}
+
+// Through the game's 2-D camera: an opaque picture of the screen's size, shown whole at full
+// alpha over the whole screen, hides whatever was drawn before it; any change of that does not.
+TEST_F(SpriteTest, AnOpaqueScreenFillingPictureHidesWhatIsBehindIt) {
+  Quenlor::CCamera camera("MainCamera", Quenlor::CVector3(0, 0, -100), Quenlor::CVector3(0, 0, 0), 45, 1, 20000);
+  camera.SetOrthographic(true);
+  camera.UpdateProjection();
+  camera.ProcessTree(Quenlor::CNode::PROCESS_WORLD_MATRIX);
+  const Quenlor::CMatrix viewProjection = camera.GetView() * camera.GetProjection();
+  struct Case {
+    const char* what;
+    const char* picture;
+    std::function<void(CSprite&)> change;
+    bool hides;
+  };
+  const Case cases[] = {
+      {"opaque, whole, centred", "screen.png", [](CSprite&) {}, true},
+      {"a texel of alpha 0xFE", "holed.png", [](CSprite&) {}, false},
+      {"half alpha", "screen.png", [](CSprite& s) { s.setAlpha(0.5f); }, false},
+      {"moved off one edge", "screen.png", [](CSprite& s) { s.setPosition(Quenlor::CVector3(1, 0, 0)); }, false},
+      {"turned", "screen.png", [](CSprite& s) { s.setAngle(0.01f); }, false},
+      {"anchored at a corner", "screen.png", [](CSprite& s) { s.setAnchor(0); }, false},
+      {"a smaller picture", "white64.png", [](CSprite&) {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSprite sprite(c.picture, 0xFFFFFFFFu, false, true);
+    c.change(sprite);
+    EXPECT_EQ(sprite.hidesWhatIsBehind(viewProjection), c.hides);
+    EXPECT_EQ(sprite.HidesWhatIsBehind(0, viewProjection), c.hides);
+  }
+  CSprite tinted("screen.png", 0x80FFFFFFu, false, true);
+  EXPECT_FALSE(tinted.hidesWhatIsBehind(viewProjection)) << "a colour of alpha 0x80";
 }
 
 TEST_F(SpriteTest, GivenSizeIsTruncatedForTheQuad) {

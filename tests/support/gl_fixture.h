@@ -17,6 +17,20 @@
 
 namespace testsupport {
 
+// A windowed 800 x 600 back buffer of `format` on `window`, with a depth-stencil buffer.
+inline plat::PresentParameters GlTestParams(plat::IWindow* window, plat::PixelFormat format = plat::FMT_X8R8G8B8) {
+  plat::PresentParameters params;
+  params.backBufferWidth = 800;
+  params.backBufferHeight = 600;
+  params.backBufferFormat = format;
+  params.backBufferCount = 1;
+  params.deviceWindow = window;
+  params.windowed = true;
+  params.enableAutoDepthStencil = true;
+  params.autoDepthStencilFormat = plat::FMT_D24S8;
+  return params;
+}
+
 class GlDeviceFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,16 +41,8 @@ class GlDeviceFixture : public ::testing::Test {
     desc.height = 600;
     window = system->CreateWindow(desc);
     ASSERT_NE(window, nullptr) << SDL_GetError();
-    plat::PresentParameters& params = presentParams;
-    params.backBufferWidth = 800;
-    params.backBufferHeight = 600;
-    params.backBufferFormat = backBufferFormat;
-    params.backBufferCount = 1;
-    params.deviceWindow = window.get();
-    params.windowed = true;
-    params.enableAutoDepthStencil = true;
-    params.autoDepthStencilFormat = plat::FMT_D24S8;
-    ASSERT_EQ(system->CreateDevice(0, plat::DEVTYPE_HAL, *window, plat::CREATE_HARDWARE_VERTEXPROCESSING, params,
+    presentParams = GlTestParams(window.get(), backBufferFormat);
+    ASSERT_EQ(system->CreateDevice(0, plat::DEVTYPE_HAL, *window, plat::CREATE_HARDWARE_VERTEXPROCESSING, presentParams,
                                    device),
               plat::DEV_OK);
     glDevice = dynamic_cast<plat::gl::GlDevice*>(device.get());

@@ -211,6 +211,53 @@ TEST_F(GlTextureTest, LocksAndUploadsReachGl) {
   EXPECT_EQ(target->LockRect(0, rect), DEVERR_INVALIDCALL);
 }
 
+// A picture GL holds as it was sent lies in memory once: no copy between locks, a lock reads the
+// level back exactly, a second lock sees what the first sent. Formats GL holds otherwise keep
+// their copy. A level never sent reads zeros, locked or drawn.
+TEST_F(GlTextureTest, PicturesGlHoldsAsSentKeepNoCopyAndLockAsTheyWereSent) {
+  struct Case {
+    PixelFormat format;
+    bool keepsCopy;
+  } cases[] = {{FMT_A8R8G8B8, false}, {FMT_DXT1, false}, {FMT_DXT5, false}, {FMT_R5G6B5, true}, {FMT_X8R8G8B8, true}};
+  const std::vector<uint32_t> argb = Quadrants();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FormatName(c.format));
+    const std::vector<uint8_t> file = ddswriter::MakeDds(argb, 8, 8, c.format);
+    Image image;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), image, error)) << error;
+    std::shared_ptr<ITexture> texture = FromFile(file);
+    ASSERT_TRUE(texture);
+    auto* gl = dynamic_cast<gl::GlTexture*>(texture.get());
+    if (!gl->IsStoredCompressed() && (c.format == FMT_DXT1 || c.format == FMT_DXT5)) continue;  // decoded: kept
+    EXPECT_EQ(gl->KeepsCopies(), c.keepsCopy);
+    LockedRect rect;
+    ASSERT_EQ(texture->LockRect(0, rect), DEV_OK);
+    const std::vector<uint8_t>& sent = image.levels[0].bytes;
+    EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(rect.bits), static_cast<uint8_t*>(rect.bits) + sent.size()), sent);
+    static_cast<uint8_t*>(rect.bits)[0] ^= 0xFF;  // a changed texel (a changed colour of block 0)
+    ASSERT_EQ(texture->UnlockRect(0), DEV_OK);
+    ASSERT_EQ(texture->LockRect(0, rect), DEV_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(rect.bits)[0], static_cast<uint8_t>(sent[0] ^ 0xFF)) << "what the last lock sent";
+    ASSERT_EQ(texture->UnlockRect(0), DEV_OK);
+  }
+
+  std::shared_ptr<ITexture> fresh;
+  ASSERT_EQ(device->CreateTexture(4, 4, 2, USAGE_NONE, FMT_A8R8G8B8, POOL_MANAGED, fresh), DEV_OK);
+  EXPECT_EQ(ReadBack(fresh), std::vector<uint32_t>(16, 0u));
+  LockedRect rect;
+  ASSERT_EQ(fresh->LockRect(1, rect), DEV_OK);
+  EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(rect.bits), static_cast<uint8_t*>(rect.bits) + 16),
+            std::vector<uint8_t>(16, 0));
+  ASSERT_EQ(fresh->UnlockRect(1), DEV_OK);
+  // Drawn before anything was sent: transparent black, as zeros are.
+  ShowTexture(fresh);
+  device->Clear(0, nullptr, CLEAR_TARGET, kWhite, 1.0f, 0);
+  DrawQuad(kWhite);
+  EXPECT_EQ(Pixel(400, 300), 0xFF000000u);
+  device->SetTexture(0, nullptr);
+}
+
 TEST_F(GlTextureTest, CreationRefusesWhatGlCannotHold) {
   struct Case {
     const char* what;

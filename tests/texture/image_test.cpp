@@ -2,9 +2,11 @@
 
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "dds_writer.h"
+#include "platform/alpha_coverage.h"
 #include "platform/image.h"
 
 using namespace plat;
@@ -138,4 +140,52 @@ TEST(Image, JunkIsRefused) {
   EXPECT_FALSE(ReadImageInfo(junk, sizeof(junk), info, error));
   EXPECT_FALSE(DecodeImage(junk, sizeof(junk), image, error));
   EXPECT_FALSE(DecodeImage(nullptr, 0, image, error));
+}
+
+// A tile is visible when a texel within it, or within two texels of it, shows anything.
+TEST(AlphaCoverage, TilesShowWhereTexelsOrTheirNeighboursHaveAlpha) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint32_t, uint32_t>> shown;  // texels with alpha 1
+    std::vector<std::pair<uint32_t, uint32_t>> tiles;  // (column, row) of the visible tiles
+  };
+  const Case cases[] = {
+      {"nothing shows", {}, {}},
+      {"a texel inside a tile", {{40, 10}}, {{1, 0}}},
+      {"a texel two from a corner: four tiles", {{33, 30}}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+      {"three from an edge: one tile", {{35, 10}}, {{1, 0}}},
+      {"the last, short tiles", {{99, 69}}, {{3, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageLevel level;
+    level.width = 100;
+    level.height = 70;
+    level.bytes.assign(100 * 70 * 4, 0);
+    for (const auto& texel : c.shown) level.bytes[(texel.second * 100 + texel.first) * 4 + 3] = 1;
+    AlphaCoverage coverage;
+    ASSERT_TRUE(ComputeAlphaCoverage(level, FMT_A8R8G8B8, coverage));
+    ASSERT_EQ(coverage.columns, 4u);
+    ASSERT_EQ(coverage.rows, 3u);
+    std::vector<std::pair<uint32_t, uint32_t>> visible;
+    for (uint32_t row = 0; row < coverage.rows; ++row)
+      for (uint32_t column = 0; column < coverage.columns; ++column)
+        if (coverage.IsVisible(column, row)) visible.emplace_back(column, row);
+    EXPECT_EQ(visible, c.tiles);
+  }
+  // The short tiles count by their own area: the corner tile is 4 x 6 of 100 x 70.
+  ImageLevel corner;
+  corner.width = 100;
+  corner.height = 70;
+  corner.bytes.assign(100 * 70 * 4, 0);
+  corner.bytes[(69 * 100 + 99) * 4 + 3] = 255;
+  AlphaCoverage coverage;
+  ASSERT_TRUE(ComputeAlphaCoverage(corner, FMT_A8R8G8B8, coverage));
+  EXPECT_DOUBLE_EQ(coverage.VisibleShare(), 4.0 * 6.0 / 7000.0);
+  EXPECT_FALSE(coverage.opaque);
+  // A format without alpha shows everywhere, opaque.
+  corner.bytes.assign(100 * 70 * 4, 0);
+  ASSERT_TRUE(ComputeAlphaCoverage(corner, FMT_X8R8G8B8, coverage));
+  EXPECT_DOUBLE_EQ(coverage.VisibleShare(), 1.0);
+  EXPECT_TRUE(coverage.opaque);
 }

@@ -215,9 +215,11 @@ TEST_F(GlDeviceTest, ResetRebuildsTheBackBufferAtTheNewSize) {
 }
 
 TEST_F(GlDeviceTest, DirectConventionsOfTheContext) {
-  EXPECT_EQ(Integer(GL_CLIP_ORIGIN), GL_UPPER_LEFT);
+  // A window of the back buffer's size is the back buffer: its rows count from the bottom.
+  ASSERT_TRUE(glDevice->GetCore()->IsDirect());
+  EXPECT_EQ(Integer(GL_CLIP_ORIGIN), GL_LOWER_LEFT);
   EXPECT_EQ(Integer(GL_CLIP_DEPTH_MODE), GL_ZERO_TO_ONE);
-  EXPECT_NE(Integer(GL_FRAMEBUFFER_BINDING), 0);
+  EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), 0);
   // Defaults: z test and write on (automatic depth buffer), culling of counter-clockwise faces.
   EXPECT_EQ(Boolean(GL_DEPTH_TEST), GL_TRUE);
   EXPECT_EQ(Boolean(GL_DEPTH_WRITEMASK), GL_TRUE);

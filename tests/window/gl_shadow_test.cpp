@@ -237,6 +237,9 @@ TEST_F(GlShadowTest, InsideASceneADrawReadsWhatItWasToldAndTheFactorGoesWhereItI
   device->SetTextureStageState(1, fx::TSS_COLORARG1, fx::TA_TFACTOR);
   device->SetRenderState(fx::RS_TEXTUREFACTOR, 0xFF402010u);
   device->SetRenderState(fx::RS_ALPHABLENDENABLE, 1);
+  // Adding to what is there: blending that changes what is drawn.
+  device->SetRenderState(fx::RS_SRCBLEND, fx::BLEND_ONE);
+  device->SetRenderState(fx::RS_DESTBLEND, fx::BLEND_ONE);
   Draw();
   EXPECT_EQ(glIsEnabled(GL_BLEND), GL_TRUE);
   EXPECT_TRUE(UnitEnabled(1));
@@ -354,3 +357,95 @@ TEST_F(GlShadowTest, ABufferStaysBoundFromDrawToDrawAndLivesWhileGlBindsIt) {
 }
 
 }  // namespace
+
+// Blending told on inside a scene, as far as the draw shows it: one that cannot change the
+// pixels (One, Zero; or by source alpha where every fragment's alpha is 1) is left off for the
+// draw; one that keeps what is there (Zero, One; or by an alpha of 0 everywhere) leaves nothing
+// to draw, unless the draw writes depth. The pixels are what blending gives, and GL holds the
+// told value again at EndScene.
+TEST_F(GlShadowTest, InsideASceneBlendingIsLeftOffOrTheDrawLeftOutWhereItChangesNothing) {
+  const uint32_t kBack = 0xFFFF0000u, kGreen = 0xFF00FF00u;
+  auto texture = [&](PixelFormat format, uint32_t texel) {
+    std::shared_ptr<ITexture> made;
+    EXPECT_EQ(device->CreateTexture(2, 2, 1, USAGE_NONE, format, POOL_MANAGED, made), DEV_OK);
+    const uint32_t texels[4] = {kGreen, kGreen, kGreen, texel};
+    EXPECT_EQ(made->UploadLevel(0, texels, sizeof texels), DEV_OK);
+    return made;
+  };
+  enum Outcome { BLENDS, BLEND_OFF, LEFT_OUT };
+  struct Case {
+    const char* what;
+    PixelFormat format;
+    uint32_t lastTexel;     // the texel at the bottom right
+    uint32_t vertexAlpha;   // of every vertex
+    uint32_t factorAlpha;   // read by stage 1
+    uint32_t source, destination;
+    bool lit, depthWritten;
+    Outcome outcome;
+  };
+  const uint32_t A = fx::BLEND_SRCALPHA, I = fx::BLEND_INVSRCALPHA;
+  const PixelFormat F8 = FMT_A8R8G8B8;
+  const Case cases[] = {
+      {"opaque texture, vertices and factor", F8, kGreen, 0xFF, 0xFF, A, I, false, false, BLEND_OFF},
+      {"a texel of alpha 0x80", F8, 0x8000FF00u, 0xFF, 0xFF, A, I, false, false, BLENDS},
+      {"a texture without alpha", FMT_X8R8G8B8, 0x0000FF00u, 0xFF, 0xFF, A, I, false, false, BLEND_OFF},
+      {"vertices of alpha 0x80", F8, kGreen, 0x80, 0xFF, A, I, false, false, BLENDS},
+      {"a factor of alpha 0x80", F8, kGreen, 0xFF, 0x80, A, I, false, false, BLENDS},
+      {"lit vertices", F8, kGreen, 0xFF, 0xFF, A, I, true, false, BLENDS},
+      {"one, zero: the source as it is", F8, 0x8000FF00u, 0x80, 0x80, fx::BLEND_ONE, fx::BLEND_ZERO, false, false,
+       BLEND_OFF},
+      {"one, one: added to what is there", F8, kGreen, 0xFF, 0xFF, fx::BLEND_ONE, fx::BLEND_ONE, false, false, BLENDS},
+      {"a factor of alpha 0", F8, 0x8000FF00u, 0xFF, 0x00, A, I, false, false, LEFT_OUT},
+      {"vertices of alpha 0", F8, kGreen, 0x00, 0xFF, A, I, false, false, LEFT_OUT},
+      {"zero, one: what is there", F8, kGreen, 0xFF, 0xFF, fx::BLEND_ZERO, fx::BLEND_ONE, false, false, LEFT_OUT},
+      {"a factor of alpha 0, depth written", F8, kGreen, 0xFF, 0x00, A, I, false, true, BLENDS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::shared_ptr<ITexture> picture = texture(c.format, c.lastTexel);
+    ASSERT_EQ(device->BeginScene(), DEV_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, kBack, 1.0f, 0), DEV_OK);
+    // The sprite effect's stages: texture x diffuse, then the alpha x the factor.
+    device->SetRenderState(fx::RS_ZENABLE, c.depthWritten ? 1 : 0);
+    device->SetRenderState(fx::RS_ZWRITEENABLE, 1);
+    device->SetRenderState(fx::RS_CULLMODE, fx::CULL_NONE);
+    device->SetRenderState(fx::RS_LIGHTING, c.lit ? 1 : 0);
+    device->SetTexture(0, picture);
+    device->SetTextureStageState(0, fx::TSS_ALPHAOP, fx::TOP_MODULATE);
+    device->SetTextureStageState(0, fx::TSS_ALPHAARG2, fx::TA_DIFFUSE);
+    device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_SELECTARG1);
+    device->SetTextureStageState(1, fx::TSS_COLORARG1, fx::TA_CURRENT);
+    device->SetTextureStageState(1, fx::TSS_ALPHAOP, fx::TOP_MODULATE);
+    device->SetTextureStageState(1, fx::TSS_ALPHAARG1, fx::TA_CURRENT);
+    device->SetTextureStageState(1, fx::TSS_ALPHAARG2, fx::TA_TFACTOR);
+    device->SetRenderState(fx::RS_TEXTUREFACTOR, c.factorAlpha << 24 | 0xFFFFFFu);
+    device->SetRenderState(fx::RS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(fx::RS_SRCBLEND, c.source);
+    device->SetRenderState(fx::RS_DESTBLEND, c.destination);
+    const uint64_t before = gl::GlCallCount();
+    if (c.lit) {
+      DrawWorld();
+    } else {
+      const uint32_t colour = c.vertexAlpha << 24 | 0xFFFFFFu;
+      const ScreenVertex quad[4] = {{0, 0, 0.5f, 1, colour, 0, 0}, {799, 0, 0.5f, 1, colour, 1, 0},
+                                    {0, 599, 0.5f, 1, colour, 0, 1}, {799, 599, 0.5f, 1, colour, 1, 1}};
+      device->SetVertexFormat(FVF_XYZRHW | FVF_DIFFUSE | FVF_TEX1);
+      ASSERT_EQ(device->DrawPrimitiveFromMemory(PT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex)), DEV_OK);
+    }
+    EXPECT_EQ(gl::GlCallCount() == before, c.outcome == LEFT_OUT) << "no GL call for a draw left out";
+    if (c.outcome != LEFT_OUT) {
+      EXPECT_EQ(glIsEnabled(GL_BLEND), c.outcome == BLENDS ? GL_TRUE : GL_FALSE);
+    }
+    ASSERT_EQ(device->EndScene(), DEV_OK);
+    EXPECT_EQ(glIsEnabled(GL_BLEND), GL_TRUE) << "what it was told";
+    if (c.outcome == BLEND_OFF) {
+      EXPECT_EQ(Pixel(100, 100), kGreen) << "as blending by alpha 1 gives it";
+    } else if (c.outcome == LEFT_OUT) {
+      EXPECT_EQ(Pixel(100, 100), kBack);
+    }
+    device->SetTexture(0, nullptr);
+    device->SetRenderState(fx::RS_ALPHABLENDENABLE, 0);
+    device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_DISABLE);
+    device->SetTextureStageState(1, fx::TSS_ALPHAOP, fx::TOP_DISABLE);
+  }
+}

@@ -11,6 +11,7 @@
 #include "gl_engine.h"
 #include "gl_fixture.h"
 #include "platform/effect_runtime.h"
+#include "platform/gl/gl_calls.h"
 #include "platform/fx_format.h"
 #include "platform/vertex_format.h"
 #include "quenlor_math.h"
@@ -226,6 +227,36 @@ TEST_F(GlSkinTest, RigidMeshDrawsAsFixedFunction) {
   size_t drawn = 0;
   EXPECT_LE(Differing(gpu, fixed, drawn), 0.005);
   EXPECT_GT(drawn, 2000u);
+}
+
+// A run of skinned draws binds the program once and looks nothing up: each sends only its
+// pointers, its matrices and the draw. A draw without the program, or the scene's end, lets it go.
+TEST_F(GlSkinTest, SkinnedDrawsInARowKeepTheProgramAndLookNothingUp) {
+  Fog(false);
+  const std::vector<SkinVertex> strip = Strip();
+  DrawSkinned(strip.data(), kSkinFormat, sizeof(SkinVertex), static_cast<uint32_t>(strip.size() - 2),
+              {bones[0], bones[1]});
+  unsigned passes = 0;
+  ASSERT_EQ(effect->Begin(passes), DEV_OK);
+  ASSERT_EQ(effect->Pass(0), DEV_OK);
+  for (int draw = 0; draw < 2; ++draw) {
+    const uint64_t before = gl::GlCallCount();
+    ASSERT_EQ(device->DrawPrimitiveFromMemory(PT_TRIANGLESTRIP, static_cast<uint32_t>(strip.size() - 2), strip.data(),
+                                              sizeof(SkinVertex)),
+              DEV_OK);
+    // Position and colour pointers; the two matrices and the weight count; the weights' and
+    // indices' pointers; the draw.
+    EXPECT_EQ(gl::GlCallCount() - before, 8u) << "draw " << draw;
+    EXPECT_NE(testsupport::GlInteger(GL_CURRENT_PROGRAM), 0);
+  }
+  ASSERT_EQ(effect->End(), DEV_OK);
+  DrawRigid({{0, 0, 0, 0xFF4080FFu}, {0, 1, 0, 0xFF4080FFu}, {1, 0, 0, 0xFF4080FFu}}, CMatrix(true));
+  EXPECT_EQ(testsupport::GlInteger(GL_CURRENT_PROGRAM), 0) << "fixed function again";
+  DrawSkinned(strip.data(), kSkinFormat, sizeof(SkinVertex), static_cast<uint32_t>(strip.size() - 2),
+              {bones[0], bones[1]});
+  ASSERT_EQ(device->EndScene(), DEV_OK);
+  EXPECT_EQ(testsupport::GlInteger(GL_CURRENT_PROGRAM), 0) << "let go at the end of the scene";
+  ASSERT_EQ(device->BeginScene(), DEV_OK);
 }
 
 }  // namespace

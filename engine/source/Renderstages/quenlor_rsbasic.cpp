@@ -32,6 +32,7 @@ void CRSProcessTree::Execute() {
 }
 
 void CRSRenderTargets::Execute() {
+  if (m_Hidden && m_Hidden()) return;
   if (const std::shared_ptr<CRenderQueue>& queue = getCurrentRenderQueue()) queue->RenderContainers();
 }
 

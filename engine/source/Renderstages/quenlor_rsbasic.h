@@ -2,6 +2,7 @@
 // the device, walking a scene tree, and drawing and emptying the current queue's containers.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "quenlor_renderstage.h"
 
@@ -62,6 +63,12 @@ class CRSProcessTree : public IRenderStage {
 class CRSRenderTargets : public IRenderStage {
  public:
   void Execute() override;
+  // Asked at each Execute: true when what this pass would draw is covered later in the frame by
+  // an opaque picture over the whole target, so drawing it can be left out. Unset: never.
+  void SetHiddenWhen(std::function<bool()> hidden) { m_Hidden = std::move(hidden); }
+
+ private:
+  std::function<bool()> m_Hidden;
 };
 
 // ClearContainers of the current queue.

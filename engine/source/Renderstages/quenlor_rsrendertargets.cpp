@@ -26,10 +26,19 @@ CRSMultipleRenderTargets::CRSMultipleRenderTargets(int nCount, const std::string
 
 CRSMultipleRenderTargets::~CRSMultipleRenderTargets() { OnRelease(); }
 
+void CRSMultipleRenderTargets::SetEnabled(bool enabled) {
+  if (enabled == m_bEnabled) return;
+  m_bEnabled = enabled;
+  if (enabled)
+    OnRestore();
+  else if (!m_bBound)
+    OnRelease();
+}
+
 void CRSMultipleRenderTargets::OnRestore() {
   CD3D9RenderSystem& renderSystem = CD3D9RenderSystem::Instance();
   plat::IDevice* device = renderSystem.GetDevice();
-  if (!device) return;
+  if (!device || !m_bEnabled) return;
   CD3D9RenderWindow* window = renderSystem.GetRenderWindow();
   const unsigned backWidth = window ? window->GetPresentParameters().backBufferWidth : 0;
   const unsigned backHeight = window ? window->GetPresentParameters().backBufferHeight : 0;
@@ -65,6 +74,7 @@ void CRSMultipleRenderTargets::OnRelease() {
   m_pSavedTarget.reset();
   m_pSavedDepth.reset();
   m_bBound = false;
+  m_bHoldsFrame = false;
   for (std::shared_ptr<plat::ITexture>& texture : m_DeviceTextures) texture.reset();
   for (CTextureInstance& instance : m_Textures)
     if (CTexture* texture = instance.GetTexture()) texture->ReleaseFrames();
@@ -74,6 +84,12 @@ void CRSMultipleRenderTargets::OnRelease() {
 void CRSMultipleRenderTargets::Execute() {
   plat::IDevice* device = CD3D9RenderSystem::Instance().GetDevice();
   if (!device || m_bBound) return;
+  m_bHoldsFrame = false;
+  if (!m_bEnabled) {
+    // Switched off while bound: the frame that was shown from the textures is over now.
+    if (m_pDepth) OnRelease();
+    return;
+  }
   std::shared_ptr<plat::ISurface> surface;
   if (m_DeviceTextures.empty() || !m_DeviceTextures[0] ||
       device->GetSurfaceLevel(m_DeviceTextures[0], 0, surface) != plat::DEV_OK) {
@@ -110,6 +126,7 @@ void CRSMultipleRenderTargets::Execute() {
   }
   device->SetViewport(m_Viewport);
   m_bBound = true;
+  m_bHoldsFrame = true;
 }
 
 void CRSMultipleRenderTargets::RestoreTargets() {

@@ -2,7 +2,8 @@
 // the rest of the engine as the engine textures "<name>0", "<name>1", ..., and binds the first
 // one with its own depth buffer; CRSRestoreRenderTargets puts back what was bound before.
 // Whatever is drawn in between lands in "<name>0". The device textures are remade after every
-// device reset.
+// device reset. A stage switched off binds nothing and lets go of its device textures: the frame
+// is then drawn where it would be without it, and the pass costs nothing, memory included.
 #pragma once
 #include <memory>
 #include <string>
@@ -31,6 +32,13 @@ class CRSMultipleRenderTargets : public IRenderStage, public IOnLostDeviceNotify
   // What the restore stage does: the saved target, depth surface and viewport again. Nothing
   // when Execute bound nothing.
   void RestoreTargets();
+
+  // On unless switched off; takes effect at the next Execute. Switched off (and not bound) it
+  // releases its resources; switched on again it makes them anew.
+  void SetEnabled(bool enabled);
+  bool IsEnabled() const { return m_bEnabled; }
+  // Whether the last Execute bound the targets: this frame's picture is in "<name>0".
+  bool HoldsFrame() const { return m_bHoldsFrame; }
 
   // Makes the device textures (X8R8G8B8, else R5G6B5) and the depth surface.
   void OnRestore() override;
@@ -61,7 +69,9 @@ class CRSMultipleRenderTargets : public IRenderStage, public IOnLostDeviceNotify
   std::shared_ptr<plat::ISurface> m_pDepth;
   plat::Viewport m_Viewport;
 
+  bool m_bEnabled = true;
   bool m_bBound = false;
+  bool m_bHoldsFrame = false;
   bool m_bReported = false;
   std::shared_ptr<plat::ISurface> m_pSavedTarget;
   std::shared_ptr<plat::ISurface> m_pSavedDepth;

@@ -1,9 +1,12 @@
 #include "sprite.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/fx_format.h"
 #include "platform/vertex_format.h"
+#include "quenlor_baseeffect.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_renderqueue.h"
 #include "quenlor_texturemanager.h"
@@ -20,6 +23,12 @@ struct SPRITE_VERTEX {
 };
 static_assert(sizeof(SPRITE_VERTEX) == 28, "sprite vertices are 28 bytes");
 
+// One quad of a sprite: corners in the sprite's space, texture coordinates at its edges.
+struct SpriteRect {
+  float x0, y0, x1, y1;
+  float u0, u1, vBottom, vTop;
+};
+
 const uint32_t SPRITE_FVF = plat::FVF_XYZ | plat::FVF_DIFFUSE | plat::FVF_SPECULAR | plat::FVF_TEX1;  // 0x1C2
 const float SPRITE_Z = 1000.0f;
 const float WHOLE_TEXTURE[4] = {0.0f, 1.0f, 1.0f, 0.0f};
@@ -27,6 +36,33 @@ const float WHOLE_TEXTURE[4] = {0.0f, 1.0f, 1.0f, 0.0f};
 Quenlor::CTextureInstance loadTexture(const std::string& name) {
   return Quenlor::CTextureManager::Instance().LoadTexture(name, static_cast<unsigned>(-1), static_cast<unsigned>(-1),
                                                           -1, plat::FMT_UNKNOWN);
+}
+
+// Below this share of visible area a picture is drawn as the quads of its visible parts.
+const double TRIM_BELOW = 0.6;
+
+// The runs of visible tiles of each row of tiles, as quads in the sprite's space (y up, the
+// picture's top row at the top edge) with their texture coordinates.
+std::vector<SpriteRect> visibleRects(const plat::AlphaCoverage& coverage) {
+  std::vector<SpriteRect> rects;
+  const uint32_t T = plat::AlphaCoverage::TILE;
+  const float w = static_cast<float>(coverage.width), h = static_cast<float>(coverage.height);
+  for (uint32_t row = 0; row < coverage.rows; ++row) {
+    const uint32_t top = row * T, bottom = std::min(top + T, coverage.height);
+    for (uint32_t column = 0; column < coverage.columns;) {
+      if (!coverage.IsVisible(column, row)) {
+        ++column;
+        continue;
+      }
+      const uint32_t first = column;
+      while (column < coverage.columns && coverage.IsVisible(column, row)) ++column;
+      const uint32_t left = first * T, right = std::min(column * T, coverage.width);
+      const float x0 = static_cast<float>(left), x1 = static_cast<float>(right);
+      const float y0 = h - static_cast<float>(bottom), y1 = h - static_cast<float>(top);
+      rects.push_back({x0, y0, x1, y1, x0 / w, x1 / w, static_cast<float>(bottom) / h, static_cast<float>(top) / h});
+    }
+  }
+  return rects;
 }
 
 // Whole seconds of a time as a pass count; huge or NaN values must not reach an int.
@@ -79,14 +115,6 @@ void CSprite::buildQuad(uint32_t colour, const float textureRect[4], const int s
   m_quadWidth = w;
   m_quadHeight = h;
   m_angle = 0.0f;
-  const float uLeft = textureRect[0], uRight = textureRect[1], vBottom = textureRect[2], vTop = textureRect[3];
-  const SPRITE_VERTEX vertices[4] = {
-      {0.0f, 0.0f, SPRITE_Z, colour, 0xFFFFFFFFu, uLeft, vBottom},
-      {0.0f, h, SPRITE_Z, colour, 0xFFFFFFFFu, uLeft, vTop},
-      {w, 0.0f, SPRITE_Z, colour, 0xFFFFFFFFu, uRight, vBottom},
-      {w, h, SPRITE_Z, colour, 0xFFFFFFFFu, uRight, vTop},
-  };
-  const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
 
   Quenlor::CGeometryPtr geometry;
   if (createMaterial) {
@@ -101,10 +129,34 @@ void CSprite::buildQuad(uint32_t colour, const float textureRect[4], const int s
     // A sprite rebuilt before it ever had a quad still gets geometry of its own.
     if (!geometry) geometry = std::make_shared<Quenlor::CGeometry>();
   }
-  geometry->SetData(vertices, sizeof vertices, indices, sizeof indices, SPRITE_FVF);
-  geometry->SetSubsets({Quenlor::CGeometry::CSubset{0, 2}});
+
+  // The quad (0, 0) .. (w, h) over the texture rectangle; a large picture shown whole, texel for
+  // texel, that is mostly transparent gets only the quads that hold its visible parts.
+  std::vector<SpriteRect> rects;
+  m_quadBuilt = true;  // for the texture instance
+  const Quenlor::CTextureInstance* texture = textureInstance();
+  const plat::AlphaCoverage* coverage = texture && texture->GetTexture() ? texture->GetTexture()->GetCoverage() : nullptr;
+  const bool whole = std::equal(textureRect, textureRect + 4, WHOLE_TEXTURE);
+  if (coverage && whole && coverage->width == static_cast<uint32_t>(size[0]) &&
+      coverage->height == static_cast<uint32_t>(size[1]) && coverage->VisibleShare() < TRIM_BELOW)
+    rects = visibleRects(*coverage);
+  else
+    rects.push_back({0.0f, 0.0f, w, h, textureRect[0], textureRect[1], textureRect[2], textureRect[3]});
+
+  std::vector<SPRITE_VERTEX> vertices;
+  std::vector<uint16_t> indices;
+  for (const SpriteRect& r : rects) {
+    const uint16_t first = static_cast<uint16_t>(vertices.size());
+    vertices.push_back({r.x0, r.y0, SPRITE_Z, colour, 0xFFFFFFFFu, r.u0, r.vBottom});
+    vertices.push_back({r.x0, r.y1, SPRITE_Z, colour, 0xFFFFFFFFu, r.u0, r.vTop});
+    vertices.push_back({r.x1, r.y0, SPRITE_Z, colour, 0xFFFFFFFFu, r.u1, r.vBottom});
+    vertices.push_back({r.x1, r.y1, SPRITE_Z, colour, 0xFFFFFFFFu, r.u1, r.vTop});
+    for (uint16_t i : {0, 1, 2, 1, 3, 2}) indices.push_back(static_cast<uint16_t>(first + i));
+  }
+  geometry->SetData(vertices.data(), static_cast<uint32_t>(vertices.size() * sizeof(SPRITE_VERTEX)), indices.data(),
+                    static_cast<uint32_t>(indices.size() * sizeof(uint16_t)), SPRITE_FVF);
+  geometry->SetSubsets({Quenlor::CGeometry::CSubset{0, static_cast<uint32_t>(2 * rects.size())}});
   SetGeometry(geometry);
-  m_quadBuilt = true;
   if (m_timePending) {
     m_timePending = false;
     if (Quenlor::CTextureInstance* texture = textureInstance()) texture->SetTime(m_pendingTime);
@@ -207,7 +259,39 @@ plat::DeviceResult CSprite::Render(uint32_t dwMaterial) {
   return plat::DEV_OK;
 }
 
-void CSprite::computeWorldMatrix() {
+void CSprite::computeWorldMatrix() { m_mWorld = worldMatrix(); }
+
+bool CSprite::hidesWhatIsBehind(const Quenlor::CMatrix& viewProjection) const {
+  const Quenlor::CTextureInstance* texture = textureInstance();
+  const Quenlor::CTexture* picture = texture ? texture->GetTexture() : nullptr;
+  const plat::AlphaCoverage* coverage = picture ? picture->GetCoverage() : nullptr;
+  const Quenlor::CBaseEffect* effect = m_Materials.empty() ? nullptr : m_Materials[0].effect;
+  if (!coverage || !coverage->opaque || picture->GetFrameCount() != 1 || !effect ||
+      effect->GetName().rfind("TranspNoLight", 0) != 0)
+    return false;
+  if (static_cast<int>(255.0f * m_alpha) != 255 || (m_colour >> 24) != 0xFF || m_angle != 0.0f) return false;
+  // The quad's corners on the screen: they must reach past every edge, in front of the camera
+  // and within its depth range.
+  const Quenlor::CMatrix toClip = worldMatrix() * viewProjection;
+  float left = 2.0f, right = -2.0f, top = -2.0f, bottom = 2.0f;
+  for (float x : {0.0f, m_quadWidth})
+    for (float y : {0.0f, m_quadHeight}) {
+      const float clip[4] = {x * toClip.m[0][0] + y * toClip.m[1][0] + SPRITE_Z * toClip.m[2][0] + toClip.m[3][0],
+                             x * toClip.m[0][1] + y * toClip.m[1][1] + SPRITE_Z * toClip.m[2][1] + toClip.m[3][1],
+                             x * toClip.m[0][2] + y * toClip.m[1][2] + SPRITE_Z * toClip.m[2][2] + toClip.m[3][2],
+                             x * toClip.m[0][3] + y * toClip.m[1][3] + SPRITE_Z * toClip.m[2][3] + toClip.m[3][3]};
+      if (!(clip[3] > 0.0f)) return false;
+      const float nx = clip[0] / clip[3], ny = clip[1] / clip[3], nz = clip[2] / clip[3];
+      if (!(nz >= 0.0f && nz <= 1.0f)) return false;
+      left = std::min(left, nx);
+      right = std::max(right, nx);
+      bottom = std::min(bottom, ny);
+      top = std::max(top, ny);
+    }
+  return left <= -1.0f && right >= 1.0f && bottom <= -1.0f && top >= 1.0f;
+}
+
+Quenlor::CMatrix CSprite::worldMatrix() const {
   Quenlor::CMatrix world(true);
   const float qw = m_quadWidth, qh = m_quadHeight;
   float tx = 0.0f, ty = 0.0f;
@@ -231,7 +315,7 @@ void CSprite::computeWorldMatrix() {
   world.m[3][0] += m_position.x;
   world.m[3][1] += m_position.y;
   world.m[3][2] += m_position.z;
-  m_mWorld = world;
+  return world;
 }
 
 int CSprite::QueueForRendering() {

@@ -70,6 +70,11 @@ class CSprite : public Quenlor::CMeshNode {
   // 0 while there is no quad.
   int getCurrentFrame() const;
 
+  // Whether the sprite, seen through `viewProjection`, covers the whole screen with opaque
+  // pixels: a picture without transparency, shown whole and unturned at full alpha and colour
+  // alpha, through the sprite effects, which blend by source alpha with the depth test off.
+  bool hidesWhatIsBehind(const Quenlor::CMatrix& viewProjection) const;
+
   // --- mesh node slots ---
   // Draws with the texture factor's alpha byte set to the sprite's alpha, then puts it back.
   plat::DeviceResult Render(uint32_t dwMaterial) override;
@@ -78,6 +83,9 @@ class CSprite : public Quenlor::CMeshNode {
   int QueueForRendering() override;
   void Update() override { updateAnimation(); }
   bool IsInView() override { return true; }
+  bool HidesWhatIsBehind(uint32_t dwMaterial, const Quenlor::CMatrix& viewProjection) override {
+    return dwMaterial == 0 && hidesWhatIsBehind(viewProjection);
+  }
 
   // For CSceneLoader: the texture is loaded, the size taken from the image and the quad built.
   void buildDeferred();
@@ -87,6 +95,7 @@ class CSprite : public Quenlor::CMeshNode {
   Quenlor::CTextureInstance* textureInstance();
   const Quenlor::CTextureInstance* textureInstance() const;
   void computeWorldMatrix();
+  Quenlor::CMatrix worldMatrix() const;
   void buildWholeTexture(bool createMaterial);
 
   std::string m_textureName;

@@ -1,5 +1,6 @@
 #include "spritevb.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -106,10 +107,12 @@ void CSpriteVB::addQuad(unsigned frame, const Quenlor::CVector3& position, float
   if (frame >= m_Frames.size()) return dropQuad("no such frame");
   const uint32_t indexCapacity = m_nCapacity * 3 / 2;
   if (m_nVertexCount + 4 > m_nCapacity || m_nIndexCount + 6 > indexCapacity) return dropQuad("full");
-  // Made once, at full capacity, so that no quad allocates.
-  if (m_Vertices.empty()) {
-    m_Vertices.resize(m_nCapacity);
-    m_Indices.resize(indexCapacity);
+  // Grown by doubling up to the capacity: a few allocations in the first frames, none after, and
+  // no sheet holds room for 16383 quads it never draws.
+  if (m_nVertexCount + 4 > m_Vertices.size()) {
+    const size_t vertices = std::min<size_t>(m_nCapacity, std::max<size_t>(256, m_Vertices.size() * 2));
+    m_Vertices.resize(vertices);
+    m_Indices.resize(std::min<size_t>(indexCapacity, vertices * 3 / 2));
   }
 
   const uint16_t b = static_cast<uint16_t>(m_nVertexCount);

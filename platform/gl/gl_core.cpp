@@ -1,0 +1,192 @@
+#include "platform/gl/gl_core.h"
+
+#include <SDL.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+
+// Last: it turns the GL entry points into counted calls.
+#include "platform/gl/gl_counted.h"
+
+namespace plat::gl {
+
+std::shared_ptr<GlCore> GlCore::Create(std::shared_ptr<SdlWindowHandle> window) {
+  SDL_GLContext context = SDL_GL_CreateContext(window->window);
+  if (!context) return nullptr;
+  std::shared_ptr<GlCore> core(new GlCore(std::move(window)));
+  core->m_pContext = context;
+  core->MakeCurrent();
+
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  bool clipControl = major > 4 || (major == 4 && minor >= 5) || SDL_GL_ExtensionSupported("GL_ARB_clip_control");
+  if (major < 3 || !clipControl) return nullptr;  // the destructor deletes the context
+
+  // What the window's own framebuffer holds decides whether it can be the back buffer.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLint red = 0, green = 0, blue = 0, depth = 0, stencil = 0;
+  glGetIntegerv(GL_RED_BITS, &red);
+  glGetIntegerv(GL_GREEN_BITS, &green);
+  glGetIntegerv(GL_BLUE_BITS, &blue);
+  glGetIntegerv(GL_DEPTH_BITS, &depth);
+  glGetIntegerv(GL_STENCIL_BITS, &stencil);
+  core->m_bWindowColour = red == 8 && green == 8 && blue == 8;
+  core->m_bWindowDepthStencil = depth >= 24 && stencil >= 8;
+  GLint drawBuffer = GL_BACK;
+  glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+  core->m_nWindowDrawBuffer = static_cast<unsigned>(drawBuffer);
+
+  // The loop has no frame cap; presenting never waits for the display.
+  SDL_GL_SetSwapInterval(0);
+  glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  return core;
+}
+
+GlCore::~GlCore() {
+  if (!m_pContext) return;
+  MakeCurrent();
+  DeleteBackBuffer();
+  SDL_GL_MakeCurrent(m_pWindow->window, nullptr);
+  SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_pContext));
+}
+
+void GlCore::MakeCurrent() {
+  if (SDL_GL_GetCurrentContext() != m_pContext)
+    SDL_GL_MakeCurrent(m_pWindow->window, static_cast<SDL_GLContext>(m_pContext));
+}
+
+void GlCore::DeleteBackBuffer() {
+  if (m_nFramebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &m_nFramebuffer);
+  }
+  if (m_nColour) glDeleteRenderbuffers(1, &m_nColour);
+  if (m_nDepthStencil) glDeleteRenderbuffers(1, &m_nDepthStencil);
+  m_nFramebuffer = m_nColour = m_nDepthStencil = 0;
+}
+
+bool GlCore::WindowFits(const PresentParameters& params) const {
+  if (m_bWindowRefused || !m_bWindowColour || (params.enableAutoDepthStencil && !m_bWindowDepthStencil)) return false;
+  // The window keeps no alpha: a back buffer that must cannot be the window's.
+  if (params.backBufferFormat == FMT_A8R8G8B8) return false;
+  int width = 0, height = 0;
+  DrawableSize(m_pWindow->window, width, height);
+  return static_cast<unsigned>(width) == params.backBufferWidth &&
+         static_cast<unsigned>(height) == params.backBufferHeight;
+}
+
+bool GlCore::MakeFramebuffer(unsigned width, unsigned height) {
+  DeleteBackBuffer();
+  const GLsizei w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
+  glGenFramebuffers(1, &m_nFramebuffer);
+  glGenRenderbuffers(1, &m_nColour);
+  glGenRenderbuffers(1, &m_nDepthStencil);
+  glBindRenderbuffer(GL_RENDERBUFFER, m_nColour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, m_nDepthStencil);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_nColour);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_nDepthStencil);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    DeleteBackBuffer();
+    return false;
+  }
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  return true;
+}
+
+bool GlCore::BuildBackBuffer(const PresentParameters& params) {
+  MakeCurrent();
+  PresentParameters resolved = params;
+  if (resolved.backBufferWidth == 0 || resolved.backBufferHeight == 0) {
+    // As the devices the engine was written for: no size means the window's.
+    int width = 0, height = 0;
+    DrawableSize(m_pWindow->window, width, height);
+    resolved.backBufferWidth = static_cast<unsigned>(std::max(width, 1));
+    resolved.backBufferHeight = static_cast<unsigned>(std::max(height, 1));
+  }
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+  if (resolved.backBufferWidth > static_cast<unsigned>(maxSize) ||
+      resolved.backBufferHeight > static_cast<unsigned>(maxSize))
+    return false;
+
+  m_bWindowRefused = false;
+  if (WindowFits(resolved)) {
+    DeleteBackBuffer();
+    m_bDirect = true;
+  } else {
+    if (!MakeFramebuffer(resolved.backBufferWidth, resolved.backBufferHeight)) return false;
+    m_bDirect = false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
+  m_Params = resolved;
+  ++m_nGeneration;
+  m_pWindow->backBufferWidth = resolved.backBufferWidth;
+  m_pWindow->backBufferHeight = resolved.backBufferHeight;
+  return true;
+}
+
+bool GlCore::FollowWindow() {
+  const bool fits = WindowFits(m_Params);
+  if (fits == m_bDirect) return false;
+  if (fits) {
+    DeleteBackBuffer();
+  } else if (!MakeFramebuffer(m_Params.backBufferWidth, m_Params.backBufferHeight)) {
+    return false;  // GL refused: the window's framebuffer goes on serving
+  }
+  m_bDirect = fits;
+  glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
+  return true;
+}
+
+bool GlCore::LeaveWindow() {
+  m_bWindowRefused = true;
+  if (!m_bDirect) return false;
+  const GLint w = static_cast<GLint>(m_Params.backBufferWidth), h = static_cast<GLint>(m_Params.backBufferHeight);
+  if (!MakeFramebuffer(m_Params.backBufferWidth, m_Params.backBufferHeight)) return false;
+  // The picture so far comes along, turned to our top row first.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(static_cast<GLenum>(m_nWindowDrawBuffer));
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_nFramebuffer);
+  glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  // Depth and stencil come too where GL finds the window's formats the same as ours.
+  glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
+  m_bDirect = false;
+  return true;
+}
+
+void GlCore::ReadBackBuffer(std::vector<uint32_t>& argb) {
+  MakeCurrent();
+  const GLsizei width = static_cast<GLsizei>(m_Params.backBufferWidth);
+  const GLsizei height = static_cast<GLsizei>(m_Params.backBufferHeight);
+  argb.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+  GLint previous = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_nFramebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  if (!m_bDirect) {
+    // Row 0 of our framebuffer is the top row already.
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
+  } else {
+    const GLenum drawn = static_cast<GLenum>(m_nWindowDrawBuffer);
+    glReadBuffer(drawn);
+    std::vector<uint32_t> bottomUp(argb.size());
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
+    for (GLsizei row = 0; row < height; ++row)
+      std::copy_n(bottomUp.begin() + static_cast<long>(row) * width, width,
+                  argb.begin() + static_cast<long>(height - 1 - row) * width);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+}  // namespace plat::gl

@@ -1,0 +1,439 @@
+// The real game against a bare SDL/GL loop (bare_loop.h), on SDL's offscreen driver at
+// 800 x 600, every frame finished (glFinish):
+//   - frames: the main menu and a level in play of the demo data, reached by a player's clicks
+//     from a stored player, against bare frames of one and of two full-screen textured quads (the
+//     first opaque, the second blended), measured in the same process before and after the game;
+//     with the fragments each frame shades (an occlusion query around it) and its GL calls;
+//   - the first frame: from starting a process to its first frame finished, the game's (the
+//     entry function with its real sound backend) against a bare program's (window, context,
+//     one quad);
+//   - peak memory: the game process's (through menu and level) against the bare loop's.
+// Each figure is the median of several runs; the ratios to the bare loop are printed last, with
+// the machine's load. The children are this program run again with a mode argument.
+#define GL_GLEXT_PROTOTYPES
+#include <SDL.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Board/field.h"
+#include "Board/tooltips.h"
+#include "Game/game.h"
+#include "Services/xmllocale.h"
+#include "application.h"
+#include "bare_loop.h"
+#include "demo_program.h"
+#include "gl_route_engine.h"
+#include "platform/audio.h"
+#include "platform/cp1251.h"
+#include "platform/gl/gl_calls.h"
+#include "quenlor_cegui.h"
+#include "quenlor_root.h"
+#include "route.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const int kWidth = 800, kHeight = 600;
+const int kFrames = 100;      // frames in one measured window
+// Frames of the game's windows: "--game-run N" measures N (for a profiler to watch them).
+int g_gameFrames = kFrames;
+const int kFirstFrameRuns = 5;
+const int kGameRuns = 3;
+const std::string kPlayer = "Bench";
+// The bare program (bare_frame.cpp): a plain SDL/GL process.
+const std::string kBareFrame = QUENLOR_BARE_FRAME;
+
+double NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// A stored player who has won `levelWon`, with every tooltip seen once (so none stops the clock).
+void StoreProfile(const std::string& userFolder, int levelWon) {
+  fs::create_directories(userFolder);
+  std::ofstream out(userFolder + "/profiles.xml", std::ios::binary);
+  out << "<root>\n    <profiles>\n        <profile name=\"" << kPlayer << "\" lives=\"3\" level=\"" << levelWon
+      << "\" score=\"2750\" difficulty=\"0\" tooltips=\"0\" tooltipsdata=\"\" powerupshowed=\"1\" />\n"
+      << "        <lastProfile name=\"" << kPlayer << "\" />\n    </profiles>\n    <topScores />\n"
+      << "    <settings volume=\"50\" music=\"25\" fullscreen=\"0\" />\n</root>\n";
+}
+
+// ---- the bare loop ----
+
+struct BareScene {
+  bench::BareLoop loop;
+  std::vector<bench::BareLoop::Vertex> first, second, none;
+
+  bool Open() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "game_bench: no SDL video: %s\n", SDL_GetError());
+      return false;
+    }
+    bench::BareLoop::AddQuad(first, 0, 0, kWidth, kHeight);
+    bench::BareLoop::AddQuad(second, 0, 0, kWidth, kHeight, 0xFFFFFFFFu);
+    return loop.Open(kWidth, kHeight, bench::GradientPixels(kWidth, kHeight), kWidth, kHeight);
+  }
+  // Median milliseconds of a frame of one or two quads.
+  double FrameMs(int quads) {
+    std::vector<double> times;
+    double last = NowMs();
+    for (int i = 0; i < kFrames; ++i) {
+      loop.Frame(first, quads > 1 ? second : none);
+      const double now = NowMs();
+      times.push_back(now - last);
+      last = now;
+    }
+    return Median(times);
+  }
+};
+
+// ---- the game's frames ----
+
+// Times frames, counts what they shade and their GL calls while a window is open.
+class FrameMeter : public Quenlor::CFrameHandler {
+ public:
+  ~FrameMeter() override {
+    if (m_nQuery) glDeleteQueries(1, &m_nQuery);
+  }
+  // Starts a window of `count` frames; true once it has been measured.
+  bool Measure(const std::string& name, int count) {
+    if (m_windows.count(name)) return m_windows[name].times.size() >= static_cast<size_t>(count);
+    m_windows[name];
+    m_current = name;
+    m_nLeft = count;
+    return false;
+  }
+
+  bool FrameStarted(const Quenlor::CFrameEvent&) override {
+    m_bCounting = m_nLeft > 0;
+    if (m_bCounting) {
+      if (!m_nQuery) glGenQueries(1, &m_nQuery);
+      glBeginQuery(GL_SAMPLES_PASSED, m_nQuery);
+      m_nCallsAtStart = plat::gl::GlCallCount();
+    }
+    return true;
+  }
+
+  bool FrameEnded(const Quenlor::CFrameEvent&) override {
+    if (m_bCounting) glEndQuery(GL_SAMPLES_PASSED);
+    glFinish();
+    const double now = NowMs();
+    if (m_bCounting) {
+      Window& w = m_windows[m_current];
+      GLuint64 samples = 0;
+      glGetQueryObjectui64v(m_nQuery, GL_QUERY_RESULT, &samples);
+      w.times.push_back(now - m_dLast);
+      w.fragments.push_back(static_cast<double>(samples));
+      w.calls.push_back(static_cast<double>(plat::gl::GlCallCount() - m_nCallsAtStart));
+      --m_nLeft;
+      m_bCounting = false;
+    }
+    m_dLast = now;
+    return true;
+  }
+
+  struct Window {
+    std::vector<double> times, fragments, calls;
+  };
+  const std::map<std::string, Window>& windows() const { return m_windows; }
+
+ private:
+  std::map<std::string, Window> m_windows;
+  std::string m_current;
+  int m_nLeft = 0;
+  bool m_bCounting = false;
+  unsigned m_nQuery = 0;
+  uint64_t m_nCallsAtStart = 0;
+  double m_dLast = 0.0;
+};
+
+using Program = testsupport::DemoProgramOn<e2e::GlRouteEngine>;
+
+// The menu with the stored player, then Play, Continue, the map, the power-up choice and the
+// level in play, each measured once it shows at rest.
+bool RunGame(FrameMeter& meter, std::string& failure) {
+  Program program(QUENLOR_DEMO_BIN, plat::CreateOpenALSoundBackend());
+  StoreProfile(program.UserFolder(), 2);
+  e2e::Route route(*program.engine);
+  Quenlor::CRoot& root = program.engine->root();
+  root.AddFrameHandler(&route);
+  root.AddFrameHandler(&meter);
+  auto settled = [&](int state) {
+    CGame* game = route.game();
+    return route.settled(state) && game->getRequests().getFade().getValue() == 1.0f;
+  };
+  auto entering = [&](int state) {
+    CGame* g = route.game();
+    return g && (g->getState() == state || (g->isChangeRequested() && g->getPendingState() == state));
+  };
+  using e2e::Route;
+  route.add("menu", [&] { return settled(GS_MENU) && Route::findText(Quenlor::ToGuiString(kPlayer)); }, 4000);
+  route.add("menu frames", [&] { return meter.Measure("menu", g_gameFrames); }, 4 * g_gameFrames);
+  route.when("play", [&] { return Route::findImage("MenuTexts/mm_PlayGame_normal") != nullptr; },
+             [&] { route.clickWindow(Route::findImage("MenuTexts/mm_PlayGame_normal")); });
+  route.when("continue", [&] { return Route::findImage("MenuTexts/mm_ContinueGame_normal") != nullptr; },
+             [&] { route.clickWindow(Route::findImage("MenuTexts/mm_ContinueGame_normal")); });
+  route.when("map", [&] { return settled(GS_MAP); }, [&] { route.click(400, 300); });
+  route.add("power-up choice", [&, chosen = false]() mutable {
+    if (entering(GS_PLAY)) return true;
+    if (chosen || !route.settled(GS_PREPARATION)) return false;
+    if (CEGUI::Window* button = Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(18)))) {
+      route.click(170, 240);
+      route.clickWindow(button);
+      chosen = true;
+    }
+    return false;
+  });
+  route.add("level at rest", [&, quiet = 0, wait = 0]() mutable {
+    CGameField* board = settled(GS_PLAY) ? route.game()->getBoard() : nullptr;
+    if (!board || !board->isIdle() || board->isChanged()) return false;
+    if (wait > 0) {
+      --wait;
+      return false;
+    }
+    if (CItemTooltips::getSingleton().isShowing()) {
+      route.click(400, 560);  // off the board
+      wait = 2;
+      quiet = 0;
+      return false;
+    }
+    return ++quiet > 10;
+  }, 2000);
+  route.add("level frames", [&] { return meter.Measure("level", g_gameFrames); }, 4 * g_gameFrames);
+  route.when("close", [] { return true; }, [&] { route.close(); });
+
+  std::vector<std::string> args = {"thalvery", "--data", program.DataFolder(), "--fixed-step", "50", "--seed", "7"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  const int result = runThalvery(static_cast<int>(argv.size()), argv.data());
+  root.RemoveFrameHandler(&meter);
+  root.RemoveFrameHandler(&route);
+  failure = result != 0 ? "the program ended with " + std::to_string(result) : route.failure();
+  return failure.empty();
+}
+
+// Child: bare frames, the game, bare frames again; "name value" lines on standard output.
+int GameRun() {
+  BareScene bare;
+  if (!bare.Open()) return 1;
+  const double one = bare.FrameMs(1), two = bare.FrameMs(2);
+  const double fragmentsOne = static_cast<double>(bare.loop.Fragments(bare.first, bare.none));
+  const double fragmentsTwo = static_cast<double>(bare.loop.Fragments(bare.first, bare.second));
+  bare.loop.Close();
+
+  FrameMeter meter;
+  std::string failure;
+  const double started = NowMs();
+  if (!RunGame(meter, failure)) {
+    std::fprintf(stderr, "game_bench: %s\n", failure.c_str());
+    return 1;
+  }
+  const double took = NowMs() - started;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+
+  BareScene after;
+  if (!after.Open()) return 1;
+  const double oneAfter = after.FrameMs(1), twoAfter = after.FrameMs(2);
+  std::printf("bare1_ms %.4f\nbare2_ms %.4f\nbare1_fragments %.0f\nbare2_fragments %.0f\n", (one + oneAfter) / 2,
+              (two + twoAfter) / 2, fragmentsOne, fragmentsTwo);
+  for (const auto& entry : meter.windows()) {
+    const FrameMeter::Window& w = entry.second;
+    std::printf("%s_ms %.4f\n%s_fragments %.0f\n%s_calls %.0f\n", entry.first.c_str(), Median(w.times),
+                entry.first.c_str(), Median(w.fragments), entry.first.c_str(), Median(w.calls));
+  }
+  std::printf("game_peak_kb %ld\ngame_run_s %.1f\n", usage.ru_maxrss, took / 1000.0);
+  return 0;
+}
+
+// ---- first frames ----
+
+// Prints when the program's first frame was finished.
+class FirstFrame : public Quenlor::CFrameHandler {
+ public:
+  bool FrameEnded(const Quenlor::CFrameEvent&) override {
+    if (m_bDone) return true;
+    glFinish();
+    std::printf("first_frame_at %.4f\n", NowMs());
+    std::fflush(stdout);
+    m_bDone = true;
+    return true;
+  }
+
+ private:
+  bool m_bDone = false;
+};
+
+// Child: the entry function over `data` for one frame, as a player starts the game.
+int FirstFrameGame(const std::string& data) {
+  static FirstFrame first;
+  Quenlor::CRoot::Instance().AddFrameHandler(&first);
+  std::vector<std::string> args = {"thalvery", "--data", data, "--frames", "1"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  return runThalvery(static_cast<int>(argv.size()), argv.data());
+}
+
+// ---- the parent ----
+
+struct Child {
+  std::map<std::string, double> values;
+  double startedMs = 0.0;
+  long peakKb = 0;
+  bool ok = false;
+};
+
+// Runs `program arguments`, its "name value" lines read from its standard output.
+Child RunChild(const std::string& program, const std::vector<std::string>& arguments) {
+  Child child;
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return child;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  std::vector<std::string> args = {program};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  child.startedMs = NowMs();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  if (spawned != 0) return child;
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  child.peakKb = usage.ru_maxrss;
+  child.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::istringstream lines(output);
+  std::string name;
+  double value = 0.0;
+  while (lines >> name) {
+    if (lines >> value) {
+      child.values[name] = value;
+    } else {
+      lines.clear();
+      lines.ignore(1 << 20, '\n');
+    }
+  }
+  if (!child.ok) std::fprintf(stderr, "game_bench: %s %s failed\n", program.c_str(), arguments.empty() ? "" : arguments[0].c_str());
+  return child;
+}
+
+std::string Load() {
+  std::ifstream in("/proc/loadavg");
+  std::string a, b, c;
+  in >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+int Parent() {
+  std::printf("game_bench: load average %s (1, 5, 15 min), %ld cores\n", Load().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
+  std::fflush(stdout);
+
+  // A data copy and a home with the stored player, for the first-frame children.
+  testsupport::TempDir home, data;
+  fs::copy(std::string(QUENLOR_DEMO_BIN) + "/game", data.path() + "/game", fs::copy_options::recursive);
+  fs::copy_file(std::string(QUENLOR_DEMO_BIN) + "/game.dat", data.path() + "/game.dat");
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.path().c_str(), 1);
+  unsetenv("XDG_DOCUMENTS_DIR");
+  StoreProfile(home.path() + "/Documents/Thalvery 1.0", 2);
+
+  std::vector<double> bareFirst, gameFirst;
+  for (int i = 0; i < kFirstFrameRuns; ++i) {
+    Child bare = RunChild(kBareFrame, {});
+    Child game = RunChild("/proc/self/exe", {"--first-frame-game", data.path() + "/game"});
+    if (bare.ok && bare.values.count("first_frame_at")) bareFirst.push_back(bare.values["first_frame_at"] - bare.startedMs);
+    if (game.ok && game.values.count("first_frame_at")) gameFirst.push_back(game.values["first_frame_at"] - game.startedMs);
+  }
+  setenv("HOME", oldHome.c_str(), 1);
+
+  std::map<std::string, std::vector<double>> figures;
+  std::vector<double> gamePeak, barePeak;
+  for (int i = 0; i < kGameRuns; ++i) {
+    Child run = RunChild("/proc/self/exe", {"--game-run"});
+    if (!run.ok) return 1;
+    for (const auto& entry : run.values) figures[entry.first].push_back(entry.second);
+    gamePeak.push_back(static_cast<double>(run.peakKb) / 1024.0);
+    Child bare = RunChild(kBareFrame, {"--frames", std::to_string(kFrames)});
+    if (bare.ok) barePeak.push_back(static_cast<double>(bare.peakKb) / 1024.0);
+  }
+  auto figure = [&](const std::string& name) { return Median(figures[name]); };
+  const double screen = static_cast<double>(kWidth) * kHeight;
+  const double one = figure("bare1_ms"), two = figure("bare2_ms");
+
+  std::printf("\nFrames (median of %d runs of %d frames each, every frame finished):\n", kGameRuns, kFrames);
+  std::printf("%-14s %9s %9s %11s %10s %9s\n", "frame", "ms", "fps", "x bare 1q", "x bare 2q", "screens");
+  auto row = [&](const char* label, double ms, double fragments, double calls) {
+    std::printf("%-14s %9.3f %9.1f %11.2f %10.2f %9.2f", label, ms, ms > 0 ? 1000.0 / ms : 0.0, one > 0 ? ms / one : 0.0,
+                two > 0 ? ms / two : 0.0, fragments / screen);
+    if (calls >= 0) std::printf("   %.0f GL calls", calls);
+    std::printf("\n");
+  };
+  row("bare 1 quad", one, figure("bare1_fragments"), -1);
+  row("bare 2 quads", two, figure("bare2_fragments"), -1);
+  row("menu", figure("menu_ms"), figure("menu_fragments"), figure("menu_calls"));
+  row("level", figure("level_ms"), figure("level_fragments"), figure("level_calls"));
+
+  const double bareStart = Median(bareFirst), gameStart = Median(gameFirst);
+  std::printf("\nFirst frame finished after start (median of %d): bare %.1f ms, game %.1f ms: %.2f x bare\n",
+              kFirstFrameRuns, bareStart, gameStart, bareStart > 0 ? gameStart / bareStart : 0.0);
+  const double bareMb = Median(barePeak), gameMb = Median(gamePeak);
+  std::printf("Peak memory (resident): bare loop %.1f MB, game through menu and level %.1f MB: %.2f x bare\n", bareMb,
+              gameMb, bareMb > 0 ? gameMb / bareMb : 0.0);
+  std::printf("\nGoals: menu and level at most 1.5 x bare 2q; level at most 2 screens; first frame at most 2.5 x bare.\n");
+  std::printf("game_bench: load average %s at the end\n", Load().c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (!std::getenv("ALSOFT_DRIVERS")) setenv("ALSOFT_DRIVERS", "null", 1);
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--game-run") {
+    if (argc > 2) g_gameFrames = std::max(1, std::atoi(argv[2]));
+    return GameRun();
+  }
+  if (mode == "--first-frame-game" && argc > 2) return FirstFrameGame(argv[2]);
+  if (!mode.empty()) {
+    std::fprintf(stderr, "usage: game_bench [--game-run [FRAMES]]\n");
+    return 2;
+  }
+  return Parent();
+}

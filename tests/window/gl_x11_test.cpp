@@ -1,0 +1,171 @@
+// The GL backend and the engine's window on a real X server with no window manager (Xvfb,
+// 1280 x 1024): windows there take the sizes they are given and ignore fullscreen requests,
+// while SDL reports the desktop's size for a fullscreen window. The back buffer, its letterbox
+// and the mouse follow the size the window really has.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gl_engine.h"
+#include "log_capture.h"
+#include "platform/gl/gl_device.h"
+#include "platform/gl/gl_system.h"
+#include "quenlor_root.h"
+
+using namespace Quenlor;
+
+namespace {
+
+const uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kBlack = 0xFF000000u;
+
+// The mouse events the engine's window hands on.
+class MouseLog : public IInputHandler {
+ public:
+  bool Handle(const CInputEvent& event) override {
+    if (event.type == INPUT_MOUSE) clicks.emplace_back(event.mouse.x, event.mouse.y);
+    return true;
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> clicks;
+};
+
+class X11Engine : public testsupport::GlEngineFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_STREQ(std::getenv("SDL_VIDEODRIVER"), "x11");
+    GlEngineFixture::SetUp();
+  }
+
+  CD3D9RenderWindow* OpenWindow(bool fullscreen) {
+    int mode = -1;
+    EXPECT_TRUE(renderSystem->FindVideoMode(mode, 800, 600, 32));
+    CD3D9RenderWindow* window =
+        root->CreateRenderWindow(static_cast<unsigned>(mode), plat::GetModuleInstance(), "", fullscreen);
+    if (window) window->SetInputHandler(&mouse);
+    return window;
+  }
+
+  plat::gl::GlDevice& Gl() { return *dynamic_cast<plat::gl::GlDevice*>(renderSystem->GetDevice()); }
+
+  // Lets the X server and SDL settle: events pumped over a few presented frames.
+  void Frames(CD3D9RenderWindow* window, int count) {
+    for (int i = 0; i < count; ++i) {
+      renderSystem->GetGraphicsSystem().PumpEvents();
+      window->Present();
+      SDL_Delay(5);
+    }
+  }
+
+  // The top half red, the bottom half blue, presented; what the window shows, top row first.
+  const std::vector<uint32_t>& PresentHalves(CD3D9RenderWindow* window) {
+    plat::IDevice* device = renderSystem->GetDevice();
+    plat::Viewport half;
+    half.width = 800;
+    half.height = 300;
+    EXPECT_EQ(device->SetViewport(half), plat::DEV_OK);
+    device->Clear(0, nullptr, plat::CLEAR_TARGET, kRed, 1.0f, 0);
+    half.y = 300;
+    EXPECT_EQ(device->SetViewport(half), plat::DEV_OK);
+    device->Clear(0, nullptr, plat::CLEAR_TARGET, kBlue, 1.0f, 0);
+    Gl().SetPresentCapture(true);
+    window->Present();
+    Gl().SetPresentCapture(false);
+    return Gl().GetPresentedPixels();
+  }
+
+  // A press at window pixel (x, y), as the X server delivers it, through the pump.
+  void Press(CD3D9RenderWindow* window, int x, int y) {
+    SDL_Event press;
+    SDL_zero(press);
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = window->GetPlatformWindow()->GetId();
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.clicks = 1;
+    press.button.x = x;
+    press.button.y = y;
+    SDL_PushEvent(&press);
+    renderSystem->GetGraphicsSystem().PumpEvents();
+  }
+
+  MouseLog mouse;
+};
+
+class X11Fullscreen : public X11Engine, public ::testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+// Fullscreen asked for at the start, or switched on later as the options do: with nobody to
+// honour it the window stays 800 x 600, and it stays a game the player can use: the whole
+// picture in the window, the mouse on the pixel under it.
+TEST_P(X11Fullscreen, ThatNoWindowManagerHonoursLeavesAUsableWindow) {
+  const bool atStart = GetParam();
+  testsupport::LogCapture log;
+  CD3D9RenderWindow* window = OpenWindow(atStart);
+  ASSERT_NE(window, nullptr);
+  Frames(window, 5);
+  if (!atStart) {
+    window->GetPresentParameters().windowed = false;
+    window->UpdateWindowStyle(800, 600);
+    window->WindowMovedOrResized();
+    Frames(window, 5);
+  }
+  EXPECT_TRUE(window->GetPlatformWindow()->IsFullscreen());
+  int sdlWidth = 0, sdlHeight = 0;
+  SDL_GetWindowSize(SDL_GetWindowFromID(window->GetPlatformWindow()->GetId()), &sdlWidth, &sdlHeight);
+  EXPECT_EQ(sdlWidth, 1280) << "SDL takes the desktop's size for the window's";
+  unsigned width = 0, height = 0;
+  window->GetPlatformWindow()->GetClientSize(width, height);
+  EXPECT_EQ(width, 800u);
+  EXPECT_EQ(height, 600u);
+
+  const std::vector<uint32_t>& shown = PresentHalves(window);
+  ASSERT_EQ(shown.size(), 800u * 600u);
+  EXPECT_EQ(shown[0] | kBlack, kRed) << "the top left corner of the picture is the window's";
+  EXPECT_EQ(shown[299 * 800 + 799] | kBlack, kRed);
+  EXPECT_EQ(shown[300 * 800] | kBlack, kBlue);
+  EXPECT_EQ(shown[599 * 800 + 799] | kBlack, kBlue);
+
+  mouse.clicks.clear();
+  Press(window, 400, 300);
+  Press(window, 799, 0);
+  EXPECT_EQ(mouse.clicks, (std::vector<std::pair<uint32_t, uint32_t>>{{400, 300}, {799, 0}}));
+  EXPECT_EQ(log.CountContaining(LOG_ERROR, ""), 0) << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(AtStartOrLater, X11Fullscreen, ::testing::Bool());
+
+// A window the X server really resizes: the back buffer keeps its size and is scaled into it
+// with bars, the mouse mapped through the same letterbox; back at 800 x 600 it is the window's.
+TEST_F(X11Engine, AResizedWindowShowsTheBackBufferLetterboxedAndMapsTheMouseThroughIt) {
+  CD3D9RenderWindow* window = OpenWindow(false);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(Gl().GetCore()->IsDirect());
+  window->GetPlatformWindow()->SetClientSize(1200, 600);
+  Frames(window, 5);
+  unsigned width = 0, height = 0;
+  window->GetPlatformWindow()->GetClientSize(width, height);
+  ASSERT_EQ(width, 1200u);
+  EXPECT_FALSE(Gl().GetCore()->IsDirect());
+
+  const std::vector<uint32_t>& shown = PresentHalves(window);
+  ASSERT_EQ(shown.size(), 1200u * 600u);
+  EXPECT_EQ(shown[10 * 1200 + 100] | kBlack, kBlack) << "the bar on the left";
+  EXPECT_EQ(shown[10 * 1200 + 210] | kBlack, kRed);
+  EXPECT_EQ(shown[590 * 1200 + 990] | kBlack, kBlue);
+  EXPECT_EQ(shown[590 * 1200 + 1100] | kBlack, kBlack) << "the bar on the right";
+  mouse.clicks.clear();
+  Press(window, 600, 300);
+  Press(window, 200, 0);
+  EXPECT_EQ(mouse.clicks, (std::vector<std::pair<uint32_t, uint32_t>>{{400, 300}, {0, 0}}));
+
+  window->GetPlatformWindow()->SetClientSize(800, 600);
+  Frames(window, 5);
+  EXPECT_TRUE(Gl().GetCore()->IsDirect());
+  const std::vector<uint32_t>& again = PresentHalves(window);
+  ASSERT_EQ(again.size(), 800u * 600u);
+  EXPECT_EQ(again[0] | kBlack, kRed);
+  EXPECT_EQ(again[599 * 800 + 799] | kBlack, kBlue);
+}
