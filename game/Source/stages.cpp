@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <typeinfo>
 
+#include "Board/cell.h"
+#include "Board/field.h"
 #include "Game/game.h"
 #include "Gui/gui.h"
 #include "Renderstages/quenlor_rsannotation.h"
@@ -56,7 +58,14 @@ void CFadeRenderStage::Execute() {
 
 void CSceneLoaderRenderStage::Execute() {
   CScene* scene = CSceneManager::getSingleton().getScene();
-  if (scene && scene->background) scene->background->updateAndDraw();
+  if (!scene) return;
+  const std::vector<CSprite::Rect> covered = m_covered ? m_covered() : std::vector<CSprite::Rect>();
+  if (scene->foreground) scene->foreground->setHoles(covered);
+  for (CSprite* sprite : scene->foregroundSprites) sprite->setHoles(covered);
+  if (scene->background) {
+    scene->background->setHoles(covered);
+    scene->background->updateAndDraw();
+  }
 }
 
 void CAnimalRenderStage::Execute() {
@@ -145,6 +154,45 @@ bool flowCoversEarlierLayers(CGame* game) {
   return background->hidesWhatIsBehind(camera->GetView() * camera->GetProjection());
 }
 
+// What the board's cells will cover with opaque pictures later in this frame, as world rectangles:
+// in play with no change due, no game event waiting and the board at rest, nothing can mark a
+// cell (its marked picture is translucent) before the cells are drawn, so every enabled unmarked
+// cell with an opaque, unturned picture covers its square. Runs of cells are merged, and each
+// rectangle is shrunk by a pixel so that rounding at its edges cannot open a gap.
+std::vector<CSprite::Rect> boardCovers(CGame* game) {
+  std::vector<CSprite::Rect> rects;
+  CGameField* board = game && game->getState() == GS_PLAY && !game->getRequests().isChangeDue() ? game->getBoard() : nullptr;
+  GAME_EVENT waiting;
+  if (!board || !board->isIdle() || CGameServices::getSingleton().peekEvent(waiting)) return rects;
+  for (const CGameCell* cell : board->getCells()) {
+    const CSprite* picture = cell->getBackground();
+    if (!cell->isEnabled() || cell->isMarked() || !picture || !picture->drawsOpaque() || picture->getAngle() != 0.0f ||
+        picture->getMirror())
+      continue;
+    const CSprite::Rect square = picture->quadRectAt(cell->getPosition());
+    if (!rects.empty() && rects.back().right == square.left && rects.back().bottom == square.bottom &&
+        rects.back().top == square.top)
+      rects.back().right = square.right;
+    else
+      rects.push_back(square);
+  }
+  // Runs of the same width one above the other become one rectangle.
+  std::vector<CSprite::Rect> merged;
+  for (const CSprite::Rect& run : rects) {
+    auto below = std::find_if(merged.begin(), merged.end(), [&](const CSprite::Rect& m) {
+      return m.left == run.left && m.right == run.right && (m.bottom == run.top || m.top == run.bottom);
+    });
+    if (below == merged.end()) {
+      merged.push_back(run);
+    } else {
+      below->bottom = std::min(below->bottom, run.bottom);
+      below->top = std::max(below->top, run.top);
+    }
+  }
+  for (CSprite::Rect& rect : merged) rect = {rect.left + 1.0f, rect.bottom + 1.0f, rect.right - 1.0f, rect.top - 1.0f};
+  return merged;
+}
+
 }  // namespace
 
 void addGameRenderStages(Quenlor::CRenderQueue& queue, CGame* game, Quenlor::CNode* sceneRoot,
@@ -167,7 +215,7 @@ void addGameRenderStages(Quenlor::CRenderQueue& queue, CGame* game, Quenlor::CNo
     stage->SetHiddenWhen([game] { return flowCoversEarlierLayers(game); });
     return stage;
   };
-  add(new CSceneLoaderRenderStage);                          // 5
+  add(new CSceneLoaderRenderStage([game] { return boardCovers(game); }));  // 5
   add(beforeFlow());                                         // 6
   add(new CRSClearTargets);                                  // 7
   add(new CRSSetCamera(0));                                  // 8
