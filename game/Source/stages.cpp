@@ -1,6 +1,7 @@
 #include "stages.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <typeinfo>
 
@@ -193,6 +194,30 @@ std::vector<CSprite::Rect> boardCovers(CGame* game) {
   return merged;
 }
 
+// The board's covered squares (boardCovers) as rectangles of the screen, through the 2-D camera
+// (index 1) the cells are drawn with.
+std::vector<Quenlor::CScreenRect> boardCoversOnScreen(CGame* game) {
+  std::vector<Quenlor::CScreenRect> screen;
+  const std::shared_ptr<Quenlor::CRenderQueue>& queue = Quenlor::getCurrentRenderQueue();
+  if (!queue || queue->GetCameraCount() < 2) return screen;
+  const Quenlor::CCamera* camera = queue->GetCameraAt(1);
+  const Quenlor::CMatrix toClip = camera->GetView() * camera->GetProjection();
+  for (const CSprite::Rect& rect : boardCovers(game)) {
+    Quenlor::CScreenRect r{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (float x : {rect.left, rect.right})
+      for (float y : {rect.bottom, rect.top}) {
+        const Quenlor::CVector3 p(x, y, CSprite::QUAD_Z);
+        const float w = p.x * toClip.m[0][3] + p.y * toClip.m[1][3] + p.z * toClip.m[2][3] + toClip.m[3][3];
+        if (!(w > 0.0f)) return {};
+        const float nx = (p.x * toClip.m[0][0] + p.y * toClip.m[1][0] + p.z * toClip.m[2][0] + toClip.m[3][0]) / w;
+        const float ny = (p.x * toClip.m[0][1] + p.y * toClip.m[1][1] + p.z * toClip.m[2][1] + toClip.m[3][1]) / w;
+        r = {std::min(r.left, nx), std::min(r.bottom, ny), std::max(r.right, nx), std::max(r.top, ny)};
+      }
+    screen.push_back(r);
+  }
+  return screen;
+}
+
 }  // namespace
 
 void addGameRenderStages(Quenlor::CRenderQueue& queue, CGame* game, Quenlor::CNode* sceneRoot,
@@ -210,9 +235,11 @@ void addGameRenderStages(Quenlor::CRenderQueue& queue, CGame* game, Quenlor::CNo
   add(new CRSSetCamera(1));                                  // 3
   add(new CRSSetCameraMatrices);                             // 4
   // The layers drawn before the game's flow are left out while the flow covers them.
+  // Models that lie off the screen or behind the board's covered cells are left out too.
   auto beforeFlow = [game] {
     auto* stage = new CRSRenderTargets;
     stage->SetHiddenWhen([game] { return flowCoversEarlierLayers(game); });
+    stage->SetCoveredWhen([game] { return boardCoversOnScreen(game); });
     return stage;
   };
   add(new CSceneLoaderRenderStage([game] { return boardCovers(game); }));  // 5
@@ -232,7 +259,11 @@ void addGameRenderStages(Quenlor::CRenderQueue& queue, CGame* game, Quenlor::CNo
   add(new CGAMERenderStage(game, false));                    // 19
   add(new CGUIRenderStage(guiRenderer));                     // 20
   add(new CRSAnnotation);                                    // 21
-  add(new CRSRenderTargets);                                 // 22
+  // The flow's pass: the fish the board queues are drawn before the container of the sprites,
+  // the cells among them, that may hide them.
+  auto* flowPass = new CRSRenderTargets;
+  flowPass->SetCoveredWhen([game] { return boardCoversOnScreen(game); }, "nosort");
+  add(flowPass);                                             // 22
   add(new CRSClearTargets);                                  // 23
   add(new CGAMERenderStage(game, true));                     // 24
   add(new CRSRenderTargets);                                 // 25

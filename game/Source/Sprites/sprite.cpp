@@ -26,7 +26,7 @@ static_assert(sizeof(SPRITE_VERTEX) == 28, "sprite vertices are 28 bytes");
 using SpriteRect = CSprite::QuadRect;
 
 const uint32_t SPRITE_FVF = plat::FVF_XYZ | plat::FVF_DIFFUSE | plat::FVF_SPECULAR | plat::FVF_TEX1;  // 0x1C2
-const float SPRITE_Z = 1000.0f;
+const float SPRITE_Z = CSprite::QUAD_Z;
 const float WHOLE_TEXTURE[4] = {0.0f, 1.0f, 1.0f, 0.0f};
 
 Quenlor::CTextureInstance loadTexture(const std::string& name) {

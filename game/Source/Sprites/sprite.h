@@ -15,6 +15,8 @@
 
 class CSprite : public Quenlor::CMeshNode {
  public:
+  // The quad's depth in the sprite's space.
+  static constexpr float QUAD_Z = 1000.0f;
   // A rectangle of the board's plane, in world units (y up).
   struct Rect {
     float left, bottom, right, top;
@@ -111,6 +113,9 @@ class CSprite : public Quenlor::CMeshNode {
   bool HidesWhatIsBehind(uint32_t dwMaterial, const Quenlor::CMatrix& viewProjection) override {
     return dwMaterial == 0 && hidesWhatIsBehind(viewProjection);
   }
+  // A sprite is never left out for being covered: pictures leave out covered parts themselves
+  // (setHoles).
+  bool GetScreenBounds(uint32_t, const Quenlor::CMatrix&, Quenlor::CScreenRect&) override { return false; }
 
   // For CSceneLoader: the texture is loaded, the size taken from the image and the quad built.
   void buildDeferred();
