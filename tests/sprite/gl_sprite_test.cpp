@@ -52,6 +52,20 @@ class GlSpriteTest : public testsupport::GlSceneFixture {
     CTextureManager::Instance().DeleteTexture("glwhite64.png");
     GlSceneFixture::TearDown();
   }
+
+  // The back buffer after drawing the sprite at the origin (texel (x, y) of a screen-sized
+  // picture on pixel (x, y)) over a clear of `background`.
+  std::vector<uint32_t> DrawOver(CSprite& sprite, uint32_t background) {
+    device()->Clear(0, nullptr, plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER, background, 1.0f, 0);
+    CRSSetCamera(0).Execute();
+    CRSSetCameraMatrices().Execute();
+    sprite.drawAt(CVector3(0, 0, 0));
+    CRSRenderTargets().Execute();
+    CRSClearTargets().Execute();
+    std::vector<uint32_t> pixels;
+    EXPECT_EQ(window->GetBackBufferSurface()->ReadPixels(pixels), plat::DEV_OK);
+    return pixels;
+  }
 };
 
 }  // namespace
@@ -105,15 +119,8 @@ TEST_F(GlSpriteTest, AMostlyTransparentPictureDrawnAsItsVisiblePartsShowsEveryPi
   EXPECT_GT(sprite.GetGeometry()->GetVertexCount(), 4u) << "drawn in parts";
   EXPECT_LT(sprite.GetGeometry()->GetVertexCount(), 40u);
   const uint32_t background = 0xFF0000FFu;  // ARGB blue
-  device()->Clear(0, nullptr, plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER, background, 1.0f, 0);
-  CRSSetCamera(0).Execute();
-  CRSSetCameraMatrices().Execute();
-  sprite.drawAt(CVector3(0, 0, 0));  // texel (x, y) on pixel (x, y)
-  CRSRenderTargets().Execute();
-  CRSClearTargets().Execute();
-
-  std::vector<uint32_t> pixels;
-  ASSERT_EQ(window->GetBackBufferSurface()->ReadPixels(pixels), plat::DEV_OK);
+  const std::vector<uint32_t> pixels = DrawOver(sprite, background);
+  ASSERT_EQ(pixels.size(), width * height);
   size_t wrong = 0;
   for (uint32_t i = 0; i < width * height; ++i) {
     const uint32_t t = texels[i];
@@ -161,15 +168,8 @@ TEST_F(GlSpriteTest, APictureWithHolesLeavesThemOutAndDrawsEveryOtherPixelAsTheW
     SCOPED_TRACE(c.name + std::to_string(c.holes.size()));
     CSprite& sprite = c.texels.data() == opaque.data() ? opaqueSprite : sparseSprite;
     sprite.setHoles(c.holes);
-    device()->Clear(0, nullptr, plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER, background, 1.0f, 0);
-    CRSSetCamera(0).Execute();
-    CRSSetCameraMatrices().Execute();
-    sprite.drawAt(CVector3(0, 0, 0));  // texel (x, y) on pixel (x, y)
-    CRSRenderTargets().Execute();
-    CRSClearTargets().Execute();
-
-    std::vector<uint32_t> pixels;
-    ASSERT_EQ(window->GetBackBufferSurface()->ReadPixels(pixels), plat::DEV_OK);
+    const std::vector<uint32_t> pixels = DrawOver(sprite, background);
+    ASSERT_EQ(pixels.size(), width * height);
     size_t wrong = 0, left = 0;
     for (uint32_t y = 0; y < height; ++y)
       for (uint32_t x = 0; x < width; ++x) {
