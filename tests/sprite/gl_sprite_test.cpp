@@ -160,14 +160,14 @@ TEST_F(GlSpriteTest, APictureWithHolesLeavesThemOutAndDrawsEveryOtherPixelAsTheW
       {"glopaque.png", opaque, {{-207.0f, -191.0f, 231.0f, 246.0f}}},  // the board's place
       {"glopaque.png", opaque, {{-500.0f, 250.0f, 500.0f, 400.0f}, {0.0f, -10.0f, 10.0f, 0.0f}}},  // past the edges
       {"glsparse2.png", sparse, {{-280.0f, -150.0f, -250.0f, -120.0f}}},                  // inside a part
-      {"glopaque.png", opaque, {}},                                                        // none again
+      {"glopaque.png", opaque, {}},  // none told: the holes went with the drawing they were told for
   };
   CSprite opaqueSprite("glopaque.png", 0xFFFFFFFFu, false, true), sparseSprite("glsparse2.png", 0xFFFFFFFFu, false, true);
   const uint32_t background = 0xFF0000FFu;  // ARGB blue
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + std::to_string(c.holes.size()));
     CSprite& sprite = c.texels.data() == opaque.data() ? opaqueSprite : sparseSprite;
-    sprite.setHoles(c.holes);
+    if (!c.holes.empty()) sprite.setHoles(c.holes);
     const std::vector<uint32_t> pixels = DrawOver(sprite, background);
     ASSERT_EQ(pixels.size(), width * height);
     size_t wrong = 0, left = 0;

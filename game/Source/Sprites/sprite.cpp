@@ -370,6 +370,7 @@ int CSprite::QueueForRendering() {
     const float dx = m_mWorld.m[3][0], dy = m_mWorld.m[3][1];
     for (const Rect& hole : m_holes) localHoles.push_back({hole.left - dx, hole.bottom - dy, hole.right - dx, hole.top - dy});
   }
+  m_holes.clear();
   if (localHoles != m_builtHoles && GetGeometry()) buildGeometry(localHoles);
   const std::shared_ptr<Quenlor::CRenderQueue>& queue = Quenlor::getCurrentRenderQueue();
   if (!queue) return 1;

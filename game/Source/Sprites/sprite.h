@@ -86,9 +86,10 @@ class CSprite : public Quenlor::CMeshNode {
   // 0 while there is no quad.
   int getCurrentFrame() const;
 
-  // Parts of the world this sprite leaves out of its quad, because opaque pictures drawn later in
-  // the frame will cover them; kept until set again. Only an unturned, unmirrored sprite leaves
-  // anything out, and only where its quad would draw.
+  // Parts of the world this sprite leaves out of its quad in its next drawing, because opaque
+  // pictures drawn later in that frame will cover them: a drawing uses them up, so holes told in
+  // a frame the sprite is not drawn cannot reach a later one. Only an unturned, unmirrored sprite
+  // leaves anything out, and only where its quad would draw.
   void setHoles(std::vector<Rect> holes) { m_holes = std::move(holes); }
   // Whether the sprite draws its picture's every pixel opaque over its quad: a picture without
   // transparency and one frame, through the sprite effects, at full alpha and colour alpha.
