@@ -32,6 +32,7 @@
 #include "platform/graphics.h"
 #include "platform/message_box.h"
 #include "quenlor_camera.h"
+#include "quenlor_cegui.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_d3d9renderwindow.h"
 #include "quenlor_exception.h"
@@ -210,8 +211,12 @@ int CClientApplication::Initialize() {
 
   // 3. The GUI: system, fonts, skin; the game draws its own cursor.
   guiHandler = new CGUIFrameHandler();
-  for (const char* font : {"game_mainmenu.font", "domcasl.font", "stylo.font", "hint.font"})
-    CEGUI::FontManager::getSingleton().createFromFile(font, "");
+  {
+    // Three of the fonts are one font file at three sizes: it is unpacked once.
+    CCEGUIResourceProvider::CSharedReads sharedFontFiles;
+    for (const char* font : {"game_mainmenu.font", "domcasl.font", "stylo.font", "hint.font"})
+      CEGUI::FontManager::getSingleton().createFromFile(font, "");
+  }
   CEGUI::SchemeManager::getSingleton().createFromFile("Glimmerlook.scheme", "");
   CEGUI::GUIContext& context = CEGUI::System::getSingleton().getDefaultGUIContext();
   context.getMouseCursor().setDefaultImage(nullptr);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -126,10 +127,11 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence) {
 
 long TellMemory(void* source) { return static_cast<long>(static_cast<MemoryReader*>(source)->position); }
 
-struct Pcm {
+struct Pcm : ISoundSamples {
   std::vector<char> bytes;
   int channels = 0;
   long rate = 0;
+  bool ok = false;
 };
 
 bool DecodeOgg(const void* bytes, size_t size, Pcm& pcm) {
@@ -150,6 +152,10 @@ bool DecodeOgg(const void* bytes, size_t size, Pcm& pcm) {
   } else {
     pcm.channels = info->channels;
     pcm.rate = info->rate;
+    // Room for the whole sound at once: growing by doubling would hold up to twice its size.
+    const ogg_int64_t frames = ov_pcm_total(&file, -1);
+    const uint64_t bytes = frames > 0 ? static_cast<uint64_t>(frames) * 2u * static_cast<uint64_t>(pcm.channels) : 0;
+    if (bytes > 0 && bytes <= kMaxPcmBytes) pcm.bytes.reserve(static_cast<size_t>(bytes));
   }
   char chunk[16384];
   while (ok) {
@@ -212,8 +218,21 @@ class OpenALBackend : public ISoundBackend {
   std::shared_ptr<ISoundData> decode(const void* bytes, size_t size, bool) override {
     // Decoded whole even when streaming is asked for: the game's tracks are short.
     if (!m_core || !bytes) return nullptr;
-    Pcm pcm;
-    if (!DecodeOgg(bytes, size, pcm)) return nullptr;
+    return upload(decodeSamples(bytes, size));
+  }
+
+  bool splitsDecoding() const override { return true; }
+
+  std::unique_ptr<ISoundSamples> decodeSamples(const void* bytes, size_t size) const override {
+    auto pcm = std::make_unique<Pcm>();
+    pcm->ok = bytes && DecodeOgg(bytes, size, *pcm);
+    if (!pcm->ok) pcm->bytes = std::vector<char>();
+    return pcm;
+  }
+
+  std::shared_ptr<ISoundData> upload(std::unique_ptr<ISoundSamples> samples) override {
+    auto* pcm = dynamic_cast<Pcm*>(samples.get());
+    if (!m_core || !pcm || !pcm->ok) return nullptr;
     m_core->Use();
     alGetError();
     ALuint buffer = 0;
@@ -222,9 +241,9 @@ class OpenALBackend : public ISoundBackend {
       Report("no buffer");
       return nullptr;
     }
-    size_t usable = pcm.bytes.size() - pcm.bytes.size() % static_cast<size_t>(2 * pcm.channels);
-    alBufferData(buffer, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
-                 pcm.bytes.data(), static_cast<ALsizei>(usable), static_cast<ALsizei>(pcm.rate));
+    size_t usable = pcm->bytes.size() - pcm->bytes.size() % static_cast<size_t>(2 * pcm->channels);
+    alBufferData(buffer, pcm->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                 pcm->bytes.data(), static_cast<ALsizei>(usable), static_cast<ALsizei>(pcm->rate));
     if (alGetError() != AL_NO_ERROR) {
       Report("buffer refused the samples");
       alDeleteBuffers(1, &buffer);

@@ -1,5 +1,10 @@
 #include "soundmanager.h"
 
+#include <chrono>
+#include <exception>
+#include <iterator>
+#include <vector>
+
 #include "quenlor_log.h"
 #include "quenlor_resource.h"
 #include "services.h"
@@ -27,6 +32,8 @@ CSoundManager::CSoundManager() { Quenlor::CRoot::Instance().AddFrameHandler(this
 
 CSoundManager::~CSoundManager() {
   // Instances go before the device they play on.
+  dropPending();
+  m_decoder.reset();
   soundGroups.clear();
 }
 
@@ -52,13 +59,29 @@ void CSoundManager::load(const char* fileName, bool streaming, int instances) {
 
 void CSoundManager::loadFromMemory(const char* fileName, const void* bytes, size_t size,
                                    bool streaming, int instances) {
-  if (soundGroups.count(fileName)) {
+  if (soundGroups.count(fileName) || m_pending.count(fileName)) {
     logText(Quenlor::LOG_ERROR, "Sound [%s] is already loaded; the first one stays", fileName);
     return;
   }
   openDevice();
+  if (bytes && device->splitsDecoding()) {
+    if (!m_decoder) m_decoder = std::make_unique<CSoundDecoder>();
+    // The caller's bytes go when it returns: the worker decodes its own copy.
+    auto copy = std::make_shared<std::vector<char>>(static_cast<const char*>(bytes),
+                                                    static_cast<const char*>(bytes) + size);
+    const plat::ISoundBackend* backend = device.get();
+    PendingSound pending;
+    pending.samples = m_decoder->add([backend, copy] { return backend->decodeSamples(copy->data(), copy->size()); });
+    pending.instances = instances;
+    m_pending.emplace(fileName, std::move(pending));
+    return;
+  }
+  makeGroup(fileName, device->decode(bytes, size, streaming), instances);
+}
+
+void CSoundManager::makeGroup(const char* fileName, const std::shared_ptr<plat::ISoundData>& data,
+                              int instances) {
   SoundGroup group;
-  std::shared_ptr<plat::ISoundData> data = device->decode(bytes, size, streaming);
   if (!data) {
     logText(Quenlor::LOG_ERROR, "Sound [%s] cannot be decoded; it stays silent", fileName);
   } else {
@@ -70,7 +93,36 @@ void CSoundManager::loadFromMemory(const char* fileName, const void* bytes, size
   soundGroups.emplace(fileName, std::move(group));
 }
 
+void CSoundManager::finishPending(std::map<std::string, PendingSound>::iterator it) {
+  const std::string name = it->first;
+  PendingSound pending = std::move(it->second);
+  m_pending.erase(it);
+  std::shared_ptr<plat::ISoundData> data;
+  try {
+    data = device->upload(pending.samples.get());
+  } catch (const std::exception& e) {
+    // Out of memory on the worker: this sound stays silent, like one that does not decode.
+    Quenlor::LogWrite(Quenlor::LOG_ERROR, "Sound [" + name + "]: " + e.what());
+  }
+  makeGroup(name.c_str(), data, pending.instances);
+}
+
+void CSoundManager::finishReady() {
+  for (auto it = m_pending.begin(); it != m_pending.end();) {
+    auto next = std::next(it);
+    if (it->second.samples.wait_for(std::chrono::seconds(0)) == std::future_status::ready) finishPending(it);
+    it = next;
+  }
+}
+
+void CSoundManager::dropPending() {
+  for (auto& entry : m_pending) entry.second.samples.wait();
+  m_pending.clear();
+}
+
 CSoundManager::SoundGroup* CSoundManager::findGroup(const char* fileName) {
+  auto pending = m_pending.find(fileName);
+  if (pending != m_pending.end()) finishPending(pending);
   auto it = soundGroups.find(fileName);
   return it == soundGroups.end() ? nullptr : &it->second;
 }
@@ -133,6 +185,7 @@ void CSoundManager::fadeOutMusic(const char* trackName, float rampSpeed, float) 
 }
 
 bool CSoundManager::FrameStarted(const Quenlor::CFrameEvent& event) {
+  if (!m_pending.empty()) finishReady();
   rampMusic(event.elapsed);
   return true;
 }
@@ -172,6 +225,7 @@ const CSoundManager::MusicRecord* CSoundManager::findMusic(const char* trackName
 }
 
 void CSoundManager::unloadAll() {
+  dropPending();
   musicTracks.clear();
   soundGroups.clear();
 }

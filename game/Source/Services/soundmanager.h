@@ -1,13 +1,17 @@
 // Every sound of the game: effects loaded once with a fixed number of instances so that an
 // effect can overlap itself, and music tracks whose volumes ramp towards a target each frame.
-// The device opens at the first load; without one the game runs silent.
+// The device opens at the first load; without one the game runs silent. Where the backend allows,
+// the samples are decoded on a worker thread and a sound's group is made when it is ready, or at
+// the latest when the sound is first asked for.
 #pragma once
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/audio.h"
+#include "sounddecoder.h"
 #include "quenlor_root.h"
 
 class CSoundManager : public Quenlor::CFrameHandler {
@@ -38,7 +42,7 @@ class CSoundManager : public Quenlor::CFrameHandler {
   void loadFromMemory(const char* fileName, const void* bytes, size_t size, bool streaming,
                       int instances);
 
-  // Null for a name that was never loaded.
+  // Null for a name that was never loaded. A sound still decoding is waited for.
   SoundGroup* findGroup(const char* fileName);
 
   // The only instance, else the first idle one, else the first: repeat, volume, play.
@@ -52,7 +56,7 @@ class CSoundManager : public Quenlor::CFrameHandler {
   // Ramps a playing track to 0, after which it stops and is forgotten.
   void fadeOutMusic(const char* trackName, float rampSpeed, float unused = 0.0f);
 
-  // The music ramps of the frame; answers true.
+  // The music ramps of the frame, and the groups of sounds decoded since; answers true.
   bool FrameStarted(const Quenlor::CFrameEvent& event) override;
   bool FrameEnded(const Quenlor::CFrameEvent& event) override;
 
@@ -69,12 +73,27 @@ class CSoundManager : public Quenlor::CFrameHandler {
   const char* getBackendName() const;
 
  private:
+  struct PendingSound {
+    std::future<CSoundDecoder::Samples> samples;
+    int instances = 0;
+  };
+
   void openDevice();
+  void makeGroup(const char* fileName, const std::shared_ptr<plat::ISoundData>& data, int instances);
+  // Waits for the sound's samples and makes its group.
+  void finishPending(std::map<std::string, PendingSound>::iterator it);
+  // Sounds whose samples are ready, without waiting.
+  void finishReady();
+  // Waits for every sound still decoding and forgets it: the backend may go after this.
+  void dropPending();
   // One step of every music ramp; elapsed in milliseconds (0 counts as 50).
   void rampMusic(double elapsedMilliseconds);
 
   std::map<std::string, MusicRecord> musicTracks;
   std::unique_ptr<plat::ISoundBackend> device;
   std::map<std::string, SoundGroup> soundGroups;
+  std::map<std::string, PendingSound> m_pending;
   bool m_bDeviceOpened = false;
+  // Made at the first sound decoded in the background; goes before the device.
+  std::unique_ptr<CSoundDecoder> m_decoder;
 };
