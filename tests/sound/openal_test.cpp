@@ -12,6 +12,7 @@
 #include "ogg_tone.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "quenlor_exception.h"
 #include "quenlor_resourcemanager.h"
 #include "temp_dir.h"
 
@@ -180,6 +181,24 @@ TEST(OpenALDevice, SoundsDecodedInTheBackgroundAreWholeWhenFirstAskedFor) {
   ASSERT_NE(sounds.findGroup("junk.ogg"), nullptr);
   EXPECT_TRUE(sounds.findGroup("junk.ogg")->empty());
   EXPECT_EQ(sounds.findGroup("never.ogg"), nullptr);
+
+  // Files read by name are read on the worker too; a missing one still throws at once.
+  testsupport::TempDir folder;
+  folder.write("read.ogg", tone);
+  folder.write("junk file.ogg", junk);
+  Quenlor::CResourceManager::Instance().Init(folder.path().c_str(), true);
+  sounds.load("read.ogg", false, 3);
+  sounds.load("junk file.ogg", false, 1);
+  try {
+    sounds.load("missing.ogg", false, 1);
+    ADD_FAILURE() << "no exception";
+  } catch (const Quenlor::Exception& e) {
+    EXPECT_EQ(e.GetCode(), Quenlor::ERR_FILE_NOT_FOUND);
+  }
+  EXPECT_EQ(sounds.findGroup("missing.ogg"), nullptr);
+  ASSERT_NE(sounds.findGroup("read.ogg"), nullptr);
+  EXPECT_EQ(sounds.findGroup("read.ogg")->size(), 3u);
+  EXPECT_TRUE(sounds.findGroup("junk file.ogg")->empty());
 
   // The backend goes while sounds are still decoding: they are waited for and dropped.
   for (const std::string& name : names) sounds.loadFromMemory(name.c_str(), tone.data(), tone.size(), false, 1);

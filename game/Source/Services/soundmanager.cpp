@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <vector>
 
 #include "quenlor_log.h"
 #include "quenlor_resource.h"
+#include "quenlor_resourcemanager.h"
 #include "services.h"
 #include "singleton.h"
 
@@ -52,9 +54,32 @@ void CSoundManager::openDevice() {
 }
 
 void CSoundManager::load(const char* fileName, bool streaming, int instances) {
+  const bool fresh = !soundGroups.count(fileName) && !m_pending.count(fileName);
+  if (fresh && Quenlor::CResourceManager::Instance().GetVFS().Contains(fileName)) {
+    openDevice();
+    if (device->splitsDecoding()) {
+      // Read and decoded on the worker; a file that cannot be read there decodes to nothing.
+      const plat::ISoundBackend* backend = device.get();
+      const std::string name = fileName;
+      addPending(fileName, instances, [backend, name] {
+        Quenlor::CResource resource(name);
+        resource.Acquire();
+        return backend->decodeSamples(resource.GetData(), resource.GetSize());
+      });
+      return;
+    }
+  }
   Quenlor::CResource resource(fileName);
   resource.Acquire();
   loadFromMemory(fileName, resource.GetData(), resource.GetSize(), streaming, instances);
+}
+
+void CSoundManager::addPending(const char* fileName, int instances, std::function<CSoundDecoder::Samples()> job) {
+  if (!m_decoder) m_decoder = std::make_unique<CSoundDecoder>();
+  PendingSound pending;
+  pending.samples = m_decoder->add(std::move(job));
+  pending.instances = instances;
+  m_pending.emplace(fileName, std::move(pending));
 }
 
 void CSoundManager::loadFromMemory(const char* fileName, const void* bytes, size_t size,
@@ -65,15 +90,11 @@ void CSoundManager::loadFromMemory(const char* fileName, const void* bytes, size
   }
   openDevice();
   if (bytes && device->splitsDecoding()) {
-    if (!m_decoder) m_decoder = std::make_unique<CSoundDecoder>();
     // The caller's bytes go when it returns: the worker decodes its own copy.
     auto copy = std::make_shared<std::vector<char>>(static_cast<const char*>(bytes),
                                                     static_cast<const char*>(bytes) + size);
     const plat::ISoundBackend* backend = device.get();
-    PendingSound pending;
-    pending.samples = m_decoder->add([backend, copy] { return backend->decodeSamples(copy->data(), copy->size()); });
-    pending.instances = instances;
-    m_pending.emplace(fileName, std::move(pending));
+    addPending(fileName, instances, [backend, copy] { return backend->decodeSamples(copy->data(), copy->size()); });
     return;
   }
   makeGroup(fileName, device->decode(bytes, size, streaming), instances);
@@ -101,7 +122,8 @@ void CSoundManager::finishPending(std::map<std::string, PendingSound>::iterator 
   try {
     data = device->upload(pending.samples.get());
   } catch (const std::exception& e) {
-    // Out of memory on the worker: this sound stays silent, like one that does not decode.
+    // Unreadable, or out of memory on the worker: this sound stays silent, like one that does
+    // not decode (a file that cannot be read has said why in the log).
     Quenlor::LogWrite(Quenlor::LOG_ERROR, "Sound [" + name + "]: " + e.what());
   }
   makeGroup(name.c_str(), data, pending.instances);

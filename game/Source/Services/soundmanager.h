@@ -4,6 +4,7 @@
 // the samples are decoded on a worker thread and a sound's group is made when it is ready, or at
 // the latest when the sound is first asked for.
 #pragma once
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -35,7 +36,8 @@ class CSoundManager : public Quenlor::CFrameHandler {
   CSoundManager& operator=(const CSoundManager&) = delete;
 
   // Reads the file by name through the resource manager (a missing file throws its code 4) and
-  // makes the instances of its group. Bytes that do not decode give an empty group; a name that
+  // makes the instances of its group; where the samples are decoded on the worker, it reads the
+  // file there too. Bytes that do not decode give an empty group; a name that
   // already has a group keeps the first one (logged).
   void load(const char* fileName, bool streaming, int instances);
   // The same from bytes already read.
@@ -79,6 +81,7 @@ class CSoundManager : public Quenlor::CFrameHandler {
   };
 
   void openDevice();
+  void addPending(const char* fileName, int instances, std::function<CSoundDecoder::Samples()> job);
   void makeGroup(const char* fileName, const std::shared_ptr<plat::ISoundData>& data, int instances);
   // Waits for the sound's samples and makes its group.
   void finishPending(std::map<std::string, PendingSound>::iterator it);
