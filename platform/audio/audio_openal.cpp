@@ -19,6 +19,8 @@ namespace {
 
 // More decoded sound than any of the game's files makes (about 12 minutes of stereo at 44.1 kHz).
 constexpr size_t kMaxPcmBytes = 128u * 1024 * 1024;
+// Decoded bytes per file byte beyond any real Ogg Vorbis sound's (about 10 at usual rates).
+constexpr uint64_t kMaxPcmRatio = 64;
 
 void Report(const std::string& text) { std::fprintf(stderr, "audio: %s\n", text.c_str()); }
 
@@ -152,10 +154,11 @@ bool DecodeOgg(const void* bytes, size_t size, Pcm& pcm) {
   } else {
     pcm.channels = info->channels;
     pcm.rate = info->rate;
-    // Room for the whole sound at once: growing by doubling would hold up to twice its size.
+    // Room for the whole sound at once: growing by doubling would hold up to twice its size. The
+    // length is the file's word: more than a real sound's ratio to its bytes is not reserved.
     const ogg_int64_t frames = ov_pcm_total(&file, -1);
     const uint64_t bytes = frames > 0 ? static_cast<uint64_t>(frames) * 2u * static_cast<uint64_t>(pcm.channels) : 0;
-    if (bytes > 0 && bytes <= kMaxPcmBytes) pcm.bytes.reserve(static_cast<size_t>(bytes));
+    if (bytes > 0 && bytes <= kMaxPcmBytes && bytes / kMaxPcmRatio <= size) pcm.bytes.reserve(static_cast<size_t>(bytes));
   }
   char chunk[16384];
   while (ok) {
