@@ -5,6 +5,7 @@
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
 #include "quenlor_resource.h"
+#include "quenlor_worker.h"
 
 namespace Quenlor {
 
@@ -34,7 +35,7 @@ void CTextureManager::Prefetch(const std::string& name, int mipLevels, plat::Pix
   Prefetched& entry = m_Prefetched[name];
   entry.mipLevels = mipLevels;
   entry.format = format;
-  entry.pending = std::async(std::launch::async, [file, pending] {
+  entry.pending = CWorker::Instance().Add<std::shared_ptr<plat::PendingTexture>>([file, pending] {
     plat::FillTexture(file->GetData(), file->GetSize(), *pending);
     file->Release();
     return pending;

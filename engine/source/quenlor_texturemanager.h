@@ -24,7 +24,7 @@ class CTextureManager : public IOnLostDeviceNotify {
   // ("TexName[name]") and registered. Width and height are not used.
   CTextureInstance LoadTexture(const std::string& name, unsigned width, unsigned height, int mipLevels,
                                plat::PixelFormat format);
-  // Starts making the picture file ready on a worker thread, for a LoadTexture of the same
+  // Starts making the picture file ready on the worker thread (CWorker), for a LoadTexture of the same
   // name, mip levels and format soon after: a start-up loads the next pictures while it does
   // other work. Image lists, registered names and files that cannot be made so are left to
   // LoadTexture. Needs the device.

@@ -35,7 +35,6 @@ CSoundManager::CSoundManager() { Quenlor::CRoot::Instance().AddFrameHandler(this
 CSoundManager::~CSoundManager() {
   // Instances go before the device they play on.
   dropPending();
-  m_decoder.reset();
   soundGroups.clear();
 }
 
@@ -74,10 +73,10 @@ void CSoundManager::load(const char* fileName, bool streaming, int instances) {
   loadFromMemory(fileName, resource.GetData(), resource.GetSize(), streaming, instances);
 }
 
-void CSoundManager::addPending(const char* fileName, int instances, std::function<CSoundDecoder::Samples()> job) {
-  if (!m_decoder) m_decoder = std::make_unique<CSoundDecoder>();
+void CSoundManager::addPending(const char* fileName, int instances,
+                               std::function<std::unique_ptr<plat::ISoundSamples>()> job) {
   PendingSound pending;
-  pending.samples = m_decoder->add(std::move(job));
+  pending.samples = Quenlor::CWorker::Instance().Add(std::move(job));
   pending.instances = instances;
   m_pending.emplace(fileName, std::move(pending));
 }

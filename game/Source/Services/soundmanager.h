@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "sounddecoder.h"
+#include "quenlor_worker.h"
 #include "quenlor_root.h"
 
 class CSoundManager : public Quenlor::CFrameHandler {
@@ -76,12 +76,13 @@ class CSoundManager : public Quenlor::CFrameHandler {
 
  private:
   struct PendingSound {
-    std::future<CSoundDecoder::Samples> samples;
+    std::future<std::unique_ptr<plat::ISoundSamples>> samples;
     int instances = 0;
   };
 
   void openDevice();
-  void addPending(const char* fileName, int instances, std::function<CSoundDecoder::Samples()> job);
+  // Decodes on the worker thread (Quenlor::CWorker).
+  void addPending(const char* fileName, int instances, std::function<std::unique_ptr<plat::ISoundSamples>()> job);
   void makeGroup(const char* fileName, const std::shared_ptr<plat::ISoundData>& data, int instances);
   // Waits for the sound's samples and makes its group.
   void finishPending(std::map<std::string, PendingSound>::iterator it);
@@ -97,6 +98,4 @@ class CSoundManager : public Quenlor::CFrameHandler {
   std::map<std::string, SoundGroup> soundGroups;
   std::map<std::string, PendingSound> m_pending;
   bool m_bDeviceOpened = false;
-  // Made at the first sound decoded in the background; goes before the device.
-  std::unique_ptr<CSoundDecoder> m_decoder;
 };
