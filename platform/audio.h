@@ -28,6 +28,12 @@ class ISoundData {
   virtual ~ISoundData() = default;
 };
 
+// Samples decoded from a file's bytes, not yet handed to the device.
+class ISoundSamples {
+ public:
+  virtual ~ISoundSamples() = default;
+};
+
 class ISoundBackend {
  public:
   virtual ~ISoundBackend() = default;
@@ -36,6 +42,15 @@ class ISoundBackend {
   virtual bool open() = 0;
   // Null when the bytes are no sound this backend can play (logged).
   virtual std::shared_ptr<ISoundData> decode(const void* bytes, size_t size, bool streaming) = 0;
+  // Decoding in two halves, so that the slow one can run on a worker thread. Only where
+  // splitsDecoding(): decodeSamples() touches no device and may run on any thread while the
+  // backend lives; upload() takes its result on the thread that plays and gives what decode()
+  // would have given (null for bytes that did not decode).
+  virtual bool splitsDecoding() const { return false; }
+  virtual std::unique_ptr<ISoundSamples> decodeSamples(const void* /*bytes*/, size_t /*size*/) const {
+    return nullptr;
+  }
+  virtual std::shared_ptr<ISoundData> upload(std::unique_ptr<ISoundSamples> /*samples*/) { return nullptr; }
   // Null when no instance can be made (logged).
   virtual std::unique_ptr<ISoundInstance> createInstance(const std::shared_ptr<ISoundData>& data) = 0;
 };

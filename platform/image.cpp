@@ -362,27 +362,37 @@ std::vector<uint32_t> ResampleArgb(const std::vector<uint32_t>& argb, uint32_t w
                                    uint32_t newWidth, uint32_t newHeight) {
   std::vector<uint32_t> out(static_cast<size_t>(newWidth) * newHeight, 0);
   if (width == 0 || height == 0 || argb.size() < static_cast<size_t>(width) * height) return out;
-  auto texel = [&](int x, int y) {
-    x = std::max(0, std::min(x, static_cast<int>(width) - 1));
-    y = std::max(0, std::min(y, static_cast<int>(height) - 1));
-    return argb[static_cast<size_t>(y) * width + x];
+  auto clampTo = [](int i, uint32_t size) { return static_cast<uint32_t>(std::max(0, std::min(i, static_cast<int>(size) - 1))); };
+  // The columns' sources and weights are the same on every row: worked out once.
+  struct Column {
+    uint32_t left, right;
+    float weight;
   };
+  std::vector<Column> columns(newWidth);
+  for (uint32_t x = 0; x < newWidth; ++x) {
+    const float sx = (x + 0.5f) * width / newWidth - 0.5f;
+    const int x0 = static_cast<int>(std::floor(sx));
+    columns[x] = {clampTo(x0, width), clampTo(x0 + 1, width), sx - x0};
+  }
   for (uint32_t y = 0; y < newHeight; ++y) {
     const float sy = (y + 0.5f) * height / newHeight - 0.5f;
     const int y0 = static_cast<int>(std::floor(sy));
     const float fy = sy - y0;
+    const uint32_t* upper = argb.data() + static_cast<size_t>(clampTo(y0, height)) * width;
+    const uint32_t* lower = argb.data() + static_cast<size_t>(clampTo(y0 + 1, height)) * width;
+    uint32_t* row = out.data() + static_cast<size_t>(y) * newWidth;
     for (uint32_t x = 0; x < newWidth; ++x) {
-      const float sx = (x + 0.5f) * width / newWidth - 0.5f;
-      const int x0 = static_cast<int>(std::floor(sx));
-      const float fx = sx - x0;
-      const uint32_t c00 = texel(x0, y0), c10 = texel(x0 + 1, y0), c01 = texel(x0, y0 + 1), c11 = texel(x0 + 1, y0 + 1);
+      const Column& column = columns[x];
+      const float fx = column.weight;
+      const uint32_t c00 = upper[column.left], c10 = upper[column.right], c01 = lower[column.left],
+                     c11 = lower[column.right];
       uint32_t result = 0;
       for (int shift = 0; shift < 32; shift += 8) {
         float top = ((c00 >> shift) & 0xFF) * (1 - fx) + ((c10 >> shift) & 0xFF) * fx;
         float bottom = ((c01 >> shift) & 0xFF) * (1 - fx) + ((c11 >> shift) & 0xFF) * fx;
         result |= static_cast<uint32_t>(top * (1 - fy) + bottom * fy + 0.5f) << shift;
       }
-      out[static_cast<size_t>(y) * newWidth + x] = result;
+      row[x] = result;
     }
   }
   return out;

@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/cp1251.h"
 #include "platform/vertex_format.h"
@@ -529,17 +532,50 @@ void CCEGUIRenderer::QueueText(CEGUI::Font* font, const std::string& text, const
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// CEGUI owns what it is given: its own copy, with a terminating zero for text readers.
+void CopyOut(const void* bytes, size_t size, CEGUI::RawDataContainer& output) {
+  CEGUI::uint8* copy = new CEGUI::uint8[size + 1];
+  if (size) std::memcpy(copy, bytes, size);
+  copy[size] = 0;
+  output.setData(copy);
+  output.setSize(size);
+}
+
+// The files read while a CSharedReads lives, by name.
+struct SharedReads {
+  int scopes = 0;
+  std::map<std::string, std::vector<unsigned char>> files;
+};
+SharedReads g_sharedReads;
+
+}  // namespace
+
+CCEGUIResourceProvider::CSharedReads::CSharedReads() { ++g_sharedReads.scopes; }
+
+CCEGUIResourceProvider::CSharedReads::~CSharedReads() {
+  if (--g_sharedReads.scopes == 0) g_sharedReads.files.clear();
+}
+
 void CCEGUIResourceProvider::loadRawDataContainer(const CEGUI::String& filename, CEGUI::RawDataContainer& output,
                                                   const CEGUI::String&) {
-  CResource resource(FromGuiString(filename));
+  const std::string name = FromGuiString(filename);
+  if (g_sharedReads.scopes > 0) {
+    auto found = g_sharedReads.files.find(name);
+    if (found != g_sharedReads.files.end()) {
+      CopyOut(found->second.data(), found->second.size(), output);
+      return;
+    }
+  }
+  CResource resource(name);
   resource.Load();
-  const unsigned size = resource.GetSize();
-  CEGUI::uint8* bytes = new CEGUI::uint8[size + 1];
-  if (size) std::memcpy(bytes, resource.GetData(), size);
-  bytes[size] = 0;
+  CopyOut(resource.GetData(), resource.GetSize(), output);
+  if (g_sharedReads.scopes > 0) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(resource.GetData());
+    g_sharedReads.files[name].assign(bytes, bytes + resource.GetSize());
+  }
   resource.Unload();
-  output.setData(bytes);
-  output.setSize(size);
 }
 
 void CCEGUIResourceProvider::unloadRawDataContainer(CEGUI::RawDataContainer& data) {

@@ -221,6 +221,15 @@ class CCEGUIResourceProvider : public CEGUI::ResourceProvider {
   void loadRawDataContainer(const CEGUI::String& filename, CEGUI::RawDataContainer& output,
                             const CEGUI::String& resourceGroup) override;
   void unloadRawDataContainer(CEGUI::RawDataContainer& data) override;
+  // While one lives, a file read again gives a copy of the bytes read the first time, unpacked
+  // once: the GUI's fonts read the same font file at several sizes.
+  class CSharedReads {
+   public:
+    CSharedReads();
+    ~CSharedReads();
+    CSharedReads(const CSharedReads&) = delete;
+    CSharedReads& operator=(const CSharedReads&) = delete;
+  };
   // Resource names matching the pattern ('*', '?', ASCII case ignored), sorted.
   size_t getResourceGroupFileNames(std::vector<CEGUI::String>& out, const CEGUI::String& pattern,
                                    const CEGUI::String& resourceGroup) override;

@@ -28,6 +28,7 @@ CLog::~CLog() {
 }
 
 bool CLog::Open(const char* path) {
+  std::lock_guard<std::recursive_mutex> lock(m_Mutex);
   FILE* file = std::fopen(path, "w+b");
   if (!file) return false;
   if (m_pFile) std::fclose(m_pFile);
@@ -41,6 +42,7 @@ bool CLog::Open(const char* path) {
 
 void CLog::Write(const int& level, const std::string& text) {
   try {
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     if (!m_bOpen) {
       m_Pending.push_back(CLogRecord{level, text});
       return;

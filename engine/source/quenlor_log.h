@@ -2,6 +2,7 @@
 // the file opens are held and written when it opens.
 #pragma once
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ class CLog {
   // Creates or truncates the file; on success writes the held records. Failing keeps them.
   bool Open(const char* path);
 
-  // "HH:mm:ss" + " " + tag + text + "\n" when open, else held in memory. Never throws.
+  // "HH:mm:ss" + " " + tag + text + "\n" when open, else held in memory. Never throws. Any
+  // thread may write.
   void Write(const int& level, const std::string& text);
 
   bool IsOpen() const { return m_bOpen; }
@@ -37,6 +39,7 @@ class CLog {
   FILE* m_pFile = nullptr;
   bool m_bOpen = false;
   std::vector<CLogRecord> m_Pending;
+  std::recursive_mutex m_Mutex;
 };
 
 // printf-style formatting; the buffer grows, so output is never cut.

@@ -8,7 +8,6 @@
 
 #include "platform/clock.h"
 #include "platform/image.h"
-#include "platform/texture_loader.h"
 #include "quenlor_assert.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_exception.h"
@@ -37,6 +36,15 @@ plat::IDevice* Device() { return CD3D9RenderSystem::Instance().GetDevice(); }
 [[noreturn]] void ThrowRaw(const std::string& name, const std::string& reason) {
   QUENLOR_EXCEPT(ERR_TEXTURE, "Failed to create texture [" + name + "] from raw buffer memory: " + reason,
                  RAW_FUNCTION);
+}
+
+void LogLoaded(const std::string& name, uint32_t start) {
+  const uint32_t elapsed = plat::TickCount() - start;
+  g_nTotalLoadTime += elapsed;
+  std::string text;
+  FormatString(text, "texture %s loaded (%d / %d msec)", name.c_str(), static_cast<int>(elapsed),
+               static_cast<int>(g_nTotalLoadTime));
+  LogWrite(LOG_INFO, text);
 }
 
 }  // namespace
@@ -111,13 +119,19 @@ void CTexture::Load(unsigned /*width*/, unsigned /*height*/, int mipLevels, plat
     throw;
   }
   Release();
+  LogLoaded(m_strName, start);
+}
 
-  const uint32_t elapsed = plat::TickCount() - start;
-  g_nTotalLoadTime += elapsed;
-  std::string text;
-  FormatString(text, "texture %s loaded (%d / %d msec)", m_strName.c_str(), static_cast<int>(elapsed),
-               static_cast<int>(g_nTotalLoadTime));
-  LogWrite(LOG_INFO, text);
+bool CTexture::LoadPrepared(plat::PendingTexture& pending) {
+  const uint32_t start = plat::TickCount();
+  std::shared_ptr<plat::ITexture> frame;
+  if (m_strName.find(".ifl") != std::string::npos || plat::FinishTexture(pending, frame) != plat::DEV_OK) return false;
+  m_nWidth = pending.info.width;
+  m_nHeight = pending.info.height;
+  m_Frames.push_back(std::move(frame));
+  if (pending.coverage.columns > 0) m_pCoverage = std::make_unique<plat::AlphaCoverage>(std::move(pending.coverage));
+  LogLoaded(m_strName, start);
+  return true;
 }
 
 void CTexture::LoadFromRawBuffer(const void* pixels, unsigned size, unsigned width, unsigned height,

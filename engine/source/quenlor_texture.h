@@ -9,6 +9,7 @@
 
 #include "platform/alpha_coverage.h"
 #include "platform/graphics.h"
+#include "platform/texture_loader.h"
 #include "quenlor_resource.h"
 
 namespace Quenlor {
@@ -23,6 +24,9 @@ class CTexture : public CResource {
   // frames; a missing frame file of a list throws code 4, a file that does not decode code 10.
   // Width and height are not used: the image's own size is.
   void Load(unsigned width, unsigned height, int mipLevels, plat::PixelFormat format);
+  // The same from a picture made ready in the background (CTextureManager::Prefetch); false,
+  // leaving the texture as it was, when it could not be made that way.
+  bool LoadPrepared(plat::PendingTexture& pending);
   // One square frame, as wide as the larger side, holding `width` x `height` pixels of R, G, B
   // (R8G8B8) or R, G, B, A (A8R8G8B8) bytes in its top-left corner; the rest is zero. Not
   // `square`: a frame of exactly `width` x `height` (as far as the device allows).

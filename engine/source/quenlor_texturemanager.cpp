@@ -1,6 +1,11 @@
 #include "quenlor_texturemanager.h"
 
+#include <exception>
+
+#include "quenlor_exception.h"
 #include "quenlor_log.h"
+#include "quenlor_resource.h"
+#include "quenlor_worker.h"
 
 namespace Quenlor {
 
@@ -12,14 +17,56 @@ CTextureManager& CTextureManager::Instance() {
 CTextureManager::CTextureManager()
     : m_Registration(CD3D9RenderSystem::Instance().RegisterLostDeviceListener(this)) {}
 
-CTextureManager::~CTextureManager() = default;
+CTextureManager::~CTextureManager() { DropPrefetched(); }
+
+void CTextureManager::Prefetch(const std::string& name, int mipLevels, plat::PixelFormat format) {
+  plat::IDevice* device = CD3D9RenderSystem::Instance().GetDevice();
+  if (!device || name.find(".ifl") != std::string::npos || m_Textures.count(name) || m_Prefetched.count(name)) return;
+  auto file = std::make_shared<CResource>(name);
+  try {
+    file->Acquire();
+  } catch (const Exception&) {
+    return;  // LoadTexture says it again, where it counts
+  }
+  auto pending = std::make_shared<plat::PendingTexture>();
+  if (!plat::PrepareTexture(*device, file->GetData(), file->GetSize(), mipLevels, plat::USAGE_NONE, format,
+                            plat::POOL_MANAGED, *pending))
+    return;
+  Prefetched& entry = m_Prefetched[name];
+  entry.mipLevels = mipLevels;
+  entry.format = format;
+  entry.pending = CWorker::Instance().Add<std::shared_ptr<plat::PendingTexture>>([file, pending] {
+    plat::FillTexture(file->GetData(), file->GetSize(), *pending);
+    file->Release();
+    return pending;
+  });
+}
+
+void CTextureManager::DropPrefetched() {
+  for (auto& entry : m_Prefetched) entry.second.pending.wait();
+  m_Prefetched.clear();
+}
 
 CTextureInstance CTextureManager::LoadTexture(const std::string& name, unsigned width, unsigned height,
                                               int mipLevels, plat::PixelFormat format) {
   auto found = m_Textures.find(name);
   if (found != m_Textures.end()) return CTextureInstance(found->second, found->second->GetFPS());
   auto texture = std::make_shared<CTexture>(name);
-  texture->Load(width, height, mipLevels, format);
+  std::shared_ptr<plat::PendingTexture> pending;
+  auto prefetched = m_Prefetched.find(name);
+  if (prefetched != m_Prefetched.end()) {
+    try {
+      // Asked for otherwise: the picture is made anew.
+      if (prefetched->second.mipLevels == mipLevels && prefetched->second.format == format)
+        pending = prefetched->second.pending.get();
+      else
+        prefetched->second.pending.wait();
+    } catch (const std::exception&) {
+      // Out of memory on the worker: loaded here instead, which says so if it fails again.
+    }
+    m_Prefetched.erase(prefetched);
+  }
+  if (!pending || !texture->LoadPrepared(*pending)) texture->Load(width, height, mipLevels, format);
   std::string text;
   LogWrite(LOG_INFO, FormatString(text, "TexName[%s]", name.c_str()));
   m_Textures[name] = texture;

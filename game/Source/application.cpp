@@ -30,8 +30,10 @@
 #include "platform/folder_lock.h"
 #include "platform/folders.h"
 #include "platform/graphics.h"
+#include "platform/memory.h"
 #include "platform/message_box.h"
 #include "quenlor_camera.h"
+#include "quenlor_cegui.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_d3d9renderwindow.h"
 #include "quenlor_exception.h"
@@ -45,6 +47,7 @@
 #include "quenlor_splinenode.h"
 #include "quenlor_steerhandler.h"
 #include "quenlor_string.h"
+#include "quenlor_texturemanager.h"
 #include "quenlor_timer.h"
 #include "stages.h"
 
@@ -194,6 +197,10 @@ CClientApplication::~CClientApplication() {
 }
 
 int CClientApplication::Initialize() {
+  // The start-up's largest pictures, the GUI's menu texts and the splash, are decoded on worker
+  // threads meanwhile.
+  for (const char* picture : {"MenuTexts.png", "splash.jpg"})
+    CTextureManager::Instance().Prefetch(picture, -1, plat::FMT_UNKNOWN);
   // 1. The text table.
   {
     CResource file("locale.xml");
@@ -210,8 +217,12 @@ int CClientApplication::Initialize() {
 
   // 3. The GUI: system, fonts, skin; the game draws its own cursor.
   guiHandler = new CGUIFrameHandler();
-  for (const char* font : {"game_mainmenu.font", "domcasl.font", "stylo.font", "hint.font"})
-    CEGUI::FontManager::getSingleton().createFromFile(font, "");
+  {
+    // Three of the fonts are one font file at three sizes: it is unpacked once.
+    CCEGUIResourceProvider::CSharedReads sharedFontFiles;
+    for (const char* font : {"game_mainmenu.font", "domcasl.font", "stylo.font", "hint.font"})
+      CEGUI::FontManager::getSingleton().createFromFile(font, "");
+  }
   CEGUI::SchemeManager::getSingleton().createFromFile("Glimmerlook.scheme", "");
   CEGUI::GUIContext& context = CEGUI::System::getSingleton().getDefaultGUIContext();
   context.getMouseCursor().setDefaultImage(nullptr);
@@ -336,6 +347,7 @@ int CClientApplication::Deinitialize() {
   slot.reset();
   m_fadeStage = nullptr;
   m_screenQuad = nullptr;
+  CTextureManager::Instance().DropPrefetched();
   return 0;
 }
 
@@ -355,6 +367,8 @@ int CClientApplication::runLoadingStep(CGame& game, int total) {
   std::string name;
   if (!loader.processNext(name)) {
     loader.setDone(true);
+    // The start-up's workers are done by now: what they freed goes back.
+    plat::ReleaseFreeMemory();
     game.setState(GS_MENU, 1.0f, false);
   }
   const int percent = loadingPercent(total, count);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ namespace {
 
 // More decoded sound than any of the game's files makes (about 12 minutes of stereo at 44.1 kHz).
 constexpr size_t kMaxPcmBytes = 128u * 1024 * 1024;
+// Decoded bytes per file byte beyond any real Ogg Vorbis sound's (about 10 at usual rates).
+constexpr uint64_t kMaxPcmRatio = 64;
 
 void Report(const std::string& text) { std::fprintf(stderr, "audio: %s\n", text.c_str()); }
 
@@ -126,10 +129,11 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence) {
 
 long TellMemory(void* source) { return static_cast<long>(static_cast<MemoryReader*>(source)->position); }
 
-struct Pcm {
+struct Pcm : ISoundSamples {
   std::vector<char> bytes;
   int channels = 0;
   long rate = 0;
+  bool ok = false;
 };
 
 bool DecodeOgg(const void* bytes, size_t size, Pcm& pcm) {
@@ -150,6 +154,11 @@ bool DecodeOgg(const void* bytes, size_t size, Pcm& pcm) {
   } else {
     pcm.channels = info->channels;
     pcm.rate = info->rate;
+    // Room for the whole sound at once: growing by doubling would hold up to twice its size. The
+    // length is the file's word: more than a real sound's ratio to its bytes is not reserved.
+    const ogg_int64_t frames = ov_pcm_total(&file, -1);
+    const uint64_t bytes = frames > 0 ? static_cast<uint64_t>(frames) * 2u * static_cast<uint64_t>(pcm.channels) : 0;
+    if (bytes > 0 && bytes <= kMaxPcmBytes && bytes / kMaxPcmRatio <= size) pcm.bytes.reserve(static_cast<size_t>(bytes));
   }
   char chunk[16384];
   while (ok) {
@@ -212,8 +221,21 @@ class OpenALBackend : public ISoundBackend {
   std::shared_ptr<ISoundData> decode(const void* bytes, size_t size, bool) override {
     // Decoded whole even when streaming is asked for: the game's tracks are short.
     if (!m_core || !bytes) return nullptr;
-    Pcm pcm;
-    if (!DecodeOgg(bytes, size, pcm)) return nullptr;
+    return upload(decodeSamples(bytes, size));
+  }
+
+  bool splitsDecoding() const override { return true; }
+
+  std::unique_ptr<ISoundSamples> decodeSamples(const void* bytes, size_t size) const override {
+    auto pcm = std::make_unique<Pcm>();
+    pcm->ok = bytes && DecodeOgg(bytes, size, *pcm);
+    if (!pcm->ok) pcm->bytes = std::vector<char>();
+    return pcm;
+  }
+
+  std::shared_ptr<ISoundData> upload(std::unique_ptr<ISoundSamples> samples) override {
+    auto* pcm = dynamic_cast<Pcm*>(samples.get());
+    if (!m_core || !pcm || !pcm->ok) return nullptr;
     m_core->Use();
     alGetError();
     ALuint buffer = 0;
@@ -222,9 +244,9 @@ class OpenALBackend : public ISoundBackend {
       Report("no buffer");
       return nullptr;
     }
-    size_t usable = pcm.bytes.size() - pcm.bytes.size() % static_cast<size_t>(2 * pcm.channels);
-    alBufferData(buffer, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
-                 pcm.bytes.data(), static_cast<ALsizei>(usable), static_cast<ALsizei>(pcm.rate));
+    size_t usable = pcm->bytes.size() - pcm->bytes.size() % static_cast<size_t>(2 * pcm->channels);
+    alBufferData(buffer, pcm->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                 pcm->bytes.data(), static_cast<ALsizei>(usable), static_cast<ALsizei>(pcm->rate));
     if (alGetError() != AL_NO_ERROR) {
       Report("buffer refused the samples");
       alDeleteBuffers(1, &buffer);

@@ -379,6 +379,33 @@ TEST_F(BridgeTest, ResourceNamesMatchPatternsSorted) {
   EXPECT_EQ(names, (std::vector<CEGUI::String>{"c.font"}));
 }
 
+TEST_F(BridgeTest, FilesReadAgainWhileSharedGiveTheFirstReadsBytesEachInItsOwnCopy) {
+  CEGUI::ResourceProvider& provider = *CEGUI::System::getSingleton().getResourceProvider();
+  auto read = [&](const char* name) {
+    CEGUI::RawDataContainer data;
+    provider.loadRawDataContainer(name, data, "");
+    std::string bytes(reinterpret_cast<const char*>(data.getDataPtr()), data.getSize());
+    EXPECT_EQ(data.getDataPtr()[data.getSize()], 0) << name;  // text readers find their end
+    provider.unloadRawDataContainer(data);
+    return bytes;
+  };
+  WriteData("face.ttf", "first");
+  Rescan();
+  {
+    Quenlor::CCEGUIResourceProvider::CSharedReads shared;
+    EXPECT_EQ(read("face.ttf"), "first");
+    WriteData("face.ttf", "second");
+    CEGUI::RawDataContainer held;
+    provider.loadRawDataContainer("face.ttf", held, "");
+    EXPECT_EQ(read("face.ttf"), "first");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(held.getDataPtr()), held.getSize()), "first");
+    provider.unloadRawDataContainer(held);
+    EXPECT_THROW(read("absent.ttf"), Quenlor::Exception);
+  }
+  // Outside the scope every read is the file as it is now.
+  EXPECT_EQ(read("face.ttf"), "second");
+}
+
 TEST(GuiString, EveryAssignedByteRoundTrips) {
   for (int byte = 1; byte < 256; ++byte) {
     if (byte == 0x98) continue;  // unassigned in the code page

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "Services/services.h"
 #include "Services/soundlists.h"
@@ -10,6 +12,7 @@
 #include "ogg_tone.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "quenlor_exception.h"
 #include "quenlor_resourcemanager.h"
 #include "temp_dir.h"
 
@@ -155,4 +158,50 @@ TEST(OpenALDevice, TheManagerPlaysThroughTheDefaultDevice) {
   sounds.stop("select.ogg");
   EXPECT_FALSE(CSoundManager::isGroupPlaying(group));
   sounds.setBackend(plat::CreateSilentSoundBackend());
+}
+
+TEST(OpenALDevice, SoundsDecodedInTheBackgroundAreWholeWhenFirstAskedFor) {
+  CSoundManager& sounds = CSoundManager::getSingleton();
+  sounds.setBackend(nullptr);
+  const std::string tone = Tone(0.3, 2), junk(4096, '\x55');
+  const std::vector<std::string> names = {"a.ogg", "b.ogg", "c.ogg", "d.ogg", "e.ogg", "f.ogg"};
+  for (size_t i = 0; i < names.size(); ++i)
+    sounds.loadFromMemory(names[i].c_str(), tone.data(), tone.size(), false, static_cast<int>(i) + 1);
+  sounds.loadFromMemory("junk.ogg", junk.data(), junk.size(), false, 3);
+  // A name loaded again keeps its first sound, also while that one is still decoding.
+  sounds.loadFromMemory("a.ogg", junk.data(), junk.size(), false, 4);
+  // Asked for at once, and at random order: each group is there in full.
+  for (size_t i = names.size(); i-- > 0;) {
+    CSoundManager::SoundGroup* group = sounds.findGroup(names[i].c_str());
+    ASSERT_NE(group, nullptr) << names[i];
+    EXPECT_EQ(group->size(), i + 1) << names[i];
+  }
+  sounds.play("f.ogg", 1.0f, false);
+  EXPECT_TRUE(CSoundManager::isGroupPlaying(*sounds.findGroup("f.ogg")));
+  ASSERT_NE(sounds.findGroup("junk.ogg"), nullptr);
+  EXPECT_TRUE(sounds.findGroup("junk.ogg")->empty());
+  EXPECT_EQ(sounds.findGroup("never.ogg"), nullptr);
+
+  // Files read by name are read on the worker too; a missing one still throws at once.
+  testsupport::TempDir folder;
+  folder.write("read.ogg", tone);
+  folder.write("junk file.ogg", junk);
+  Quenlor::CResourceManager::Instance().Init(folder.path().c_str(), true);
+  sounds.load("read.ogg", false, 3);
+  sounds.load("junk file.ogg", false, 1);
+  try {
+    sounds.load("missing.ogg", false, 1);
+    ADD_FAILURE() << "no exception";
+  } catch (const Quenlor::Exception& e) {
+    EXPECT_EQ(e.GetCode(), Quenlor::ERR_FILE_NOT_FOUND);
+  }
+  EXPECT_EQ(sounds.findGroup("missing.ogg"), nullptr);
+  ASSERT_NE(sounds.findGroup("read.ogg"), nullptr);
+  EXPECT_EQ(sounds.findGroup("read.ogg")->size(), 3u);
+  EXPECT_TRUE(sounds.findGroup("junk file.ogg")->empty());
+
+  // The backend goes while sounds are still decoding: they are waited for and dropped.
+  for (const std::string& name : names) sounds.loadFromMemory(name.c_str(), tone.data(), tone.size(), false, 1);
+  sounds.setBackend(plat::CreateSilentSoundBackend());
+  EXPECT_EQ(sounds.findGroup("a.ogg"), nullptr);
 }

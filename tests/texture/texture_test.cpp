@@ -472,3 +472,82 @@ TEST_F(TextureTest, HostileDdsFilesThrowCode10) {
     }
   }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Pictures made ready on a worker thread
+
+TEST_F(TextureTest, PrefetchedPicturesMatchPicturesLoadedAtOnce) {
+  engine.graphics().SetRoundTexturesToPowerOfTwo(true);
+  std::vector<uint32_t> half(256 * 256, 0x00000000u);
+  for (size_t i = 0; i < half.size() / 2; ++i) half[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+  WritePng("half.png", 256, 256, half);
+  std::vector<uint32_t> odd(5 * 3);
+  for (size_t i = 0; i < odd.size(); ++i) odd[i] = 0x80000000u | static_cast<uint32_t>(i * 0x010203u);
+  WritePng("odd.png", 5, 3, odd);
+  WriteBytes("two.dds", ddswriter::MakeDds(std::vector<uint32_t>(8 * 4, 0xFF336699u), 8, 4, plat::FMT_A8R8G8B8, 2));
+  Rescan();
+  struct Case {
+    const char* name;
+    int mipLevels;
+    plat::PixelFormat format;
+  } cases[] = {{"half.png", -1, plat::FMT_UNKNOWN}, {"odd.png", 0, plat::FMT_UNKNOWN},
+               {"odd.png", 1, plat::FMT_R5G6B5}, {"two.dds", 0, plat::FMT_UNKNOWN}, {"two.dds", 1, plat::FMT_X8R8G8B8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.mipLevels));
+    CTextureManager direct, ahead;
+    ahead.Prefetch(c.name, c.mipLevels, c.format);
+    CTexture* expected = direct.LoadTexture(c.name, 0, 0, c.mipLevels, c.format).GetTexture();
+    CTexture* got = ahead.LoadTexture(c.name, 0, 0, c.mipLevels, c.format).GetTexture();
+    ASSERT_EQ(got->GetFrameCount(), 1u);
+    EXPECT_EQ(got->GetWidth(), expected->GetWidth());
+    EXPECT_EQ(got->GetHeight(), expected->GetHeight());
+    const plat::ITexture* a = expected->GetFrame(0).get();
+    const plat::ITexture* b = got->GetFrame(0).get();
+    ASSERT_EQ(b->GetLevelCount(), a->GetLevelCount());
+    for (uint32_t level = 0; level < a->GetLevelCount(); ++level) {
+      EXPECT_EQ(Desc(b, level).width, Desc(a, level).width) << level;
+      EXPECT_EQ(Desc(b, level).format, Desc(a, level).format) << level;
+      EXPECT_EQ(Texels(b, level), Texels(a, level)) << level;
+    }
+    ASSERT_EQ(got->GetCoverage() != nullptr, expected->GetCoverage() != nullptr);
+    if (expected->GetCoverage()) {
+      EXPECT_EQ(got->GetCoverage()->visible, expected->GetCoverage()->visible);
+      EXPECT_EQ(got->GetCoverage()->opaque, expected->GetCoverage()->opaque);
+    }
+  }
+  // The name is loaded once: a second load finds the registered texture.
+  CTextureManager own;
+  own.Prefetch("odd.png", 1, plat::FMT_UNKNOWN);
+  own.Prefetch("odd.png", 1, plat::FMT_UNKNOWN);
+  CTexture* first = own.LoadTexture("odd.png", 0, 0, 1, plat::FMT_UNKNOWN).GetTexture();
+  EXPECT_EQ(own.LoadTexture("odd.png", 0, 0, 1, plat::FMT_UNKNOWN).GetTexture(), first);
+}
+
+TEST_F(TextureTest, PrefetchesThatCannotServeLeaveTheLoadAsItWas) {
+  WritePng("a.png", 3, 2, kPixels3x2);
+  WriteData("junk.png", "not a picture");
+  // A header that reads, 16 x 16, and no pixels after it.
+  WriteBytes("cut.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 16,
+                         0, 0, 0, 16, 8, 6, 0, 0, 0});
+  Rescan();
+  CTextureManager own;
+  // Asked for with other levels: made anew as asked.
+  own.Prefetch("a.png", 1, plat::FMT_UNKNOWN);
+  EXPECT_EQ(own.LoadTexture("a.png", 0, 0, 2, plat::FMT_UNKNOWN).GetTexture()->GetFrame(0)->GetLevelCount(), 2u);
+  // Bad files and missing ones fail as they would have without the prefetch.
+  for (const char* name : {"junk.png", "cut.png"}) {
+    own.Prefetch(name, 1, plat::FMT_UNKNOWN);
+    try {
+      own.LoadTexture(name, 0, 0, 1, plat::FMT_UNKNOWN);
+      ADD_FAILURE() << name << ": no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.GetCode(), ERR_TEXTURE) << name;
+    }
+  }
+  own.Prefetch("absent.png", 1, plat::FMT_UNKNOWN);
+  EXPECT_EQ(own.LoadTexture("absent.png", 0, 0, 1, plat::FMT_UNKNOWN).GetTexture()->GetFrameCount(), 0u);
+  // Image lists are not prefetched; pictures never asked for are dropped with the manager.
+  own.Prefetch("list.ifl", 1, plat::FMT_UNKNOWN);
+  CTextureManager unclaimed;
+  unclaimed.Prefetch("a.png", 1, plat::FMT_UNKNOWN);
+}

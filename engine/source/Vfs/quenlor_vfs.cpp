@@ -234,6 +234,8 @@ void CVFS::BuildIndex() {
   for (const CVFSEntry& entry : m_Entries) m_Index[Fold(entry.name)].push_back(position++);
 }
 
+bool CVFS::Contains(const std::string& name) const { return m_Index.count(Fold(name)) > 0; }
+
 int CVFS::GetFile(int& index, const std::string& name, CVFSFile* file) {
   if (!file || index < 0) return -1;
   const size_t looseCount = m_LooseFiles.size();

@@ -42,8 +42,11 @@ class CVFS {
 
   // Finds `name` from search position `index` (loose files first, then archive entries not
   // shadowed by a loose name) and maps it into `file`. Returns the position after the one
-  // found, or -1 when nothing is found or it could not be mapped (logged).
+  // found, or -1 when nothing is found or it could not be mapped (logged). Threads may look up
+  // files at the same time, not while the tables are built.
   int GetFile(int& index, const std::string& name, CVFSFile* file);
+  // Whether a loose file or an archive entry has that name (ASCII case ignored); nothing is read.
+  bool Contains(const std::string& name) const;
 
   // Reads header and file table from the whole archive's bytes. False means "no archive"
   // (logged with `archivePath`); unusable entries are dropped with a log line each.

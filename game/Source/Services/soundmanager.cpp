@@ -1,7 +1,14 @@
 #include "soundmanager.h"
 
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <iterator>
+#include <vector>
+
 #include "quenlor_log.h"
 #include "quenlor_resource.h"
+#include "quenlor_resourcemanager.h"
 #include "services.h"
 #include "singleton.h"
 
@@ -27,6 +34,7 @@ CSoundManager::CSoundManager() { Quenlor::CRoot::Instance().AddFrameHandler(this
 
 CSoundManager::~CSoundManager() {
   // Instances go before the device they play on.
+  dropPending();
   soundGroups.clear();
 }
 
@@ -45,20 +53,55 @@ void CSoundManager::openDevice() {
 }
 
 void CSoundManager::load(const char* fileName, bool streaming, int instances) {
+  const bool fresh = !soundGroups.count(fileName) && !m_pending.count(fileName);
+  if (fresh && Quenlor::CResourceManager::Instance().GetVFS().Contains(fileName)) {
+    openDevice();
+    if (device->splitsDecoding()) {
+      // Read and decoded on the worker; a file that cannot be read there decodes to nothing.
+      const plat::ISoundBackend* backend = device.get();
+      const std::string name = fileName;
+      addPending(fileName, instances, [backend, name] {
+        Quenlor::CResource resource(name);
+        resource.Acquire();
+        return backend->decodeSamples(resource.GetData(), resource.GetSize());
+      });
+      return;
+    }
+  }
   Quenlor::CResource resource(fileName);
   resource.Acquire();
   loadFromMemory(fileName, resource.GetData(), resource.GetSize(), streaming, instances);
 }
 
+void CSoundManager::addPending(const char* fileName, int instances,
+                               std::function<std::unique_ptr<plat::ISoundSamples>()> job) {
+  PendingSound pending;
+  pending.samples = Quenlor::CWorker::Instance().Add(std::move(job));
+  pending.instances = instances;
+  m_pending.emplace(fileName, std::move(pending));
+}
+
 void CSoundManager::loadFromMemory(const char* fileName, const void* bytes, size_t size,
                                    bool streaming, int instances) {
-  if (soundGroups.count(fileName)) {
+  if (soundGroups.count(fileName) || m_pending.count(fileName)) {
     logText(Quenlor::LOG_ERROR, "Sound [%s] is already loaded; the first one stays", fileName);
     return;
   }
   openDevice();
+  if (bytes && device->splitsDecoding()) {
+    // The caller's bytes go when it returns: the worker decodes its own copy.
+    auto copy = std::make_shared<std::vector<char>>(static_cast<const char*>(bytes),
+                                                    static_cast<const char*>(bytes) + size);
+    const plat::ISoundBackend* backend = device.get();
+    addPending(fileName, instances, [backend, copy] { return backend->decodeSamples(copy->data(), copy->size()); });
+    return;
+  }
+  makeGroup(fileName, device->decode(bytes, size, streaming), instances);
+}
+
+void CSoundManager::makeGroup(const char* fileName, const std::shared_ptr<plat::ISoundData>& data,
+                              int instances) {
   SoundGroup group;
-  std::shared_ptr<plat::ISoundData> data = device->decode(bytes, size, streaming);
   if (!data) {
     logText(Quenlor::LOG_ERROR, "Sound [%s] cannot be decoded; it stays silent", fileName);
   } else {
@@ -70,7 +113,37 @@ void CSoundManager::loadFromMemory(const char* fileName, const void* bytes, size
   soundGroups.emplace(fileName, std::move(group));
 }
 
+void CSoundManager::finishPending(std::map<std::string, PendingSound>::iterator it) {
+  const std::string name = it->first;
+  PendingSound pending = std::move(it->second);
+  m_pending.erase(it);
+  std::shared_ptr<plat::ISoundData> data;
+  try {
+    data = device->upload(pending.samples.get());
+  } catch (const std::exception& e) {
+    // Unreadable, or out of memory on the worker: this sound stays silent, like one that does
+    // not decode (a file that cannot be read has said why in the log).
+    Quenlor::LogWrite(Quenlor::LOG_ERROR, "Sound [" + name + "]: " + e.what());
+  }
+  makeGroup(name.c_str(), data, pending.instances);
+}
+
+void CSoundManager::finishReady() {
+  for (auto it = m_pending.begin(); it != m_pending.end();) {
+    auto next = std::next(it);
+    if (it->second.samples.wait_for(std::chrono::seconds(0)) == std::future_status::ready) finishPending(it);
+    it = next;
+  }
+}
+
+void CSoundManager::dropPending() {
+  for (auto& entry : m_pending) entry.second.samples.wait();
+  m_pending.clear();
+}
+
 CSoundManager::SoundGroup* CSoundManager::findGroup(const char* fileName) {
+  auto pending = m_pending.find(fileName);
+  if (pending != m_pending.end()) finishPending(pending);
   auto it = soundGroups.find(fileName);
   return it == soundGroups.end() ? nullptr : &it->second;
 }
@@ -133,6 +206,7 @@ void CSoundManager::fadeOutMusic(const char* trackName, float rampSpeed, float) 
 }
 
 bool CSoundManager::FrameStarted(const Quenlor::CFrameEvent& event) {
+  if (!m_pending.empty()) finishReady();
   rampMusic(event.elapsed);
   return true;
 }
@@ -172,6 +246,7 @@ const CSoundManager::MusicRecord* CSoundManager::findMusic(const char* trackName
 }
 
 void CSoundManager::unloadAll() {
+  dropPending();
   musicTracks.clear();
   soundGroups.clear();
 }

@@ -1,13 +1,18 @@
 // Every sound of the game: effects loaded once with a fixed number of instances so that an
 // effect can overlap itself, and music tracks whose volumes ramp towards a target each frame.
-// The device opens at the first load; without one the game runs silent.
+// The device opens at the first load; without one the game runs silent. Where the backend allows,
+// the samples are decoded on a worker thread and a sound's group is made when it is ready, or at
+// the latest when the sound is first asked for.
 #pragma once
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/audio.h"
+#include "quenlor_worker.h"
 #include "quenlor_root.h"
 
 class CSoundManager : public Quenlor::CFrameHandler {
@@ -31,14 +36,15 @@ class CSoundManager : public Quenlor::CFrameHandler {
   CSoundManager& operator=(const CSoundManager&) = delete;
 
   // Reads the file by name through the resource manager (a missing file throws its code 4) and
-  // makes the instances of its group. Bytes that do not decode give an empty group; a name that
+  // makes the instances of its group; where the samples are decoded on the worker, it reads the
+  // file there too. Bytes that do not decode give an empty group; a name that
   // already has a group keeps the first one (logged).
   void load(const char* fileName, bool streaming, int instances);
   // The same from bytes already read.
   void loadFromMemory(const char* fileName, const void* bytes, size_t size, bool streaming,
                       int instances);
 
-  // Null for a name that was never loaded.
+  // Null for a name that was never loaded. A sound still decoding is waited for.
   SoundGroup* findGroup(const char* fileName);
 
   // The only instance, else the first idle one, else the first: repeat, volume, play.
@@ -52,7 +58,7 @@ class CSoundManager : public Quenlor::CFrameHandler {
   // Ramps a playing track to 0, after which it stops and is forgotten.
   void fadeOutMusic(const char* trackName, float rampSpeed, float unused = 0.0f);
 
-  // The music ramps of the frame; answers true.
+  // The music ramps of the frame, and the groups of sounds decoded since; answers true.
   bool FrameStarted(const Quenlor::CFrameEvent& event) override;
   bool FrameEnded(const Quenlor::CFrameEvent& event) override;
 
@@ -69,12 +75,27 @@ class CSoundManager : public Quenlor::CFrameHandler {
   const char* getBackendName() const;
 
  private:
+  struct PendingSound {
+    std::future<std::unique_ptr<plat::ISoundSamples>> samples;
+    int instances = 0;
+  };
+
   void openDevice();
+  // Decodes on the worker thread (Quenlor::CWorker).
+  void addPending(const char* fileName, int instances, std::function<std::unique_ptr<plat::ISoundSamples>()> job);
+  void makeGroup(const char* fileName, const std::shared_ptr<plat::ISoundData>& data, int instances);
+  // Waits for the sound's samples and makes its group.
+  void finishPending(std::map<std::string, PendingSound>::iterator it);
+  // Sounds whose samples are ready, without waiting.
+  void finishReady();
+  // Waits for every sound still decoding and forgets it: the backend may go after this.
+  void dropPending();
   // One step of every music ramp; elapsed in milliseconds (0 counts as 50).
   void rampMusic(double elapsedMilliseconds);
 
   std::map<std::string, MusicRecord> musicTracks;
   std::unique_ptr<plat::ISoundBackend> device;
   std::map<std::string, SoundGroup> soundGroups;
+  std::map<std::string, PendingSound> m_pending;
   bool m_bDeviceOpened = false;
 };
