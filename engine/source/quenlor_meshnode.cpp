@@ -1,5 +1,8 @@
 #include "quenlor_meshnode.h"
 
+#include <algorithm>
+#include <cfloat>
+
 #include "platform/fx_format.h"
 #include "platform/vertex_format.h"
 #include "quenlor_assert.h"
@@ -130,6 +133,30 @@ plat::DeviceResult CFadeMeshNode::Render(uint32_t dwMaterial) {
   plat::DeviceResult result = CMeshNode::Render(dwMaterial);
   device->SetRenderState(plat::fx::RS_TEXTUREFACTOR, saved);
   return result;
+}
+
+bool CMeshNode::GetScreenBounds(uint32_t, const CMatrix& viewProjection, CScreenRect& bounds) {
+  const CGeometryPtr& geometry = GetGeometry();
+  if (!geometry || (geometry->GetFVF() & plat::FVF_POSITION_MASK) != plat::FVF_XYZ) return false;
+  const CBox& box = geometry->GetBox();
+  if (!(box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z)) return false;
+  const CMatrix toClip = CMatrix(GetWorldMatrix(0)) * viewProjection;
+  bounds = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+  for (int corner = 0; corner < 8; ++corner) {
+    const float p[3] = {corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
+                        corner & 4 ? box.max.z : box.min.z};
+    float clip[4];
+    for (int c = 0; c < 4; ++c)
+      clip[c] = p[0] * toClip.m[0][c] + p[1] * toClip.m[1][c] + p[2] * toClip.m[2][c] + toClip.m[3][c];
+    // A corner behind the eye has no place on the screen.
+    if (!(clip[3] > 1e-6f)) return false;
+    const float x = clip[0] / clip[3], y = clip[1] / clip[3];
+    bounds.left = std::min(bounds.left, x);
+    bounds.right = std::max(bounds.right, x);
+    bounds.bottom = std::min(bounds.bottom, y);
+    bounds.top = std::max(bounds.top, y);
+  }
+  return true;
 }
 
 }  // namespace Quenlor

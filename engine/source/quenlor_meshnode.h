@@ -34,6 +34,10 @@ class CMeshNode : public CNode {
 
   // Draws subset dwMaterial of the geometry.
   plat::DeviceResult Render(uint32_t dwMaterial) override;
+  // For geometry without blend weights, whose every vertex follows world matrix 0 (the skinning
+  // program's palette entry 0 for a skin): the corners of its box through that matrix and
+  // `viewProjection`.
+  bool GetScreenBounds(uint32_t dwMaterial, const CMatrix& viewProjection, CScreenRect& bounds) override;
   // Stops on "dwMaterial < m_Materials.size()" for an index past the end.
   CMaterial* GetMaterial(uint32_t dwMaterial) override;
 

@@ -23,8 +23,12 @@ CBaseEffect* EffectOf(const CRenderItem& item) {
   return material ? material->effect : nullptr;
 }
 
+// Items the pass being drawn leaves out (CRenderQueue::RenderContainers); null: none.
+const std::function<bool(const CRenderItem&)>* g_pSkip = nullptr;
+
 // One item through its effect: the target draws itself between BeginPass and End.
 void DrawItem(const CRenderItem& item, CBaseEffect* effect) {
+  if (g_pSkip && (*g_pSkip)(item)) return;
   effect->Begin();
   effect->BeginPass(0, item);
   item.pTarget->Render(item.dwMaterial);
@@ -195,7 +199,12 @@ void CRenderQueue::Add(const CRenderItem& item) {
   container->Add(item);
 }
 
-void CRenderQueue::RenderContainers() {
+void CRenderQueue::RenderContainers() { RenderContainers(nullptr, std::string()); }
+
+void CRenderQueue::RenderContainers(const std::function<bool(const CRenderItem&)>& skip, const std::string& skipUntil) {
+  struct Reset {
+    ~Reset() { g_pSkip = nullptr; }
+  } reset;
   auto from = m_Containers.begin();
   long first = 0;
   if (m_pCamera) {
@@ -210,8 +219,12 @@ void CRenderQueue::RenderContainers() {
       }
     }
   }
-  for (auto it = from; it != m_Containers.end(); ++it)
+  bool skipping = static_cast<bool>(skip);
+  for (auto it = from; it != m_Containers.end(); ++it) {
+    skipping = skipping && it->second.name != skipUntil;
+    g_pSkip = skipping ? &skip : nullptr;
     it->second.container->RenderFrom(it == from ? static_cast<size_t>(first) : 0);
+  }
 }
 
 void CRenderQueue::ClearContainers() {

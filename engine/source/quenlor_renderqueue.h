@@ -5,6 +5,7 @@
 // tree of the scene. CRenderQueues keeps the queues by name and runs them for the root.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -138,6 +139,9 @@ class CRenderQueue {
   // camera, what lies before the last item that hides what is behind it (in the order of
   // drawing) is left out: it would not show.
   void RenderContainers();
+  // The same, leaving out every item `skip` answers true for, up to the container named
+  // `skipUntil` (from there on nothing is left out; empty: no such container).
+  void RenderContainers(const std::function<bool(const CRenderItem&)>& skip, const std::string& skipUntil);
   void ClearContainers();
 
   void AddStage(IRenderStage* stage, bool owned);

@@ -10,6 +10,11 @@ namespace Quenlor {
 
 class CMaterial;
 
+// A rectangle of normalised device coordinates: x from left to right, y from bottom to top.
+struct CScreenRect {
+  float left, bottom, right, top;
+};
+
 class IRenderTarget {
  public:
   virtual ~IRenderTarget() = default;
@@ -32,6 +37,13 @@ class IRenderTarget {
   // opaque pixels whatever lies there or at what depth: nothing drawn into the target before it
   // would show. Base: false.
   virtual bool HidesWhatIsBehind(uint32_t /*dwMaterial*/, const CMatrix& /*viewProjection*/) { return false; }
+
+  // The rectangle that holds every vertex of this material's drawing, seen through
+  // `viewProjection`, all of them in front of the camera; false when the target cannot tell.
+  // Base: false.
+  virtual bool GetScreenBounds(uint32_t /*dwMaterial*/, const CMatrix& /*viewProjection*/, CScreenRect& /*bounds*/) {
+    return false;
+  }
 };
 
 // One target (not owned) and one of its material indices, queued by value.

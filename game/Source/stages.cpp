@@ -1,9 +1,12 @@
 #include "stages.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <typeinfo>
 
+#include "Board/cell.h"
+#include "Board/field.h"
 #include "Game/game.h"
 #include "Gui/gui.h"
 #include "Renderstages/quenlor_rsannotation.h"
@@ -56,7 +59,14 @@ void CFadeRenderStage::Execute() {
 
 void CSceneLoaderRenderStage::Execute() {
   CScene* scene = CSceneManager::getSingleton().getScene();
-  if (scene && scene->background) scene->background->updateAndDraw();
+  if (!scene) return;
+  const std::vector<CSprite::Rect> covered = m_covered ? m_covered() : std::vector<CSprite::Rect>();
+  if (scene->foreground) scene->foreground->setHoles(covered);
+  for (CSprite* sprite : scene->foregroundSprites) sprite->setHoles(covered);
+  if (scene->background) {
+    scene->background->setHoles(covered);
+    scene->background->updateAndDraw();
+  }
 }
 
 void CAnimalRenderStage::Execute() {
@@ -145,6 +155,69 @@ bool flowCoversEarlierLayers(CGame* game) {
   return background->hidesWhatIsBehind(camera->GetView() * camera->GetProjection());
 }
 
+// What the board's cells will cover with opaque pictures later in this frame, as world rectangles:
+// in play with no change due, no game event waiting and the board at rest, nothing can mark a
+// cell (its marked picture is translucent) before the cells are drawn, so every enabled unmarked
+// cell with an opaque, unturned picture covers its square. Runs of cells are merged, and each
+// rectangle is shrunk by a pixel so that rounding at its edges cannot open a gap.
+std::vector<CSprite::Rect> boardCovers(CGame* game) {
+  std::vector<CSprite::Rect> rects;
+  CGameField* board = game && game->getState() == GS_PLAY && !game->getRequests().isChangeDue() ? game->getBoard() : nullptr;
+  GAME_EVENT waiting;
+  if (!board || !board->isIdle() || CGameServices::getSingleton().peekEvent(waiting)) return rects;
+  for (const CGameCell* cell : board->getCells()) {
+    const CSprite* picture = cell->getBackground();
+    if (!cell->isEnabled() || cell->isMarked() || !picture || !picture->drawsOpaque() || picture->getAngle() != 0.0f ||
+        picture->getMirror())
+      continue;
+    const CSprite::Rect square = picture->quadRectAt(cell->getPosition());
+    if (!rects.empty() && rects.back().right == square.left && rects.back().bottom == square.bottom &&
+        rects.back().top == square.top)
+      rects.back().right = square.right;
+    else
+      rects.push_back(square);
+  }
+  // Runs of the same width one above the other become one rectangle.
+  std::vector<CSprite::Rect> merged;
+  for (const CSprite::Rect& run : rects) {
+    auto below = std::find_if(merged.begin(), merged.end(), [&](const CSprite::Rect& m) {
+      return m.left == run.left && m.right == run.right && (m.bottom == run.top || m.top == run.bottom);
+    });
+    if (below == merged.end()) {
+      merged.push_back(run);
+    } else {
+      below->bottom = std::min(below->bottom, run.bottom);
+      below->top = std::max(below->top, run.top);
+    }
+  }
+  for (CSprite::Rect& rect : merged) rect = {rect.left + 1.0f, rect.bottom + 1.0f, rect.right - 1.0f, rect.top - 1.0f};
+  return merged;
+}
+
+// The board's covered squares (boardCovers) as rectangles of the screen, through the 2-D camera
+// (index 1) the cells are drawn with.
+std::vector<Quenlor::CScreenRect> boardCoversOnScreen(CGame* game) {
+  std::vector<Quenlor::CScreenRect> screen;
+  const std::shared_ptr<Quenlor::CRenderQueue>& queue = Quenlor::getCurrentRenderQueue();
+  if (!queue || queue->GetCameraCount() < 2) return screen;
+  const Quenlor::CCamera* camera = queue->GetCameraAt(1);
+  const Quenlor::CMatrix toClip = camera->GetView() * camera->GetProjection();
+  for (const CSprite::Rect& rect : boardCovers(game)) {
+    Quenlor::CScreenRect r{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (float x : {rect.left, rect.right})
+      for (float y : {rect.bottom, rect.top}) {
+        const Quenlor::CVector3 p(x, y, CSprite::QUAD_Z);
+        const float w = p.x * toClip.m[0][3] + p.y * toClip.m[1][3] + p.z * toClip.m[2][3] + toClip.m[3][3];
+        if (!(w > 0.0f)) return {};
+        const float nx = (p.x * toClip.m[0][0] + p.y * toClip.m[1][0] + p.z * toClip.m[2][0] + toClip.m[3][0]) / w;
+        const float ny = (p.x * toClip.m[0][1] + p.y * toClip.m[1][1] + p.z * toClip.m[2][1] + toClip.m[3][1]) / w;
+        r = {std::min(r.left, nx), std::min(r.bottom, ny), std::max(r.right, nx), std::max(r.top, ny)};
+      }
+    screen.push_back(r);
+  }
+  return screen;
+}
+
 }  // namespace
 
 void addGameRenderStages(Quenlor::CRenderQueue& queue, CGame* game, Quenlor::CNode* sceneRoot,
@@ -162,12 +235,14 @@ void addGameRenderStages(Quenlor::CRenderQueue& queue, CGame* game, Quenlor::CNo
   add(new CRSSetCamera(1));                                  // 3
   add(new CRSSetCameraMatrices);                             // 4
   // The layers drawn before the game's flow are left out while the flow covers them.
+  // Models that lie off the screen or behind the board's covered cells are left out too.
   auto beforeFlow = [game] {
     auto* stage = new CRSRenderTargets;
     stage->SetHiddenWhen([game] { return flowCoversEarlierLayers(game); });
+    stage->SetCoveredWhen([game] { return boardCoversOnScreen(game); });
     return stage;
   };
-  add(new CSceneLoaderRenderStage);                          // 5
+  add(new CSceneLoaderRenderStage([game] { return boardCovers(game); }));  // 5
   add(beforeFlow());                                         // 6
   add(new CRSClearTargets);                                  // 7
   add(new CRSSetCamera(0));                                  // 8
@@ -184,7 +259,11 @@ void addGameRenderStages(Quenlor::CRenderQueue& queue, CGame* game, Quenlor::CNo
   add(new CGAMERenderStage(game, false));                    // 19
   add(new CGUIRenderStage(guiRenderer));                     // 20
   add(new CRSAnnotation);                                    // 21
-  add(new CRSRenderTargets);                                 // 22
+  // The flow's pass: the fish the board queues are drawn before the container of the sprites,
+  // the cells among them, that may hide them.
+  auto* flowPass = new CRSRenderTargets;
+  flowPass->SetCoveredWhen([game] { return boardCoversOnScreen(game); }, "nosort");
+  add(flowPass);                                             // 22
   add(new CRSClearTargets);                                  // 23
   add(new CGAMERenderStage(game, true));                     // 24
   add(new CRSRenderTargets);                                 // 25

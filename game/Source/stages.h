@@ -3,16 +3,17 @@
 // and the list of 32 stages the start-up gives the render queue.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Game/mapeffect.h"
+#include "Sprites/sprite.h"
 #include "Renderstages/quenlor_rsscreenquad.h"
 #include "quenlor_renderstage.h"
 
 class CGame;
-class CSprite;
 
 namespace Quenlor {
 
@@ -57,10 +58,18 @@ class CFadeRenderStage : public Quenlor::IRenderStage {
   CSprite* m_cursor;
 };
 
-// The visible scene's background.
+// The visible scene's background. With `covered`, the scene's background and foreground
+// pictures leave out what it answers: world rectangles that opaque pictures drawn later in the
+// frame will cover.
 class CSceneLoaderRenderStage : public Quenlor::IRenderStage {
  public:
+  using Covered = std::function<std::vector<CSprite::Rect>()>;
+  CSceneLoaderRenderStage() = default;
+  explicit CSceneLoaderRenderStage(Covered covered) : m_covered(std::move(covered)) {}
   void Execute() override;
+
+ private:
+  Covered m_covered;
 };
 
 // The animals, while a scene is visible.

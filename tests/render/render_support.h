@@ -59,9 +59,15 @@ class TestTarget : public Quenlor::IRenderTarget {
   }
   Quenlor::CMaterial* GetMaterial(uint32_t) override { return &material; }
   bool HidesWhatIsBehind(uint32_t, const Quenlor::CMatrix&) override { return hides; }
+  bool GetScreenBounds(uint32_t, const Quenlor::CMatrix&, Quenlor::CScreenRect& out) override {
+    out = bounds;
+    return knowsBounds;
+  }
 
   Quenlor::CMaterial material;
   bool hides = false;  // covers the whole target with opaque pixels
+  bool knowsBounds = false;
+  Quenlor::CScreenRect bounds{};
 
  private:
   std::string m_strName;

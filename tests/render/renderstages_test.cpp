@@ -1,12 +1,17 @@
 // The engine's render stages on the recording fake.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <memory>
 
 #include "math_compare.h"
 #include "platform/fake/fake_device_states.h"
+#include "platform/vertex_format.h"
 #include "quenlor_camera.h"
 #include "quenlor_d3d9renderwindow.h"
+#include "quenlor_geometry.h"
 #include "quenlor_meshnode.h"
 #include "quenlor_rsbasic.h"
 #include "quenlor_rsrendertargets.h"
@@ -291,4 +296,104 @@ TEST_F(StageTest, MultipleRenderTargetsOfNegativeSizeTakeTheBackBuffers) {
   targets.GetDepthSurface()->GetDesc(desc);
   EXPECT_EQ(desc.width, 800u);
   EXPECT_EQ(desc.format, plat::FMT_D24X8);
+}
+
+// Items that lie off the target or inside a rectangle covered later in the frame are left out,
+// up to the container that draws the covering pictures; an item that cannot tell is drawn.
+TEST_F(StageTest, RenderTargetsLeaveOutWhatLiesOffTheTargetOrUnderACoveredRectangle) {
+  Lines lines;
+  CBaseEffect* before = queue->RegisterEffect(new RecordingEffect("D", "descsort", lines));
+  CBaseEffect* covering = queue->RegisterEffect(new RecordingEffect("N", "nosort", lines));
+  CCamera camera("camera", CVector3(0, 0, -5), CVector3(0, 0, 0), 45, 1, 100);
+  camera.ProcessTree(CNode::PROCESS_WORLD_MATRIX);
+  queue->AddCamera(&camera);
+  queue->SetCamera(0);
+  const CScreenRect board{-0.5f, -0.5f, 0.5f, 0.5f};
+  struct Item {
+    const char* name;
+    bool covering;   // in the covering pictures' container
+    bool knows;
+    CScreenRect bounds;
+  } items[] = {
+      {"under", false, true, {-0.4f, -0.4f, 0.4f, 0.4f}},
+      {"atTheEdge", false, true, {-0.4f, -0.4f, 0.499f, 0.4f}},  // within a pixel of the edge
+      {"partly", false, true, {0.3f, 0.3f, 0.7f, 0.4f}},
+      {"offTheLeft", false, true, {-1.8f, 0.0f, -1.1f, 0.2f}},
+      {"offTheTop", false, true, {0.0f, 1.1f, 0.2f, 1.3f}},
+      {"unknown", false, false, {-0.4f, -0.4f, 0.4f, 0.4f}},
+      {"coveringItself", true, true, {-0.4f, -0.4f, 0.4f, 0.4f}},
+  };
+  std::deque<TestTarget> targets;
+  auto queueAll = [&] {
+    targets.clear();
+    for (const Item& item : items) {
+      targets.emplace_back(item.name, lines, item.covering ? covering : before);
+      targets.back().knowsBounds = item.knows;
+      targets.back().bounds = item.bounds;
+      queue->Add(CRenderItem(&targets.back(), 0));
+    }
+  };
+  // What was drawn, by name (the depth-sorted container keeps no order among equals).
+  auto rendered = [&] {
+    Lines out;
+    for (const std::string& line : lines)
+      if (line.rfind("Render ", 0) == 0) out.push_back(line.substr(7));
+    lines.clear();
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+
+  CRSRenderTargets stage;
+  stage.SetCoveredWhen([&] { return std::vector<CScreenRect>{board}; }, "nosort");
+  queueAll();
+  stage.Execute();
+  EXPECT_EQ(rendered(), (Lines{"atTheEdge", "coveringItself", "partly", "unknown"}));
+  CRSClearTargets().Execute();
+
+  CRSRenderTargets everywhere;  // no covering container: every container may leave out
+  everywhere.SetCoveredWhen([&] { return std::vector<CScreenRect>{board}; });
+  queueAll();
+  everywhere.Execute();
+  EXPECT_EQ(rendered(), (Lines{"atTheEdge", "partly", "unknown"}));
+  CRSClearTargets().Execute();
+
+  CRSRenderTargets plain;
+  queueAll();
+  plain.Execute();
+  EXPECT_EQ(rendered().size(), 7u);
+  CRSClearTargets().Execute();
+}
+
+// A mesh tells where it draws from its box through world matrix 0, when every vertex follows
+// that matrix and lies in front of the camera.
+TEST_F(StageTest, AMeshBoundsItsDrawingByItsBoxOnTheScreen) {
+  struct Vertex {
+    float x, y, z;
+  } vertices[3] = {{-1, -2, 0}, {3, 1, 0}, {0, 4, 1}};
+  const uint16_t indices[3] = {0, 1, 2};
+  auto geometry = std::make_shared<CGeometry>();
+  geometry->SetData(vertices, sizeof vertices, indices, sizeof indices, plat::FVF_XYZ);
+  CMeshNode mesh("mesh", CMatrix(true));
+  mesh.SetGeometry(geometry);
+  mesh.GetLocalMatrix().m[3][0] = 10.0f;
+  mesh.ProcessTree(CNode::PROCESS_WORLD_MATRIX);
+  CMatrix halve(true);  // an orthographic view that halves x and y
+  halve.m[0][0] = 0.5f;
+  halve.m[1][1] = 0.5f;
+  CScreenRect bounds{};
+  ASSERT_TRUE(mesh.GetScreenBounds(0, halve, bounds));
+  EXPECT_FLOAT_EQ(bounds.left, 4.5f);
+  EXPECT_FLOAT_EQ(bounds.right, 6.5f);
+  EXPECT_FLOAT_EQ(bounds.bottom, -1.0f);
+  EXPECT_FLOAT_EQ(bounds.top, 2.0f);
+
+  CMatrix behind(true);  // w = -1 for every corner
+  behind.m[3][3] = -1.0f;
+  EXPECT_FALSE(mesh.GetScreenBounds(0, behind, bounds));
+  struct Weighted {
+    float x, y, z, weight;
+  } weighted[3] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+  geometry->SetData(weighted, sizeof weighted, indices, sizeof indices, plat::FVF_XYZB1);
+  EXPECT_FALSE(mesh.GetScreenBounds(0, halve, bounds)) << "blend weights: other matrices move vertices";
+  EXPECT_FALSE(CMeshNode().GetScreenBounds(0, halve, bounds)) << "no geometry";
 }

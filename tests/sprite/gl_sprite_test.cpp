@@ -52,6 +52,20 @@ class GlSpriteTest : public testsupport::GlSceneFixture {
     CTextureManager::Instance().DeleteTexture("glwhite64.png");
     GlSceneFixture::TearDown();
   }
+
+  // The back buffer after drawing the sprite at the origin (texel (x, y) of a screen-sized
+  // picture on pixel (x, y)) over a clear of `background`.
+  std::vector<uint32_t> DrawOver(CSprite& sprite, uint32_t background) {
+    device()->Clear(0, nullptr, plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER, background, 1.0f, 0);
+    CRSSetCamera(0).Execute();
+    CRSSetCameraMatrices().Execute();
+    sprite.drawAt(CVector3(0, 0, 0));
+    CRSRenderTargets().Execute();
+    CRSClearTargets().Execute();
+    std::vector<uint32_t> pixels;
+    EXPECT_EQ(window->GetBackBufferSurface()->ReadPixels(pixels), plat::DEV_OK);
+    return pixels;
+  }
 };
 
 }  // namespace
@@ -105,15 +119,8 @@ TEST_F(GlSpriteTest, AMostlyTransparentPictureDrawnAsItsVisiblePartsShowsEveryPi
   EXPECT_GT(sprite.GetGeometry()->GetVertexCount(), 4u) << "drawn in parts";
   EXPECT_LT(sprite.GetGeometry()->GetVertexCount(), 40u);
   const uint32_t background = 0xFF0000FFu;  // ARGB blue
-  device()->Clear(0, nullptr, plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER, background, 1.0f, 0);
-  CRSSetCamera(0).Execute();
-  CRSSetCameraMatrices().Execute();
-  sprite.drawAt(CVector3(0, 0, 0));  // texel (x, y) on pixel (x, y)
-  CRSRenderTargets().Execute();
-  CRSClearTargets().Execute();
-
-  std::vector<uint32_t> pixels;
-  ASSERT_EQ(window->GetBackBufferSurface()->ReadPixels(pixels), plat::DEV_OK);
+  const std::vector<uint32_t> pixels = DrawOver(sprite, background);
+  ASSERT_EQ(pixels.size(), width * height);
   size_t wrong = 0;
   for (uint32_t i = 0; i < width * height; ++i) {
     const uint32_t t = texels[i];
@@ -129,4 +136,57 @@ TEST_F(GlSpriteTest, AMostlyTransparentPictureDrawnAsItsVisiblePartsShowsEveryPi
   }
   EXPECT_EQ(wrong, 0u);
   CTextureManager::Instance().DeleteTexture("glsparse.png");
+}
+
+// Holes: a picture leaves out the world rectangles it is told will be covered, and every other
+// pixel is what the whole quad gives, texel for texel; a trimmed picture keeps its parts too.
+TEST_F(GlSpriteTest, APictureWithHolesLeavesThemOutAndDrawsEveryOtherPixelAsTheWholeQuad) {
+  const uint32_t width = 800, height = 600;
+  std::vector<uint32_t> opaque(width * height), sparse(width * height, 0u);  // R, G, B, A bytes
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) opaque[y * width + x] = 0xFF000000u | (x & 0xFF) | ((y & 0xFF) << 8) | ((x ^ y) & 0xFF) << 16;
+  for (uint32_t y = 380; y < 480; ++y)
+    for (uint32_t x = 80; x < 200; ++x) sparse[y * width + x] = opaque[y * width + x];
+  ASSERT_TRUE(stbi_write_png(dir.file("game/glopaque.png").c_str(), width, height, 4, opaque.data(), width * 4));
+  ASSERT_TRUE(stbi_write_png(dir.file("game/glsparse2.png").c_str(), width, height, 4, sparse.data(), width * 4));
+  CResourceManager::Instance().Init(dir.file("game").c_str(), true);
+
+  struct Case {
+    const char* name;
+    const std::vector<uint32_t>& texels;
+    // World, edges between pixel centres: pixel (x, y) is centred on (x + 0.5 - 400, 299.5 - y).
+    std::vector<CSprite::Rect> holes;
+  } cases[] = {
+      {"glopaque.png", opaque, {{-207.0f, -191.0f, 231.0f, 246.0f}}},  // the board's place
+      {"glopaque.png", opaque, {{-500.0f, 250.0f, 500.0f, 400.0f}, {0.0f, -10.0f, 10.0f, 0.0f}}},  // past the edges
+      {"glsparse2.png", sparse, {{-280.0f, -150.0f, -250.0f, -120.0f}}},                  // inside a part
+      {"glopaque.png", opaque, {}},  // none told: the holes went with the drawing they were told for
+  };
+  CSprite opaqueSprite("glopaque.png", 0xFFFFFFFFu, false, true), sparseSprite("glsparse2.png", 0xFFFFFFFFu, false, true);
+  const uint32_t background = 0xFF0000FFu;  // ARGB blue
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + std::to_string(c.holes.size()));
+    CSprite& sprite = c.texels.data() == opaque.data() ? opaqueSprite : sparseSprite;
+    if (!c.holes.empty()) sprite.setHoles(c.holes);
+    const std::vector<uint32_t> pixels = DrawOver(sprite, background);
+    ASSERT_EQ(pixels.size(), width * height);
+    size_t wrong = 0, left = 0;
+    for (uint32_t y = 0; y < height; ++y)
+      for (uint32_t x = 0; x < width; ++x) {
+        const float cx = static_cast<float>(x) + 0.5f - 400.0f, cy = 300.0f - (static_cast<float>(y) + 0.5f);
+        bool inHole = false;
+        for (const CSprite::Rect& h : c.holes) inHole = inHole || (cx > h.left && cx < h.right && cy > h.bottom && cy < h.top);
+        const uint32_t t = c.texels[y * width + x];
+        const uint32_t argb = (t & 0xFF000000u) | (t & 0xFFu) << 16 | (t & 0xFF00u) | (t >> 16 & 0xFFu);
+        const uint32_t expected = inHole || !(t >> 24) ? background : argb;
+        if (inHole && pixels[y * width + x] == background) ++left;
+        wrong += pixels[y * width + x] != expected;
+      }
+    EXPECT_EQ(wrong, 0u);
+    if (!c.holes.empty()) {
+      EXPECT_GT(left, 0u);
+    }
+  }
+  CTextureManager::Instance().DeleteTexture("glopaque.png");
+  CTextureManager::Instance().DeleteTexture("glsparse2.png");
 }

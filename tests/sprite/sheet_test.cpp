@@ -346,3 +346,49 @@ TEST_F(SheetTest, ImageListWithoutLengthIsNotPlaying) {
   EXPECT_EQ(renderLog->Lines(), (std::vector<std::string>{"sprite abc.ifl (0, 1, 0) 8x8 alpha 1 nosort"}));
   queue->ClearContainers();
 }
+
+// A frame whose edges are transparent gets only the part around its visible texels, a texel's
+// margin included, with the texture coordinates the whole quad gives there; a frame visible to
+// its edges, a turned quad and a frame of odd size keep the whole quad.
+TEST_F(SheetTest, TransparentEdgesOfAFrameAreLeftOut) {
+  // Two 16 x 16 frames side by side: the first shows texels 4..9 by 6..11, the second is full.
+  std::vector<uint32_t> texels(32 * 16, 0u);
+  for (uint32_t y = 0; y < 16; ++y)
+    for (uint32_t x = 0; x < 32; ++x)
+      if (x >= 16 || (x >= 4 && x < 10 && y >= 6 && y < 12)) texels[y * 32 + x] = 0xFF336699u;
+  WritePng("pair.png", 32, 16, texels);
+  Write("pair.map", "# 2 # pair.png # 10 # 16 16\n0 0 0.5 1\n0.5 0 1 1\n");
+  Write("pairodd.map", "# 1 # pair.png # 10 # 15 16\n0 0 0.46875 1\n");
+  Rescan();
+  CSpriteVB* sheet = Sheet("pair.map");
+  sheet->addQuad(0, Quenlor::CVector3(100, 200, 0), 0.0f, 0);
+  sheet->addQuad(1, Quenlor::CVector3(100, 200, 0), 0.0f, 0);
+  sheet->addQuad(0, Quenlor::CVector3(100, 200, 0), 0.5f, 0);
+  ASSERT_EQ(sheet->getVertexCount(), 12u);
+  const SPRITE_VB_VERTEX* v = sheet->getVertices();
+  struct Expected {
+    float x, y, u, v;
+  } trimmed[4] = {
+      // Texels 3..10 by 5..12 of the frame: x from 100 - 8 + 3 to 100 - 8 + 11, y from 208 - 13.
+      {95, 195, 3.0f / 32, 13.0f / 16},
+      {95, 203, 3.0f / 32, 5.0f / 16},
+      {103, 195, 11.0f / 32, 13.0f / 16},
+      {103, 203, 11.0f / 32, 5.0f / 16},
+  };
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(v[i].x, trimmed[i].x);
+    EXPECT_EQ(v[i].y, trimmed[i].y);
+    EXPECT_FLOAT_EQ(v[i].u, trimmed[i].u);
+    EXPECT_FLOAT_EQ(v[i].v, trimmed[i].v);
+  }
+  EXPECT_EQ(v[4].x, 92.0f) << "the full frame is drawn whole";
+  EXPECT_EQ(v[7].y, 208.0f);
+  EXPECT_EQ(v[7].u, 1.0f);
+  EXPECT_NEAR(std::hypot(v[8].x - 100.0f, v[8].y - 200.0f), std::hypot(8.0f, 8.0f), 1e-3f) << "turned: whole";
+
+  CSpriteVB* odd = Sheet("pairodd.map");
+  odd->addQuad(0, Quenlor::CVector3(), 0.0f, 0);
+  EXPECT_EQ(odd->getVertices()[0].x, -7.0f);
+  EXPECT_EQ(odd->getVertices()[3].y, 8.0f);
+}

@@ -33,7 +33,28 @@ void CRSProcessTree::Execute() {
 
 void CRSRenderTargets::Execute() {
   if (m_Hidden && m_Hidden()) return;
-  if (const std::shared_ptr<CRenderQueue>& queue = getCurrentRenderQueue()) queue->RenderContainers();
+  const std::shared_ptr<CRenderQueue>& queue = getCurrentRenderQueue();
+  if (!queue) return;
+  plat::IDevice* device = CD3D9RenderSystem::Instance().GetDevice();
+  plat::Viewport viewport;
+  if (!m_Covered || !queue->HasCamera() || !device || device->GetViewport(viewport) != plat::DEV_OK ||
+      !viewport.width || !viewport.height) {
+    queue->RenderContainers();
+    return;
+  }
+  const std::vector<CScreenRect> covered = m_Covered();
+  const CMatrix viewProjection = queue->GetCamera()->GetView() * queue->GetCamera()->GetProjection();
+  // A pixel to spare on every side, in normalised units.
+  const float marginX = 2.0f / static_cast<float>(viewport.width), marginY = 2.0f / static_cast<float>(viewport.height);
+  queue->RenderContainers([&](const CRenderItem& item) {
+    CScreenRect b;
+    if (!item.pTarget->GetScreenBounds(item.dwMaterial, viewProjection, b)) return false;
+    b = {b.left - marginX, b.bottom - marginY, b.right + marginX, b.top + marginY};
+    if (b.right < -1.0f || b.left > 1.0f || b.top < -1.0f || b.bottom > 1.0f) return true;
+    for (const CScreenRect& r : covered)
+      if (b.left >= r.left && b.right <= r.right && b.bottom >= r.bottom && b.top <= r.top) return true;
+    return false;
+  }, m_CoveringContainer);
 }
 
 void CRSClearTargets::Execute() {

@@ -3,8 +3,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "quenlor_renderstage.h"
+#include "quenlor_rendertarget.h"
 
 namespace Quenlor {
 
@@ -66,9 +69,20 @@ class CRSRenderTargets : public IRenderStage {
   // Asked at each Execute: true when what this pass would draw is covered later in the frame by
   // an opaque picture over the whole target, so drawing it can be left out. Unset: never.
   void SetHiddenWhen(std::function<bool()> hidden) { m_Hidden = std::move(hidden); }
+  // Asked at each Execute: rectangles of the target that opaque pictures will cover later in the
+  // frame. An item that tells where it draws (IRenderTarget::GetScreenBounds through the queue's
+  // camera) is left out when that lies off the target or, with a pixel to spare, inside one of
+  // them; from the container `coveringContainer` on, which draws the covering pictures in this
+  // pass, nothing is left out. Unset: every item is drawn.
+  void SetCoveredWhen(std::function<std::vector<CScreenRect>()> covered, std::string coveringContainer = std::string()) {
+    m_Covered = std::move(covered);
+    m_CoveringContainer = std::move(coveringContainer);
+  }
 
  private:
   std::function<bool()> m_Hidden;
+  std::function<std::vector<CScreenRect>()> m_Covered;
+  std::string m_CoveringContainer;
 };
 
 // ClearContainers of the current queue.

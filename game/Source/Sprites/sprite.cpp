@@ -23,14 +23,10 @@ struct SPRITE_VERTEX {
 };
 static_assert(sizeof(SPRITE_VERTEX) == 28, "sprite vertices are 28 bytes");
 
-// One quad of a sprite: corners in the sprite's space, texture coordinates at its edges.
-struct SpriteRect {
-  float x0, y0, x1, y1;
-  float u0, u1, vBottom, vTop;
-};
+using SpriteRect = CSprite::QuadRect;
 
 const uint32_t SPRITE_FVF = plat::FVF_XYZ | plat::FVF_DIFFUSE | plat::FVF_SPECULAR | plat::FVF_TEX1;  // 0x1C2
-const float SPRITE_Z = 1000.0f;
+const float SPRITE_Z = CSprite::QUAD_Z;
 const float WHOLE_TEXTURE[4] = {0.0f, 1.0f, 1.0f, 0.0f};
 
 Quenlor::CTextureInstance loadTexture(const std::string& name) {
@@ -63,6 +59,26 @@ std::vector<SpriteRect> visibleRects(const plat::AlphaCoverage& coverage) {
     }
   }
   return rects;
+}
+
+// `r` less the part `hole` covers, as up to four rectangles mapping the texture as `r` does.
+void subtract(const SpriteRect& r, const CSprite::Rect& hole, std::vector<SpriteRect>& out) {
+  const float left = std::max(r.x0, hole.left), right = std::min(r.x1, hole.right);
+  const float bottom = std::max(r.y0, hole.bottom), top = std::min(r.y1, hole.top);
+  if (!(left < right && bottom < top)) {
+    out.push_back(r);
+    return;
+  }
+  // Texture coordinates at a cut keep the edges' own values where the cut is an edge.
+  auto u = [&](float x) { return x == r.x0 ? r.u0 : x == r.x1 ? r.u1 : r.u0 + (x - r.x0) / (r.x1 - r.x0) * (r.u1 - r.u0); };
+  auto v = [&](float y) {
+    return y == r.y0 ? r.vBottom : y == r.y1 ? r.vTop : r.vBottom + (y - r.y0) / (r.y1 - r.y0) * (r.vTop - r.vBottom);
+  };
+  auto piece = [&](float x0, float y0, float x1, float y1) { out.push_back({x0, y0, x1, y1, u(x0), u(x1), v(y0), v(y1)}); };
+  if (top < r.y1) piece(r.x0, top, r.x1, r.y1);
+  if (r.y0 < bottom) piece(r.x0, r.y0, r.x1, bottom);
+  if (r.x0 < left) piece(r.x0, bottom, left, top);
+  if (right < r.x1) piece(right, bottom, r.x1, top);
 }
 
 // Whole seconds of a time as a pass count; huge or NaN values must not reach an int.
@@ -132,35 +148,46 @@ void CSprite::buildQuad(uint32_t colour, const float textureRect[4], const int s
 
   // The quad (0, 0) .. (w, h) over the texture rectangle; a large picture shown whole, texel for
   // texel, that is mostly transparent gets only the quads that hold its visible parts.
-  std::vector<SpriteRect> rects;
   m_quadBuilt = true;  // for the texture instance
   const Quenlor::CTextureInstance* texture = textureInstance();
   const plat::AlphaCoverage* coverage = texture && texture->GetTexture() ? texture->GetTexture()->GetCoverage() : nullptr;
   const bool whole = std::equal(textureRect, textureRect + 4, WHOLE_TEXTURE);
   if (coverage && whole && coverage->width == static_cast<uint32_t>(size[0]) &&
       coverage->height == static_cast<uint32_t>(size[1]) && coverage->VisibleShare() < TRIM_BELOW)
-    rects = visibleRects(*coverage);
+    m_quadRects = visibleRects(*coverage);
   else
-    rects.push_back({0.0f, 0.0f, w, h, textureRect[0], textureRect[1], textureRect[2], textureRect[3]});
-
-  std::vector<SPRITE_VERTEX> vertices;
-  std::vector<uint16_t> indices;
-  for (const SpriteRect& r : rects) {
-    const uint16_t first = static_cast<uint16_t>(vertices.size());
-    vertices.push_back({r.x0, r.y0, SPRITE_Z, colour, 0xFFFFFFFFu, r.u0, r.vBottom});
-    vertices.push_back({r.x0, r.y1, SPRITE_Z, colour, 0xFFFFFFFFu, r.u0, r.vTop});
-    vertices.push_back({r.x1, r.y0, SPRITE_Z, colour, 0xFFFFFFFFu, r.u1, r.vBottom});
-    vertices.push_back({r.x1, r.y1, SPRITE_Z, colour, 0xFFFFFFFFu, r.u1, r.vTop});
-    for (uint16_t i : {0, 1, 2, 1, 3, 2}) indices.push_back(static_cast<uint16_t>(first + i));
-  }
-  geometry->SetData(vertices.data(), static_cast<uint32_t>(vertices.size() * sizeof(SPRITE_VERTEX)), indices.data(),
-                    static_cast<uint32_t>(indices.size() * sizeof(uint16_t)), SPRITE_FVF);
-  geometry->SetSubsets({Quenlor::CGeometry::CSubset{0, static_cast<uint32_t>(2 * rects.size())}});
+    m_quadRects.assign(1, {0.0f, 0.0f, w, h, textureRect[0], textureRect[1], textureRect[2], textureRect[3]});
+  m_quadColour = colour;
   SetGeometry(geometry);
+  buildGeometry({});
   if (m_timePending) {
     m_timePending = false;
     if (Quenlor::CTextureInstance* texture = textureInstance()) texture->SetTime(m_pendingTime);
   }
+}
+
+void CSprite::buildGeometry(const std::vector<Rect>& localHoles) {
+  std::vector<SpriteRect> rects = m_quadRects, cut;
+  for (const Rect& hole : localHoles) {
+    cut.clear();
+    for (const SpriteRect& r : rects) subtract(r, hole, cut);
+    rects.swap(cut);
+  }
+  m_builtHoles = localHoles;
+  std::vector<SPRITE_VERTEX> vertices;
+  std::vector<uint16_t> indices;
+  for (const SpriteRect& r : rects) {
+    const uint16_t first = static_cast<uint16_t>(vertices.size());
+    vertices.push_back({r.x0, r.y0, SPRITE_Z, m_quadColour, 0xFFFFFFFFu, r.u0, r.vBottom});
+    vertices.push_back({r.x0, r.y1, SPRITE_Z, m_quadColour, 0xFFFFFFFFu, r.u0, r.vTop});
+    vertices.push_back({r.x1, r.y0, SPRITE_Z, m_quadColour, 0xFFFFFFFFu, r.u1, r.vBottom});
+    vertices.push_back({r.x1, r.y1, SPRITE_Z, m_quadColour, 0xFFFFFFFFu, r.u1, r.vTop});
+    for (uint16_t i : {0, 1, 2, 1, 3, 2}) indices.push_back(static_cast<uint16_t>(first + i));
+  }
+  const Quenlor::CGeometryPtr& geometry = GetGeometry();
+  geometry->SetData(vertices.data(), static_cast<uint32_t>(vertices.size() * sizeof(SPRITE_VERTEX)), indices.data(),
+                    static_cast<uint32_t>(indices.size() * sizeof(uint16_t)), SPRITE_FVF);
+  geometry->SetSubsets({Quenlor::CGeometry::CSubset{0, static_cast<uint32_t>(2 * rects.size())}});
 }
 
 void CSprite::setAlpha(float alpha) {
@@ -261,7 +288,7 @@ plat::DeviceResult CSprite::Render(uint32_t dwMaterial) {
 
 void CSprite::computeWorldMatrix() { m_mWorld = worldMatrix(); }
 
-bool CSprite::hidesWhatIsBehind(const Quenlor::CMatrix& viewProjection) const {
+bool CSprite::drawsOpaque() const {
   const Quenlor::CTextureInstance* texture = textureInstance();
   const Quenlor::CTexture* picture = texture ? texture->GetTexture() : nullptr;
   const plat::AlphaCoverage* coverage = picture ? picture->GetCoverage() : nullptr;
@@ -269,7 +296,11 @@ bool CSprite::hidesWhatIsBehind(const Quenlor::CMatrix& viewProjection) const {
   if (!coverage || !coverage->opaque || picture->GetFrameCount() != 1 || !effect ||
       effect->GetName().rfind("TranspNoLight", 0) != 0)
     return false;
-  if (static_cast<int>(255.0f * m_alpha) != 255 || (m_colour >> 24) != 0xFF || m_angle != 0.0f) return false;
+  return static_cast<int>(255.0f * m_alpha) == 255 && (m_colour >> 24) == 0xFF;
+}
+
+bool CSprite::hidesWhatIsBehind(const Quenlor::CMatrix& viewProjection) const {
+  if (!drawsOpaque() || m_angle != 0.0f) return false;
   // The quad's corners on the screen: they must reach past every edge, in front of the camera
   // and within its depth range.
   const Quenlor::CMatrix toClip = worldMatrix() * viewProjection;
@@ -291,10 +322,10 @@ bool CSprite::hidesWhatIsBehind(const Quenlor::CMatrix& viewProjection) const {
   return left <= -1.0f && right >= 1.0f && bottom <= -1.0f && top >= 1.0f;
 }
 
-Quenlor::CMatrix CSprite::worldMatrix() const {
-  Quenlor::CMatrix world(true);
+void CSprite::anchorOffset(float& tx, float& ty) const {
   const float qw = m_quadWidth, qh = m_quadHeight;
-  float tx = 0.0f, ty = 0.0f;
+  tx = 0.0f;
+  ty = 0.0f;
   switch (m_anchor) {
     case 0: ty = -qh; break;
     case 1: tx = -qw; ty = -qh; break;
@@ -307,6 +338,19 @@ Quenlor::CMatrix CSprite::worldMatrix() const {
     case 8: ty = -qh / 2.0f; break;
     default: break;
   }
+}
+
+CSprite::Rect CSprite::quadRectAt(const Quenlor::CVector3& position) const {
+  float tx = 0.0f, ty = 0.0f;
+  anchorOffset(tx, ty);
+  const float left = tx + position.x, bottom = ty + position.y;
+  return {left, bottom, left + m_quadWidth, bottom + m_quadHeight};
+}
+
+Quenlor::CMatrix CSprite::worldMatrix() const {
+  Quenlor::CMatrix world(true);
+  float tx = 0.0f, ty = 0.0f;
+  anchorOffset(tx, ty);
   world.m[3][0] = tx;
   world.m[3][1] = ty;
   if (m_mirror)
@@ -320,6 +364,14 @@ Quenlor::CMatrix CSprite::worldMatrix() const {
 
 int CSprite::QueueForRendering() {
   computeWorldMatrix();
+  // The holes in the sprite's space: an unturned, unmirrored quad is only moved.
+  std::vector<Rect> localHoles;
+  if (m_quadBuilt && m_angle == 0.0f && !m_mirror) {
+    const float dx = m_mWorld.m[3][0], dy = m_mWorld.m[3][1];
+    for (const Rect& hole : m_holes) localHoles.push_back({hole.left - dx, hole.bottom - dy, hole.right - dx, hole.top - dy});
+  }
+  m_holes.clear();
+  if (localHoles != m_builtHoles && GetGeometry()) buildGeometry(localHoles);
   const std::shared_ptr<Quenlor::CRenderQueue>& queue = Quenlor::getCurrentRenderQueue();
   if (!queue) return 1;
   for (uint32_t i = 0; i < m_Materials.size(); ++i)

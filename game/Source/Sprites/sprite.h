@@ -9,11 +9,27 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "quenlor_meshnode.h"
 
 class CSprite : public Quenlor::CMeshNode {
  public:
+  // The quad's depth in the sprite's space.
+  static constexpr float QUAD_Z = 1000.0f;
+  // A rectangle of the board's plane, in world units (y up).
+  struct Rect {
+    float left, bottom, right, top;
+    bool operator==(const Rect& o) const {
+      return left == o.left && bottom == o.bottom && right == o.right && top == o.top;
+    }
+  };
+  // One rectangle of the quad in the sprite's space, with its texture coordinates at its edges.
+  struct QuadRect {
+    float x0, y0, x1, y1;
+    float u0, u1, vBottom, vTop;
+  };
+
   // Loads now and builds a quad of the size truncated to integers.
   CSprite(const std::string& name, float width, float height);
   // colour: ARGB, 0xFFFFFFFF white. With loadNow the size is the image's; without, the sprite
@@ -70,6 +86,18 @@ class CSprite : public Quenlor::CMeshNode {
   // 0 while there is no quad.
   int getCurrentFrame() const;
 
+  // Parts of the world this sprite leaves out of its quad in its next drawing, because opaque
+  // pictures drawn later in that frame will cover them: a drawing uses them up, so holes told in
+  // a frame the sprite is not drawn cannot reach a later one. Only an unturned, unmirrored sprite
+  // leaves anything out, and only where its quad would draw.
+  void setHoles(std::vector<Rect> holes) { m_holes = std::move(holes); }
+  // Whether the sprite draws its picture's every pixel opaque over its quad: a picture without
+  // transparency and one frame, through the sprite effects, at full alpha and colour alpha.
+  bool drawsOpaque() const;
+  // The quad's rectangle in the world with the sprite placed at `position`, unturned and
+  // unmirrored.
+  Rect quadRectAt(const Quenlor::CVector3& position) const;
+
   // Whether the sprite, seen through `viewProjection`, covers the whole screen with opaque
   // pixels: a picture without transparency, shown whole and unturned at full alpha and colour
   // alpha, through the sprite effects, which blend by source alpha with the depth test off.
@@ -86,6 +114,9 @@ class CSprite : public Quenlor::CMeshNode {
   bool HidesWhatIsBehind(uint32_t dwMaterial, const Quenlor::CMatrix& viewProjection) override {
     return dwMaterial == 0 && hidesWhatIsBehind(viewProjection);
   }
+  // A sprite is never left out for being covered: pictures leave out covered parts themselves
+  // (setHoles).
+  bool GetScreenBounds(uint32_t, const Quenlor::CMatrix&, Quenlor::CScreenRect&) override { return false; }
 
   // For CSceneLoader: the texture is loaded, the size taken from the image and the quad built.
   void buildDeferred();
@@ -96,7 +127,16 @@ class CSprite : public Quenlor::CMeshNode {
   const Quenlor::CTextureInstance* textureInstance() const;
   void computeWorldMatrix();
   Quenlor::CMatrix worldMatrix() const;
+  // Where the anchor puts the quad's corner (0, 0) relative to the position.
+  void anchorOffset(float& x, float& y) const;
   void buildWholeTexture(bool createMaterial);
+  // The quad's vertices: its rectangles less the holes (in the sprite's space).
+  void buildGeometry(const std::vector<Rect>& localHoles);
+
+  std::vector<QuadRect> m_quadRects;
+  uint32_t m_quadColour = 0xFFFFFFFFu;
+  std::vector<Rect> m_holes;       // in the world, as set
+  std::vector<Rect> m_builtHoles;  // in the sprite's space, as the vertices leave them out
 
   std::string m_textureName;
   int m_anchor = 4;

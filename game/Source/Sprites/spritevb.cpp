@@ -1,10 +1,13 @@
 #include "spritevb.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
 #include "Services/singleton.h"
+#include "platform/image.h"
+#include "platform/pixel_format.h"
 #include "platform/vertex_format.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_exception.h"
@@ -93,6 +96,63 @@ void CSpriteVB::load(const std::string& name) {
   m_nFrameHeight = sheet.frameHeight;
   m_nFps = sheet.fps;
   m_Frames = std::move(sheet.frames);
+  measureFrames();
+}
+
+void CSpriteVB::measureFrames() {
+  m_Visible.clear();
+  const Quenlor::CTexture* texture = m_Material.textures[0].GetTexture();
+  std::shared_ptr<plat::ITexture> picture = texture && texture->GetFrameCount() == 1 ? texture->GetFrame(0) : nullptr;
+  const int fw = m_nFrameWidth, fh = m_nFrameHeight;
+  if (!picture || fw <= 0 || fh <= 0 || fw % 2 || fh % 2) return;
+  plat::SurfaceDesc desc;
+  if (picture->GetLevelDesc(0, desc) != plat::DEV_OK || !desc.width || !desc.height) return;
+  // The top level's texels, read back and decoded.
+  plat::ImageLevel level;
+  level.width = desc.width;
+  level.height = desc.height;
+  const uint64_t size = plat::LevelSize(desc.format, desc.width, desc.height);
+  const uint32_t rows = plat::IsCompressed(desc.format) ? (desc.height + 3) / 4 : desc.height;
+  plat::LockedRect locked;
+  if (!size || picture->LockRect(0, locked) != plat::DEV_OK) return;
+  const size_t rowBytes = static_cast<size_t>(size / rows);
+  if (locked.bits && locked.pitch >= static_cast<int>(rowBytes)) {
+    level.bytes.resize(static_cast<size_t>(size));
+    for (uint32_t row = 0; row < rows; ++row)
+      std::memcpy(&level.bytes[row * rowBytes], static_cast<const uint8_t*>(locked.bits) + static_cast<size_t>(row) * locked.pitch, rowBytes);
+  }
+  picture->UnlockRect(0);
+  std::vector<uint32_t> argb;
+  if (level.bytes.empty() || !plat::ConvertToArgb(level, desc.format, argb)) return;
+
+  const int W = static_cast<int>(desc.width), H = static_cast<int>(desc.height);
+  auto whole = [](float value, int& out) {
+    out = static_cast<int>(std::lround(value));
+    return std::fabs(value - static_cast<float>(out)) < 1e-3f;
+  };
+  std::vector<TexelRect> visible;
+  bool trims = false;
+  for (const SPRITE_FRAME& f : m_Frames) {
+    TexelRect r{0, 0, fw, fh};
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // Only a frame that maps one texel on one unit, inside the picture, is measured.
+    if (whole(f.uLeft * W, x0) && whole(f.vTop * H, y0) && whole(f.uRight * W, x1) && whole(f.vBottom * H, y1) &&
+        x1 - x0 == fw && y1 - y0 == fh && x0 >= 0 && y0 >= 0 && x1 <= W && y1 <= H) {
+      int left = fw, top = fh, right = 0, bottom = 0;
+      for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x)
+          if (argb[static_cast<size_t>(y0 + y) * W + (x0 + x)] >> 24) {
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+          }
+      if (right > left) r = {std::max(left - 1, 0), std::max(top - 1, 0), std::min(right + 1, fw), std::min(bottom + 1, fh)};
+      trims = trims || r.left > 0 || r.top > 0 || r.right < fw || r.bottom < fh;
+    }
+    visible.push_back(r);
+  }
+  if (trims) m_Visible = std::move(visible);
 }
 
 void CSpriteVB::dropQuad(const char* why) {
@@ -129,10 +189,25 @@ void CSpriteVB::addQuad(unsigned frame, const Quenlor::CVector3& position, float
   const float hw = static_cast<float>(static_cast<uint32_t>(m_nFrameWidth) / 2u);
   const float hh = static_cast<float>(static_cast<uint32_t>(m_nFrameHeight) / 2u);
   SPRITE_VB_VERTEX* v = &m_Vertices[m_nVertexCount];
-  v[0] = {-hw, -hh, 0.0f, colour, 0xFFFFFFFFu, f.uLeft, f.vBottom};
-  v[1] = {-hw, hh, 0.0f, colour, 0xFFFFFFFFu, f.uLeft, f.vTop};
-  v[2] = {hw, -hh, 0.0f, colour, 0xFFFFFFFFu, f.uRight, f.vBottom};
-  v[3] = {hw, hh, 0.0f, colour, 0xFFFFFFFFu, f.uRight, f.vTop};
+  if (angle == 0.0f && frame < m_Visible.size()) {
+    // The part with the visible texels: everything left out is transparent, so drawing it would
+    // change no pixel.
+    const TexelRect& r = m_Visible[frame];
+    const float fw = static_cast<float>(m_nFrameWidth), fh = static_cast<float>(m_nFrameHeight);
+    auto u = [&](int x) { return x == 0 ? f.uLeft : x == m_nFrameWidth ? f.uRight : f.uLeft + static_cast<float>(x) / fw * (f.uRight - f.uLeft); };
+    auto t = [&](int y) { return y == 0 ? f.vTop : y == m_nFrameHeight ? f.vBottom : f.vTop + static_cast<float>(y) / fh * (f.vBottom - f.vTop); };
+    const float left = -hw + static_cast<float>(r.left), right = -hw + static_cast<float>(r.right);
+    const float bottom = hh - static_cast<float>(r.bottom), top = hh - static_cast<float>(r.top);
+    v[0] = {left, bottom, 0.0f, colour, 0xFFFFFFFFu, u(r.left), t(r.bottom)};
+    v[1] = {left, top, 0.0f, colour, 0xFFFFFFFFu, u(r.left), t(r.top)};
+    v[2] = {right, bottom, 0.0f, colour, 0xFFFFFFFFu, u(r.right), t(r.bottom)};
+    v[3] = {right, top, 0.0f, colour, 0xFFFFFFFFu, u(r.right), t(r.top)};
+  } else {
+    v[0] = {-hw, -hh, 0.0f, colour, 0xFFFFFFFFu, f.uLeft, f.vBottom};
+    v[1] = {-hw, hh, 0.0f, colour, 0xFFFFFFFFu, f.uLeft, f.vTop};
+    v[2] = {hw, -hh, 0.0f, colour, 0xFFFFFFFFu, f.uRight, f.vBottom};
+    v[3] = {hw, hh, 0.0f, colour, 0xFFFFFFFFu, f.uRight, f.vTop};
+  }
   if (angle == 0.0f) {
     for (int i = 0; i < 4; ++i) {
       v[i].x += position.x;

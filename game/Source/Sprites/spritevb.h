@@ -57,8 +57,9 @@ class CSpriteVB : public Quenlor::IRenderTarget {
   // resource manager; a sheet the reader rejects throws code 0 "Incorrect sprite sheet [name]".
   void load(const std::string& name);
 
-  // One quad of frame `frame` centred on `position`, turned about its centre by `angle`. The
-  // arrays are made, at full capacity, by the first quad. Past the capacity, or for a frame the
+  // One quad of frame `frame` centred on `position`, turned about its centre by `angle`; an
+  // unturned frame of even size, texel for unit, whose edges are transparent gets only the part
+  // that holds its visible texels. The arrays are made, at full capacity, by the first quad. Past the capacity, or for a frame the
   // sheet does not have, the quad is dropped and one error line is logged per frame.
   void addQuad(unsigned frame, const Quenlor::CVector3& position, float angle, uint32_t colour);
   void reset();
@@ -85,6 +86,13 @@ class CSpriteVB : public Quenlor::IRenderTarget {
 
  private:
   void dropQuad(const char* why);
+  // Finds the part of each frame that holds its visible texels (m_Visible).
+  void measureFrames();
+
+  // Texels of a frame, from its top-left corner, right and bottom exclusive.
+  struct TexelRect {
+    int left, top, right, bottom;
+  };
 
   std::string m_strName;
   std::vector<SPRITE_VB_VERTEX> m_Vertices;
@@ -97,6 +105,9 @@ class CSpriteVB : public Quenlor::IRenderTarget {
   int m_nFrameHeight = 0;
   int m_nFps = 1;
   std::vector<SPRITE_FRAME> m_Frames;
+  // Per frame, the texels around its visible ones (a texel's margin); empty where a frame is
+  // drawn whole.
+  std::vector<TexelRect> m_Visible;
   bool m_bDropLogged = false;
 };
 
