@@ -128,8 +128,9 @@ void CComicsScreen::layoutKey(int key) {
   } else if (key >= 49 && key <= 53) {
     const int index = key - 49;
     if (index >= static_cast<int>(pictureOrder.size())) return;
+    // Stepped by hand: std::advance on a list takes negative steps too, and GCC warns of them.
     auto it = pictureOrder.begin();
-    std::advance(it, index);
+    for (int i = 0; i < index; ++i) ++it;
     selected = *it;
     const Quenlor::CVector3& position = selected->sprite->getPosition();
     std::string text;
