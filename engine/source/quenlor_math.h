@@ -146,6 +146,8 @@ class CMatrix {
 
   // p x M with the translation and no division by w.
   CVector3 TransformPoint(const CVector3& p) const;
+  // The w that p (with w 1) gets through the matrix: with TransformPoint, its clip coordinates.
+  float TransformW(const CVector3& p) const { return p.x * m[0][3] + p.y * m[1][3] + p.z * m[2][3] + m[3][3]; }
 
   // General 4x4 inverse. A singular matrix (determinant 0 or not finite, or an inverse that
   // would not be finite) gives the identity matrix, never NaN. In place, and as a new matrix.

@@ -1,7 +1,6 @@
 #include "quenlor_meshnode.h"
 
 #include <algorithm>
-#include <cfloat>
 
 #include "platform/fx_format.h"
 #include "platform/vertex_format.h"
@@ -141,20 +140,15 @@ bool CMeshNode::GetScreenBounds(uint32_t, const CMatrix& viewProjection, CScreen
   const CBox& box = geometry->GetBox();
   if (!(box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z)) return false;
   const CMatrix toClip = CMatrix(GetWorldMatrix(0)) * viewProjection;
-  bounds = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+  bounds = CScreenRect::Empty();
   for (int corner = 0; corner < 8; ++corner) {
-    const float p[3] = {corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
-                        corner & 4 ? box.max.z : box.min.z};
-    float clip[4];
-    for (int c = 0; c < 4; ++c)
-      clip[c] = p[0] * toClip.m[0][c] + p[1] * toClip.m[1][c] + p[2] * toClip.m[2][c] + toClip.m[3][c];
+    const CVector3 p(corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
+                     corner & 4 ? box.max.z : box.min.z);
+    const float w = toClip.TransformW(p);
     // A corner behind the eye has no place on the screen.
-    if (!(clip[3] > 1e-6f)) return false;
-    const float x = clip[0] / clip[3], y = clip[1] / clip[3];
-    bounds.left = std::min(bounds.left, x);
-    bounds.right = std::max(bounds.right, x);
-    bounds.bottom = std::min(bounds.bottom, y);
-    bounds.top = std::max(bounds.top, y);
+    if (!(w > 1e-6f)) return false;
+    const CVector3 clip = toClip.TransformPoint(p);
+    bounds.Include(clip.x / w, clip.y / w);
   }
   return true;
 }

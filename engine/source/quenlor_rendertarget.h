@@ -1,6 +1,8 @@
 // What the render queue's containers draw: a target offering world matrices and materials,
 // and the render item that pairs a target with one of its materials.
 #pragma once
+#include <algorithm>
+#include <cfloat>
 #include <cstdint>
 
 #include "platform/graphics.h"
@@ -13,6 +15,15 @@ class CMaterial;
 // A rectangle of normalised device coordinates: x from left to right, y from bottom to top.
 struct CScreenRect {
   float left, bottom, right, top;
+
+  // A rectangle that the first Include makes a point.
+  static CScreenRect Empty() { return {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX}; }
+  void Include(float x, float y) {
+    left = std::min(left, x);
+    right = std::max(right, x);
+    bottom = std::min(bottom, y);
+    top = std::max(top, y);
+  }
 };
 
 class IRenderTarget {

@@ -1,7 +1,6 @@
 #include "stages.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cstdio>
 #include <typeinfo>
 
@@ -203,15 +202,14 @@ std::vector<Quenlor::CScreenRect> boardCoversOnScreen(CGame* game) {
   const Quenlor::CCamera* camera = queue->GetCameraAt(1);
   const Quenlor::CMatrix toClip = camera->GetView() * camera->GetProjection();
   for (const CSprite::Rect& rect : boardCovers(game)) {
-    Quenlor::CScreenRect r{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    Quenlor::CScreenRect r = Quenlor::CScreenRect::Empty();
     for (float x : {rect.left, rect.right})
       for (float y : {rect.bottom, rect.top}) {
         const Quenlor::CVector3 p(x, y, CSprite::QUAD_Z);
-        const float w = p.x * toClip.m[0][3] + p.y * toClip.m[1][3] + p.z * toClip.m[2][3] + toClip.m[3][3];
+        const float w = toClip.TransformW(p);
         if (!(w > 0.0f)) return {};
-        const float nx = (p.x * toClip.m[0][0] + p.y * toClip.m[1][0] + p.z * toClip.m[2][0] + toClip.m[3][0]) / w;
-        const float ny = (p.x * toClip.m[0][1] + p.y * toClip.m[1][1] + p.z * toClip.m[2][1] + toClip.m[3][1]) / w;
-        r = {std::min(r.left, nx), std::min(r.bottom, ny), std::max(r.right, nx), std::max(r.top, ny)};
+        const Quenlor::CVector3 clip = toClip.TransformPoint(p);
+        r.Include(clip.x / w, clip.y / w);
       }
     screen.push_back(r);
   }

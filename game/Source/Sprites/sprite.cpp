@@ -304,22 +304,18 @@ bool CSprite::hidesWhatIsBehind(const Quenlor::CMatrix& viewProjection) const {
   // The quad's corners on the screen: they must reach past every edge, in front of the camera
   // and within its depth range.
   const Quenlor::CMatrix toClip = worldMatrix() * viewProjection;
-  float left = 2.0f, right = -2.0f, top = -2.0f, bottom = 2.0f;
+  Quenlor::CScreenRect screen = Quenlor::CScreenRect::Empty();
   for (float x : {0.0f, m_quadWidth})
     for (float y : {0.0f, m_quadHeight}) {
-      const float clip[4] = {x * toClip.m[0][0] + y * toClip.m[1][0] + SPRITE_Z * toClip.m[2][0] + toClip.m[3][0],
-                             x * toClip.m[0][1] + y * toClip.m[1][1] + SPRITE_Z * toClip.m[2][1] + toClip.m[3][1],
-                             x * toClip.m[0][2] + y * toClip.m[1][2] + SPRITE_Z * toClip.m[2][2] + toClip.m[3][2],
-                             x * toClip.m[0][3] + y * toClip.m[1][3] + SPRITE_Z * toClip.m[2][3] + toClip.m[3][3]};
-      if (!(clip[3] > 0.0f)) return false;
-      const float nx = clip[0] / clip[3], ny = clip[1] / clip[3], nz = clip[2] / clip[3];
+      const Quenlor::CVector3 corner(x, y, SPRITE_Z);
+      const float w = toClip.TransformW(corner);
+      if (!(w > 0.0f)) return false;
+      const Quenlor::CVector3 clip = toClip.TransformPoint(corner);
+      const float nz = clip.z / w;
       if (!(nz >= 0.0f && nz <= 1.0f)) return false;
-      left = std::min(left, nx);
-      right = std::max(right, nx);
-      bottom = std::min(bottom, ny);
-      top = std::max(top, ny);
+      screen.Include(clip.x / w, clip.y / w);
     }
-  return left <= -1.0f && right >= 1.0f && bottom <= -1.0f && top >= 1.0f;
+  return screen.left <= -1.0f && screen.right >= 1.0f && screen.bottom <= -1.0f && screen.top >= 1.0f;
 }
 
 void CSprite::anchorOffset(float& tx, float& ty) const {
