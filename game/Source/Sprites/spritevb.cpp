@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Services/singleton.h"
+#include "platform/image.h"
 #include "platform/pixel_format.h"
 #include "platform/vertex_format.h"
 #include "quenlor_d3d9rendersystem.h"
@@ -104,15 +105,25 @@ void CSpriteVB::measureFrames() {
   std::shared_ptr<plat::ITexture> picture = texture && texture->GetFrameCount() == 1 ? texture->GetFrame(0) : nullptr;
   const int fw = m_nFrameWidth, fh = m_nFrameHeight;
   if (!picture || fw <= 0 || fh <= 0 || fw % 2 || fh % 2) return;
-  // The top level's texels, read back as ARGB words.
-  plat::IDevice* device = Quenlor::CD3D9RenderSystem::Instance().GetDevice();
-  std::shared_ptr<plat::ISurface> surface;
   plat::SurfaceDesc desc;
+  if (picture->GetLevelDesc(0, desc) != plat::DEV_OK || !desc.width || !desc.height) return;
+  // The top level's texels, read back and decoded.
+  plat::ImageLevel level;
+  level.width = desc.width;
+  level.height = desc.height;
+  const uint64_t size = plat::LevelSize(desc.format, desc.width, desc.height);
+  const uint32_t rows = plat::IsCompressed(desc.format) ? (desc.height + 3) / 4 : desc.height;
+  plat::LockedRect locked;
+  if (!size || picture->LockRect(0, locked) != plat::DEV_OK) return;
+  const size_t rowBytes = static_cast<size_t>(size / rows);
+  if (locked.bits && locked.pitch >= static_cast<int>(rowBytes)) {
+    level.bytes.resize(static_cast<size_t>(size));
+    for (uint32_t row = 0; row < rows; ++row)
+      std::memcpy(&level.bytes[row * rowBytes], static_cast<const uint8_t*>(locked.bits) + static_cast<size_t>(row) * locked.pitch, rowBytes);
+  }
+  picture->UnlockRect(0);
   std::vector<uint32_t> argb;
-  if (!device || device->GetSurfaceLevel(picture, 0, surface) != plat::DEV_OK || surface->GetDesc(desc) != plat::DEV_OK ||
-      !desc.width || !desc.height || surface->ReadPixels(argb) != plat::DEV_OK ||
-      argb.size() != static_cast<size_t>(desc.width) * desc.height)
-    return;
+  if (level.bytes.empty() || !plat::ConvertToArgb(level, desc.format, argb)) return;
 
   const int W = static_cast<int>(desc.width), H = static_cast<int>(desc.height);
   auto whole = [](float value, int& out) {
