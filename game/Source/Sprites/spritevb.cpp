@@ -107,7 +107,8 @@ void CSpriteVB::measureFrames() {
   if (!picture || fw <= 0 || fh <= 0 || fw % 2 || fh % 2) return;
   plat::SurfaceDesc desc;
   if (picture->GetLevelDesc(0, desc) != plat::DEV_OK || !desc.width || !desc.height) return;
-  // The top level's texels, read back and decoded.
+  // The top level's texels, read back as stored and decoded here: the device's surface read has
+  // the driver decode compressed pictures, which holds megabytes more at the peak.
   plat::ImageLevel level;
   level.width = desc.width;
   level.height = desc.height;
