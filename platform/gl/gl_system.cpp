@@ -199,6 +199,11 @@ void GlGraphicsSystem::PumpEvents() {
     std::vector<SDL_Event> events;
     SDL_Event event;
     while (SDL_PollEvent(&event)) events.push_back(event);
+    if (TakeHangUp()) {
+      event = {};
+      event.type = SDL_QUIT;
+      events.push_back(event);
+    }
     if (events.empty()) return;
 
     std::vector<SdlWindowGeometry> geometry;

@@ -4,13 +4,40 @@
 #include <EGL/egl.h>
 #include <GL/glx.h>
 
+#include <signal.h>
+
 namespace plat::gl {
+
+namespace {
+
+volatile sig_atomic_t g_hangUp = 0;
+
+void OnHangUp(int) { g_hangUp = 1; }
+
+void CatchHangUp() {
+  struct sigaction current {};
+  if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = OnHangUp;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+}  // namespace
+
+bool TakeHangUp() {
+  if (!g_hangUp) return false;
+  g_hangUp = 0;
+  return true;
+}
 
 std::shared_ptr<SdlVideo> SdlVideo::Acquire() {
   // Never released, so never destroyed.
   static std::shared_ptr<SdlVideo>* video = nullptr;
   if (video) return *video;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  CatchHangUp();
   // SDL would unload the GL library with the last GL window; this reference keeps it.
   SDL_GL_LoadLibrary(nullptr);
   video = new std::shared_ptr<SdlVideo>(new SdlVideo());

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -218,6 +219,47 @@ TEST_F(Program, ASecondCopySaysTheGameIsRunningUntilTheFirstDies) {
   const ProgramRun third = Start("--frames 5");
   EXPECT_EQ(third.exitCode, 0) << third.errors;
   EXPECT_EQ(third.output, "frames=5 state=0\n");
+}
+
+// A closed terminal or a logout (SIGHUP) ends the game as SIGTERM and Ctrl+C do: through its
+// clean shutdown, with exit status 0 and the log's last line.
+TEST_F(Program, EndsCleanlyOnTerminationSignals) {
+  const std::string log = UserFolder() + "/vasklog.txt";
+  for (const int signalNumber : {SIGHUP, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    fs::remove(log);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      setenv("HOME", home.path().c_str(), 1);
+      setenv("ALSOFT_DRIVERS", "null", 1);
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      execl(QUENLOR_THALVERY, QUENLOR_THALVERY, "--frames", "1000000", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The window exists once the device is up.
+    const std::string ready = "Window title [";
+    for (int i = 0; i < 600 && ReadFile(log).find(ready) == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool started = ReadFile(log).find(ready) != std::string::npos;
+    if (!started) kill(pid, SIGKILL);
+    else kill(pid, signalNumber);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 300 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (ended == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(started) << ReadFile(log);
+    ASSERT_EQ(ended, pid) << "still running 30 s after the signal";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(ReadFile(log).find("WinMain exit"), std::string::npos) << ReadFile(log);
+  }
 }
 
 TEST_F(Program, BadCommandLineIsRefused) {
