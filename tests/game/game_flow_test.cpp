@@ -17,6 +17,7 @@
 #include "Gui/gui.h"
 #include "Gui/mainmenuwindow.h"
 #include "Gui/map.h"
+#include "Gui/messagebox.h"
 #include "Gui/messagewindow.h"
 #include "Gui/profiledialogs.h"
 #include "Gui/splash.h"
