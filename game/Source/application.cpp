@@ -474,6 +474,8 @@ int runThalvery(int argc, char** argv) {
     if (lock.GetState() != plat::FolderLock::State::Held)
       LogWrite(LOG_ERROR, "The user folder cannot be locked (" + lock.GetError() +
                               "): a second copy of the game would not be stopped");
+    else
+      removeStaleStoreTemporaries(getProfilesFilePath());  // no other copy can be saving now
     CRoot::Instance();
     if (options.seeded) SeedRandom(options.seed);
     static CFixedStepClock fixedClock;

@@ -204,7 +204,12 @@ TEST_F(Program, ASecondCopySaysTheGameIsRunningUntilTheFirstDies) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_NE(ReadFile(log).find("WinMain enter"), std::string::npos);
 
+  // A running copy's save in progress: the refused copy leaves it alone; the next start, after
+  // the first copy died, removes it.
+  const std::string unfinished = UserFolder() + "/profiles.xml." + std::to_string(first) + "-1.tmp";
+  std::ofstream(unfinished) << "<root><prof";
   const ProgramRun second = Start("--frames 5");
+  EXPECT_TRUE(fs::exists(unfinished));
   EXPECT_EQ(second.exitCode, 1);
   EXPECT_EQ(second.output, "");
   EXPECT_NE(second.errors.find("Error: The game is already running for the user folder [" + UserFolder() + "]"),
@@ -219,6 +224,8 @@ TEST_F(Program, ASecondCopySaysTheGameIsRunningUntilTheFirstDies) {
   const ProgramRun third = Start("--frames 5");
   EXPECT_EQ(third.exitCode, 0) << third.errors;
   EXPECT_EQ(third.output, "frames=5 state=0\n");
+  EXPECT_FALSE(fs::exists(unfinished));
+  EXPECT_NE(third.log.find("Removed [" + unfinished + "]"), std::string::npos) << third.log;
 }
 
 // A closed terminal or a logout (SIGHUP) ends the game as SIGTERM and Ctrl+C do: through its

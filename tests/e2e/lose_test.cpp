@@ -89,17 +89,7 @@ TEST_F(LoseRoute, TimeUpWithNoMoveThenTheRetryThenGameOverKeepsTheScoreInTheTopS
   IdleUntilTimeUp("time up, no life left", 59);
   route->add("game over", [&] { return Entering(GS_GAME_OVER); });
   std::vector<std::pair<std::string, std::string>> chart;
-  OpenTopScores();
-  route->when("read the table",
-              [&] {
-                CEGUI::MultiColumnList* list = TopScoresList();
-                if (!list) return false;
-                for (CEGUI::uint row = 0; row < list->getRowCount(); ++row)
-                  chart.emplace_back(list->getItemAtGridReference(CEGUI::MCLGridRef(row, 0))->getText().c_str(),
-                                     list->getItemAtGridReference(CEGUI::MCLGridRef(row, 1))->getText().c_str());
-                return true;
-              },
-              [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/dm_Ok_normal")); });
+  ReadTopScores(chart);
   QuitFromMenu();
 
   ASSERT_EQ(Run(), 0) << program->Log();

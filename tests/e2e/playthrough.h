@@ -462,6 +462,21 @@ class PlaythroughOn : public ::testing::Test {
                 [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/mm_HighScores_normal")); });
   }
 
+  // High scores from the menu: the chart's rows (name, score) as shown, then its Ok.
+  void ReadTopScores(std::vector<std::pair<std::string, std::string>>& chart) {
+    OpenTopScores();
+    route->when("read the table",
+                [&] {
+                  CEGUI::MultiColumnList* list = TopScoresList();
+                  if (!list) return false;
+                  for (CEGUI::uint row = 0; row < list->getRowCount(); ++row)
+                    chart.emplace_back(list->getItemAtGridReference(CEGUI::MCLGridRef(row, 0))->getText().c_str(),
+                                       list->getItemAtGridReference(CEGUI::MCLGridRef(row, 1))->getText().c_str());
+                  return true;
+                },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/dm_Ok_normal")); });
+  }
+
   // The first visible table under `window`: the top scores' chart.
   static CEGUI::MultiColumnList* FindList(CEGUI::Window* window) {
     if (!window || !window->isVisible()) return nullptr;

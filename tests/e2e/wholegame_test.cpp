@@ -2,7 +2,8 @@
 // start, every level in order with its comics, the mini-game and the power-up choices, each
 // won by moves, the final comics and back to the menu, with no stored player in between. All
 // along, the score counter shows the level's word 0; after every level the store holds the
-// score the game holds.
+// score the game holds. Then a new game (Play, New Game, Esc in its first level): High scores
+// still show the finished game's score, once, and so does the store read back.
 //
 // In ./test the demo levels are made quick by the fixture: each starts with the chest one cell
 // above the bottom of its column, so a match or two under it wins. The demo's own levels,
@@ -105,6 +106,7 @@ class WholeGame : public Playthrough {
 
   void OnLevelStart(CGame& game) {
     const int level = game.getCurrentLevel();
+    if (secondGame) return;
     if (!levelsPlayed.empty() && levelsPlayed.back() == level) return;  // back from the menu: not a start
     levelsPlayed.push_back(level);
     CItemTooltips& tooltips = CItemTooltips::getSingleton();
@@ -147,7 +149,19 @@ class WholeGame : public Playthrough {
     });
   }
 
-  // From the first start to the menu after the final comics, then quit.
+  // The finished game's score kept: Play, New Game, into its first level, Esc to the menu, and
+  // High scores read.
+  void NewGameThenTopScores() {
+    route->when("the game is over", [] { return true; }, [&] { secondGame = true; });
+    NewGameToMap();
+    MapToPlay();
+    route->when("Esc in the new game", [&] { return Settled(GS_PLAY); },
+                [&] { route->key(VK_ESCAPE, SCAN_ESCAPE); });
+    route->add("menu", [&] { return Settled(GS_MENU); });
+    ReadTopScores(chartShown);
+  }
+
+  // From the first start to the menu after the final comics, a new game begun and left, then quit.
   void PlayTheGame(int levels, int playLimit) {
     miniGameLevels = MiniGameLevels();
     // The fish pair last: the mini-game ends with every card cleared and its closing tooltip.
@@ -169,6 +183,7 @@ class WholeGame : public Playthrough {
       AfterWin(level, level + 1 == levels);
     }
     FinalComicsToMenu();
+    NewGameThenTopScores();
     QuitFromMenu();
   }
 
@@ -182,7 +197,7 @@ class WholeGame : public Playthrough {
       order.insert(order.end(), {GS_PLAY, GS_WON});
       if (level + 1 < levels) order.push_back(GS_MAP);
     }
-    order.insert(order.end(), {GS_FINAL_COMICS, GS_MENU});
+    order.insert(order.end(), {GS_FINAL_COMICS, GS_MENU, GS_LEVEL_COMICS, GS_MAP, GS_PLAY, GS_MENU});
     EXPECT_TRUE(InOrder(route->states(), order)) << Describe(route->states());
     std::vector<int> everyLevel;
     for (int level = 0; level < levels; ++level) everyLevel.push_back(level);
@@ -205,18 +220,28 @@ class WholeGame : public Playthrough {
       EXPECT_EQ(record.levelStored, record.level + 1 == levels ? -1 : record.level);
       previous = record.scoreInMemory;
     }
-    // The final score in the store and in the top scores.
+    // The new game reset the player; the finished game's score stays on the chart, once, as
+    // shown and as stored for the next start.
+    const int finalScore = afterWin.back().scoreInMemory;
+    const std::string shownName = Quenlor::ToGuiString(kPlayer).c_str();
+    ASSERT_FALSE(chartShown.empty());
+    EXPECT_EQ(chartShown.front(), std::make_pair(shownName, std::to_string(finalScore)));
+    EXPECT_EQ(std::count(chartShown.begin(), chartShown.end(), std::make_pair(shownName, std::to_string(finalScore))), 1);
+    EXPECT_EQ(std::count(chartShown.begin(), chartShown.end(), std::make_pair(shownName, std::string("0"))), 1);
     CProfile* player = StoredPlayer();
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->getScore(), afterWin.back().scoreInMemory);
+    EXPECT_EQ(player->getScore(), 0);
     std::vector<_TOP_SCORE_VALUE> chart;
     getTopScoreList(*storeRead->getProfileList(), *storeRead->getTopScores(), chart);
     ASSERT_FALSE(chart.empty());
     EXPECT_EQ(std::string(chart.front().name), kPlayer);
-    EXPECT_EQ(chart.front().score, afterWin.back().scoreInMemory);
+    EXPECT_EQ(chart.front().score, finalScore);
+    EXPECT_EQ(std::count_if(chart.begin(), chart.end(), [&](const _TOP_SCORE_VALUE& row) { return row.score == finalScore; }), 1);
   }
 
   bool inPlay = false;
+  bool secondGame = false;
+  std::vector<std::pair<std::string, std::string>> chartShown;
   bool miniGameClosingShown = false;
   std::vector<int> levelsPlayed;
   std::vector<int> staleTooltips;

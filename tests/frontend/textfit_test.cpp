@@ -132,7 +132,7 @@ class TextFit : public testsupport::GuiSystemFixture {
     entry.wrap = false;
     boxes[25].push_back(entry);
     const Box message = WindowBox("a message box", menu->getQuitBox()->getTextWindow());
-    for (int id : {26, 27, 28, 29, 62}) boxes[id].push_back(message);
+    for (int id : {26, 27, 28, 29, 62, 90, 91}) boxes[id].push_back(message);
     boxes[61].push_back(WindowBox("the rules' credits button", menu->getRules()->getCreditsButton()));
 
     comics = std::make_unique<CComicsScreen>();

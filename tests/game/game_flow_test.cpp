@@ -11,11 +11,13 @@
 #include "Board/tooltips.h"
 #include "Business/profiles.h"
 #include "Business/settings.h"
+#include "Business/topscores.h"
 #include "Gui/dialogmanager.h"
 #include "Gui/fillbutton.h"
 #include "Gui/gui.h"
 #include "Gui/mainmenuwindow.h"
 #include "Gui/map.h"
+#include "Gui/messagebox.h"
 #include "Gui/messagewindow.h"
 #include "Gui/profiledialogs.h"
 #include "Gui/splash.h"
@@ -106,6 +108,78 @@ TEST_F(GameFlow, NewGameToPlayToWonToTheMap) {
   ClickAfterWin();
   ASSERT_TRUE(RunUntilState(GS_MAP));
   EXPECT_EQ(game->getMap().getCurrentIndex(), 0);
+}
+
+// A new game starts the profile over: its three level words cleared, and a score above 0 kept on
+// the chart as a deleted profile's is, once: the stored record, and the profile at 0.
+TEST_F(GameFlow, NewGameClearsTheWordsAndKeepsTheFinishedScoreOnTheChart) {
+  BootToMenu();
+  Post(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  CSettingsManager& store = *CSettingsManager::getSingleton();
+  const struct {
+    int32_t score;
+    size_t records;
+  } rows[] = {{33320, 1}, {0, 1}, {500, 2}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.score);
+    game->setState(GS_MENU, 1.0f);
+    ASSERT_TRUE(RunUntilState(GS_MENU));
+    Profile()->setScore(row.score);
+    Profile()->setLevel(-1);
+    int32_t* words = Profile()->getSlots();
+    words[0] = 40, words[1] = 100, words[2] = 7;
+    Post(GE_NEW_GAME);
+    ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+    EXPECT_EQ(std::vector<int32_t>(words, words + 3), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(Profile()->getScore(), 0);
+    ASSERT_EQ(store.getTopScores()->getRecords().size(), row.records);
+    std::vector<_TOP_SCORE_VALUE> chart;
+    getTopScoreList(chart);
+    ASSERT_EQ(chart.size(), row.records + 1);
+    EXPECT_STREQ(chart[0].name, "test");
+    EXPECT_EQ(chart[0].score, 33320);
+    EXPECT_EQ(chart.back().score, 0);  // the profile itself
+    EXPECT_NE(SavedStore().find("<score name=\"test\" score=\"33320\""), std::string::npos);
+  }
+}
+
+// Saves that fail are told once, by a box over the main menu as soon as it stands alone; saves
+// that still fail tell nothing more; the first save that works again is told too.
+TEST_F(GameFlow, TheMenuTellsOnceThatSavingFailsAndOnceThatItWorksAgain) {
+  BootToMenu();
+  Post(GE_NEW_GAME);
+  ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+  static struct DiskFull : CStoreFileOps {
+    FILE* create(const std::string&) override {
+      errno = ENOSPC;
+      return nullptr;
+    }
+  } diskFull;
+  CSettingsManager& store = *CSettingsManager::getSingleton();
+  store.setFileOps(&diskFull);
+  store.saveSettings();
+  CGui& menu = game->getMenu();
+  CDialogManager& dialogs = CDialogManager::getSingleton();
+  auto shown = [&](CBaseWindow* window) { return RunUntil([&] { return dialogs.getCurrent() == window; }, 100); };
+  auto closeBox = [&] {
+    menu.getSaveBox()->onOk(CEGUI::WindowEventArgs(menu.getSaveBox()->getRoot()));
+    return shown(menu.getMainMenu());
+  };
+  EXPECT_FALSE(shown(menu.getSaveBox()));  // not over the comics
+  game->setState(GS_MENU, 1.0f);
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  ASSERT_TRUE(shown(menu.getSaveBox()));
+  EXPECT_EQ(menu.getSaveBox()->getTextWindow()->getText(), "Not saved");
+  ASSERT_TRUE(closeBox());
+  store.saveSettings();
+  EXPECT_FALSE(shown(menu.getSaveBox()));
+  store.setFileOps(nullptr);
+  store.saveSettings();
+  ASSERT_TRUE(shown(menu.getSaveBox()));
+  EXPECT_EQ(menu.getSaveBox()->getTextWindow()->getText(), "Saved again");
+  ASSERT_TRUE(closeBox());
+  EXPECT_FALSE(shown(menu.getSaveBox()));
 }
 
 // The board's sprite sheets go with the controller: a program started again in the same process

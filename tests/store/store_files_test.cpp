@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -11,9 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -207,32 +210,121 @@ TEST_F(StoreTest, TwoWritersNeverTearTheStore) {
   EXPECT_EQ(entries(user), std::vector<std::string>{"profiles.xml"});
 }
 
-TEST_F(StoreTest, AFailedMoveBlocksEverySaveOfTheRun) {
-  struct Case {
-    int error;
-    const char* logged;
-  } cases[] = {{EACCES, "cannot be moved aside (Permission denied)"},
-               {EEXIST, "cannot be moved aside (every name up to"}};
-  const std::string damaged = "<root><profiles>" + profileElement("anna") + "</profiles>";  // cut
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.logged);
-    writeStore(damaged);
-    FailingOps ops(FailingOps::MoveAside, c.error);
-    CSettingsManager store;
-    store.setFileOps(&ops);
-    size_t before = testsupport::LogSize();
-    store.loadSettings();  // would reset and save: the root lacks settings
-    EXPECT_TRUE(store.isSaveBlocked());
-    EXPECT_EQ(store.takeNotice(), "");
-    EXPECT_EQ(store.getMovedAsidePath(), "");
-    store.setFileOps(nullptr);
-    store.saveSettings();
-    store.resetSettings();
-    EXPECT_EQ(readStore(), damaged);
-    EXPECT_EQ(entries(user), std::vector<std::string>{"profiles.xml"});
-    EXPECT_TRUE(testsupport::LogHasSince(before, c.logged));
-    EXPECT_TRUE(testsupport::LogHasSince(before, "will not be replaced in this run"));
+// A condition under which saves fail, made before the store loads and cleared later.
+struct SaveFailure {
+  const char* label;
+  bool damaged;  // the file at the path is cut and has to be moved aside first
+  std::function<void(StoreTest&, CSettingsManager&)> make;
+  std::function<void(StoreTest&, CSettingsManager&)> clear;
+};
+
+const std::string kCut = "<root><profiles>" + profileElement("anna") + "</profiles>";
+
+// The player hears once that progress cannot be saved, however many saves fail, and once that it
+// is saved again when a later save works; the file is left as it was until then. Answers what
+// went otherwise, empty when nothing did (it may run in a child process).
+std::string RunSaveFailure(StoreTest& test, const SaveFailure& c) {
+  std::string problems;
+  auto expect = [&](bool holds, const std::string& what) {
+    if (!holds) problems += std::string(c.label) + ": " + what + "\n";
+  };
+  const std::string before = c.damaged ? kCut : kValid;
+  test.writeStore(before);
+  CSettingsManager store;
+  c.make(test, store);
+  store.loadSettings();
+  if (!c.damaged) store.saveSettings();  // a valid file loads without a save
+  expect(store.isSaveFailing(), "the first save failed");
+  expect(store.takeSaveNotice() == SaveNotice::Failing, "the player is told saving failed");
+  store.getSettings().volume = 7;
+  store.saveSettings();
+  store.saveSettings();
+  expect(store.isSaveFailing(), "later saves fail too");
+  expect(store.takeSaveNotice() == SaveNotice::None, "told once only");
+  // A damaged file moved aside is gone from the path; anything else is left as it was.
+  expect(c.damaged ? !test.exists(test.path()) || test.readStore() == before : test.readStore() == before,
+         "the file left as it was");
+  c.clear(test, store);
+  store.saveSettings();
+  expect(!store.isSaveFailing(), "the save after the condition cleared works");
+  expect(store.takeSaveNotice() == SaveNotice::Working, "the player is told saving works again");
+  expect(store.takeSaveNotice() == SaveNotice::None, "told that once only");
+  expect(test.readStore().find("volume=\"7\"") != std::string::npos, "the change is saved");
+  for (const std::string& name : entries(test.user))
+    expect(name.find(".tmp") == std::string::npos, "no temporary file left: " + name);
+  return problems;
+}
+
+// Runs the case in a child process: resource limits stay with the child.
+std::string RunSaveFailureInChild(StoreTest& test, const SaveFailure& c) {
+  const std::string report = test.temp.path() + "/child-report";
+  const pid_t child = fork();
+  if (child == 0) {
+    std::ofstream(report) << RunSaveFailure(test, c);
+    _exit(0);
   }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return std::string(c.label) + ": the child did not finish";
+  return testsupport::ReadFile(report);
+}
+
+void keepOps(CSettingsManager& store, std::unique_ptr<FailingOps> ops) {
+  static std::vector<std::unique_ptr<FailingOps>> kept;
+  store.setFileOps(ops.get());
+  kept.push_back(std::move(ops));
+}
+
+TEST_F(StoreTest, SavesThatFailAreToldOnceAndAgainWhenTheyWork) {
+  const auto realOps = [](StoreTest&, CSettingsManager& store) { store.setFileOps(nullptr); };
+  const auto withOps = [](FailingOps::Step step, int error) {
+    return [step, error](StoreTest&, CSettingsManager& store) { keepOps(store, std::make_unique<FailingOps>(step, error)); };
+  };
+  const SaveFailure cases[] = {
+      // Root writes anywhere: the folder is closed to it while the capabilities are lowered.
+      {"UnwritableFolder", false,
+       [](StoreTest& t, CSettingsManager&) { fs::permissions(t.user, fs::perms::owner_read | fs::perms::owner_exec); },
+       [](StoreTest& t, CSettingsManager&) { fs::permissions(t.user, fs::perms::owner_all); }},
+      {"DiskFull", false, withOps(FailingOps::Write, ENOSPC), realOps},
+      {"DamagedOnAFullDisk", true, withOps(FailingOps::Write, ENOSPC), realOps},
+      {"CannotBeMovedAside", true, withOps(FailingOps::MoveAside, EPERM), realOps},
+      // Last: its copies are checked after the table.
+      {"EveryBackupNameTaken", true,
+       [](StoreTest& t, CSettingsManager&) {
+         writeFile(t.backup(), "first");
+         for (int n = 2; n <= 1000; ++n) writeFile(t.backup() + "." + std::to_string(n), "");
+       },
+       [](StoreTest& t, CSettingsManager&) { fs::remove(t.backup() + ".500"); }},
+  };
+  for (const SaveFailure& c : cases) {
+    WithoutFileOverride unprivileged;
+    ASSERT_TRUE(unprivileged.Works());
+    for (const std::string& name : entries(user)) fs::remove(user + "/" + name);
+    EXPECT_EQ(RunSaveFailure(*this, c), "");
+  }
+  EXPECT_EQ(testsupport::ReadFile(backup() + ".500"), kCut);
+  EXPECT_EQ(testsupport::ReadFile(backup()), "first");
+}
+
+// A small file-size limit (ulimit -f): the write fails instead of ending the program, and saving
+// works again once the limit is raised.
+TEST_F(StoreTest, AFileSizeLimitIsToldOnceAndAgainWhenRaised) {
+  const SaveFailure limit{
+      "FileSizeLimit", false,
+      [](StoreTest&, CSettingsManager&) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{64, RLIM_INFINITY};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &small);
+      },
+      [](StoreTest&, CSettingsManager&) {
+        rlimit raised{};
+        getrlimit(RLIMIT_FSIZE, &raised);
+        raised.rlim_cur = raised.rlim_max;
+        setrlimit(RLIMIT_FSIZE, &raised);
+      }};
+  EXPECT_EQ(RunSaveFailureInChild(*this, limit), "");
 }
 
 // What stands at the store's path when it cannot be used: made by the case, checked to be
@@ -375,4 +467,33 @@ TEST(StoreReaders, WorkOnADocumentWithoutAnyFile) {
   ASSERT_TRUE(parseStoreText("<root>\r\n<profiles>\r<lastProfile name=\"a\r\nb\" /></profiles></root>", crlf));
   EXPECT_STREQ(crlf.RootElement()->FirstChildElement("profiles")->FirstChildElement("lastProfile")->Attribute("name"),
                "a\nb");
+}
+
+// A copy killed while saving leaves its temporary file; the next start, holding the folder's
+// lock, removes every one of them (whatever process the number names: no other copy can be
+// saving) and nothing else.
+TEST_F(StoreTest, TemporaryFilesOfUnfinishedSavesAreRemovedAndNothingElse) {
+  writeStore(kValid);
+  const std::string ours = std::to_string(getpid());
+  const std::vector<std::string> stale = {"profiles.xml.4194304-1.tmp", "profiles.xml." + ours + "-12.tmp",
+                                          "profiles.xml.1-1.tmp"};
+  const std::vector<std::string> kept = {
+      "other.xml.12-3.tmp",    "profiles.xml",         "profiles.xml.-3.tmp",    "profiles.xml.12-.tmp",
+      "profiles.xml.12-3.tmpx", "profiles.xml.12a-3.tmp", "profiles.xml.12-3-4.tmp", "profiles.xml.bak",
+      "profiles.xml.tmp",      "profiles.xml.5-6.tmp", "profiles.xml.7-8.tmp"};
+  for (const std::string& name : stale) writeFile(user + "/" + name, "<root><prof");
+  for (const std::string& name : kept) {
+    if (name == "profiles.xml") continue;
+    if (name == "profiles.xml.5-6.tmp") fs::create_directories(user + "/" + name + "/inner");
+    else if (name == "profiles.xml.7-8.tmp") fs::create_symlink(path(), user + "/" + name);
+    else writeFile(user + "/" + name, "keep");
+  }
+  const size_t before = testsupport::LogSize();
+  EXPECT_EQ(removeStaleStoreTemporaries(path()), 3);
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(user), expected);
+  EXPECT_EQ(readStore(), kValid);
+  EXPECT_TRUE(testsupport::LogHasSince(before, "profiles.xml." + ours + "-12.tmp], left by a save that never finished"));
+  EXPECT_EQ(removeStaleStoreTemporaries(user + "/missing/profiles.xml"), 0);
 }

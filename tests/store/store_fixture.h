@@ -12,7 +12,7 @@
 #include "temp_dir.h"
 
 class StoreTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     docs = temp.path() + "/docs";
     user = docs + "/Thalvery 1.0";

@@ -11,7 +11,7 @@
 // animations to their cell, cells to the field.
 //
 // Play: the board queues its requests (a resolve after a swap, a fall or a reshuffle) and posts
-// them as game events once everything rests; the controller answers GE_BOARD_SETTLED with resolveSwap.
+// them as game events once everything rests; the controller answers GE_BOARD_SETTLED with resolve.
 // The field is spread over field.cpp (the model and loading), fieldplay.cpp (selection, swaps and
 // the resolve), fieldfall.cpp (destruction, gravity, refill, the chest), fieldmoves.cpp (the
 // move search and the reshuffle), fieldbonus.cpp (bonus items and power-ups) and fieldupdate.cpp
@@ -103,7 +103,7 @@ class CGameField : public IAnimationCallback, public IFallListener {
   // unmatched pair back and starts gravity. `combo`: the player's swap made runs in more than
   // one line. While the player's pair slides nothing is touched.
   ResolveAnswer resolve(bool& combo);
-  // resolve, answering true only for RESOLVE_MATCHED.
+  // resolve, answering true only for RESOLVE_MATCHED: the test harnesses' and benchmarks' form.
   bool resolveSwap(bool& combo) { return resolve(combo) == RESOLVE_MATCHED; }
   // A crab in a random cell of each group of 4, a star in one of 5; a snowflake while the combo
   // mark is set.

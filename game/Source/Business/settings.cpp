@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <tinyxml.h>
@@ -119,10 +120,26 @@ void syncFolderOf(const std::string& path) {
   ::close(fd);
 }
 
-void logError(const char* format, const std::string& path) {
+// With `error` set, the system's reason follows.
+void logError(const char* format, const std::string& path, int error = 0) {
   std::string text;
   Quenlor::FormatString(text, format, path.c_str());
+  if (error != 0) text += std::string(" (") + std::strerror(error) + ")";
   Quenlor::LogWrite(Quenlor::LOG_ERROR, text);
+}
+
+// "<prefix><digits>-<digits>.tmp": the name temporaryName gives.
+bool isStoreTemporaryName(const std::string& name, const std::string& prefix) {
+  static const std::string suffix = ".tmp";
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const size_t dash = middle.find('-');
+  auto digits = [](const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return dash != std::string::npos && digits(middle.substr(0, dash)) && digits(middle.substr(dash + 1));
 }
 
 CStoreFileOps& defaultFileOps() {
@@ -240,6 +257,9 @@ void CSettingsManager::setFileOps(CStoreFileOps* ops) {
 void CSettingsManager::loadSettings() {
   const std::string path = getProfilesFilePath();
   m_bSaveBlocked = false;
+  m_blockedProblem.clear();
+  m_saveFailing = false;
+  m_toldFailing = false;
   m_movedAside.clear();
   m_notice.clear();
   std::string bytes;
@@ -260,6 +280,8 @@ void CSettingsManager::loadSettings() {
   const bool unusable = state != FileState::Missing &&
                         (!parsed || structureMissing || !report.profilesIntact || !report.scoresIntact);
   const bool moved = unusable && moveAside(path, problem);
+  // Nothing of this run can be kept until the file is out of the way.
+  if (unusable && !moved) noteSave(false);
 
   bool outOfRange = settings.music < 0 || settings.music > 50 || settings.volume < 0 ||
                     settings.volume > 50;
@@ -276,6 +298,7 @@ bool CSettingsManager::moveAside(const std::string& path, const std::string& wha
   for (int number = 1; number <= kMaxAsideCopies && error == EEXIST; ++number) {
     const std::string aside = asideName(path, number);
     if (m_pFileOps->moveAside(path, aside)) {
+      m_bSaveBlocked = false;
       m_movedAside = aside;
       Quenlor::LogWrite(Quenlor::LOG_ERROR, "[" + path + "] is " + what + "; moved to [" + aside + "]");
       m_notice = "The player file \"" + path + "\" could not be used (" + what + "). It was moved to \"" + aside +
@@ -287,8 +310,9 @@ bool CSettingsManager::moveAside(const std::string& path, const std::string& wha
   const std::string reason = error == EEXIST ? "every name up to " + asideName(path, kMaxAsideCopies) + " is taken"
                                              : std::string(std::strerror(error));
   m_bSaveBlocked = true;
+  m_blockedProblem = what;
   Quenlor::LogWrite(Quenlor::LOG_ERROR, "[" + path + "] is " + what + " and cannot be moved aside (" + reason +
-                                            "); it will not be replaced in this run");
+                                            "); it is not replaced until it can be");
   return false;
 }
 
@@ -298,10 +322,18 @@ std::string CSettingsManager::takeNotice() {
   return notice;
 }
 
+SaveNotice CSettingsManager::takeSaveNotice() {
+  if (m_saveFailing == m_toldFailing) return SaveNotice::None;
+  m_toldFailing = m_saveFailing;
+  return m_saveFailing ? SaveNotice::Failing : SaveNotice::Working;
+}
+
 void CSettingsManager::saveSettings() {
   const std::string path = getProfilesFilePath();
-  if (m_bSaveBlocked) {
+  // The unusable file may be movable now: a copy's name freed, the file made writable.
+  if (m_bSaveBlocked && !moveAside(path, m_blockedProblem)) {
     logError("Not saving [%s]: the unusable file there could not be moved aside", path);
+    noteSave(false);
     return;
   }
   TiXmlDocument document;
@@ -325,7 +357,10 @@ void CSettingsManager::saveSettings() {
   settingsElement->SetAttribute("music", settings.music);
   settingsElement->SetAttribute("fullscreen", settings.fullscreen ? 1 : 0);
   root->LinkEndChild(settingsElement);
+  noteSave(writeStore(path, document));
+}
 
+bool CSettingsManager::writeStore(const std::string& path, const TiXmlDocument& document) {
   std::string temporary;
   FILE* file = nullptr;
   for (int attempt = 0; !file && attempt < kMaxTemporaryNames; ++attempt) {
@@ -334,18 +369,21 @@ void CSettingsManager::saveSettings() {
     if (!file && errno != EEXIST) break;
   }
   if (!file) {
-    logError("Failed to create [%s]; profiles.xml left as it was", temporary);
-    return;
+    const int error = errno;
+    logError("Failed to create [%s]; profiles.xml left as it was", temporary, error);
+    return false;
   }
   bool ok = m_pFileOps->write(document, file) && m_pFileOps->flush(file);
   ok = m_pFileOps->close(file) && ok;
   ok = ok && m_pFileOps->rename(temporary, path);
   if (!ok) {
+    const int error = errno;
     ::unlink(temporary.c_str());
-    logError("Failed to save [%s]; the previous file is left as it was", path);
-    return;
+    logError("Failed to save [%s]; the previous file is left as it was", path, error);
+    return false;
   }
   syncFolderOf(path);
+  return true;
 }
 
 void CSettingsManager::setDefaultSettings() {
@@ -364,4 +402,26 @@ void CSettingsManager::resetSettings() {
 
 std::string getProfilesFilePath() {
   return CGameServices::getSingleton().getUserDataFolder() + "/profiles.xml";
+}
+
+int removeStaleStoreTemporaries(const std::string& storePath) {
+  const size_t slash = storePath.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : storePath.substr(0, slash == 0 ? 1 : slash);
+  const std::string prefix = (slash == std::string::npos ? storePath : storePath.substr(slash + 1)) + ".";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!isStoreTemporaryName(name, prefix)) continue;
+    const std::string path = folder + "/" + name;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (::unlink(path.c_str()) == 0) {
+      ++removed;
+      Quenlor::LogWrite(Quenlor::LOG_INFO, "Removed [" + path + "], left by a save that never finished");
+    }
+  }
+  ::closedir(dir);
+  return removed;
 }

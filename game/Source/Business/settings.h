@@ -4,7 +4,10 @@
 // Whatever stands at the path when it cannot be used (damaged, unreadable, too large, a folder,
 // a pipe, a link to a device) is moved aside to "profiles.xml.bak" or, when that is taken, to
 // "profiles.xml.bak.2", ".3" and so on, never over an earlier copy; the store then goes on with
-// what it could read and saves as usual.
+// what it could read and saves as usual. A save that fails (a full disk, a file-size limit, an
+// unwritable folder, a file that cannot be moved aside) leaves the file as it was; every later
+// save tries again, and the player hears once when saving stops working and once when it works
+// again.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -59,6 +62,9 @@ StoreReadReport readStore(const TiXmlDocument& document, CProfileList& profiles,
 // "\n", automatic encoding detection). False when they do not parse.
 bool parseStoreText(const std::string& bytes, TiXmlDocument& document);
 
+// What the player has to be told about saving.
+enum class SaveNotice { None, Failing, Working };
+
 class CSettingsManager {
  public:
   // The holder: empty until the application (or a test) puts the one store into it.
@@ -81,8 +87,14 @@ class CSettingsManager {
 
   // Tests: other file operations (null: the real ones). Not owned.
   void setFileOps(CStoreFileOps* ops);
-  // True after an unusable file could not be moved aside: no save replaces it during this run.
+  // True while an unusable file stands at the path that could not be moved aside; each save
+  // tries to move it again first, and replaces it only once it has been moved.
   bool isSaveBlocked() const { return m_bSaveBlocked; }
+  // True while the last save (or the load, for a file that cannot be moved aside) failed.
+  bool isSaveFailing() const { return m_saveFailing; }
+  // The change of saving the player has not been told of yet, once: Failing when saves stopped
+  // working, Working when they work again after the player was told they failed.
+  SaveNotice takeSaveNotice();
   // Where the last load moved an unusable file; empty when it moved none.
   const std::string& getMovedAsidePath() const { return m_movedAside; }
   // The player's notice of the move, once: empty after the first call and when nothing moved.
@@ -92,15 +104,28 @@ class CSettingsManager {
   // Moves the unusable file aside under the first free name; false (and saves blocked) when
   // it cannot.
   bool moveAside(const std::string& path, const std::string& what);
+  // Whether the save just tried reached the disk.
+  void noteSave(bool saved) { m_saveFailing = !saved; }
+  // Writes the document through a temporary file; false when the store is left as it was.
+  bool writeStore(const std::string& path, const TiXmlDocument& document);
 
   CProfileList* profiles = nullptr;
   CTopScores* topScores = nullptr;
   SETTINGS settings;
   CStoreFileOps* m_pFileOps;
   bool m_bSaveBlocked = false;
+  std::string m_blockedProblem;
+  bool m_saveFailing = false;
+  bool m_toldFailing = false;
   std::string m_movedAside;
   std::string m_notice;
 };
 
 // The user folder + "/profiles.xml".
 std::string getProfilesFilePath();
+
+// Removes the temporary files ("<store>.<pid>-<n>.tmp", regular files only) that saves of
+// copies killed while saving left beside the store; they never replace it. Only for a caller
+// that holds the user folder's lock, so that no other copy is saving there, and before the first
+// save of this run. Answers how many were removed.
+int removeStaleStoreTemporaries(const std::string& storePath);

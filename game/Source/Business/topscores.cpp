@@ -27,6 +27,10 @@ void CTopScores::insert(const char* name, int32_t score) {
   if (records.size() > maxCount) records.resize(maxCount);
 }
 
+void CTopScores::keepScoreOf(CProfile& profile) {
+  if (profile.getScore() > 0) insert(profile.getName(), profile.getScore());
+}
+
 bool CTopScores::load(const TiXmlElement* topScores) {
   records.clear();
   if (!topScores) return false;

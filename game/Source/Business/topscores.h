@@ -19,6 +19,9 @@ class CTopScores {
   // Places the record behind every strictly greater score (so the newest of equal scores
   // comes first) and keeps at most maxCount records.
   void insert(const char* name, int32_t score);
+  // A new game is about to reset the profile's score: one above 0 is kept as a deleted
+  // profile's is, so the finished game stays on the chart.
+  void keepScoreOf(CProfile& profile);
 
   // Reads the score elements, highest first; answers false when damage emptied the table.
   bool load(const TiXmlElement* topScores);

@@ -305,6 +305,7 @@ void CGame::frame() {
       break;
     }
     case GS_MENU:
+      if (!isChangeRequested()) m_menu->tellSaveState();
       m_menu->render();
       if (m_bubbles) m_bubbles->update(seconds);
       m_menu->renderMenuScene();

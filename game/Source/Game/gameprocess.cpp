@@ -56,6 +56,8 @@ void CGame::processEvents() {
           std::string data;
           tooltips.getShownData(data);
           profile->setTooltipsData(data);
+          auto& store = CSettingsManager::getSingleton();
+          if (store && store->getTopScores()) store->getTopScores()->keepScoreOf(*profile);
           profile->resetProgress();
           // A level left for the menu keeps its words; the new game must not inherit them.
           profile->clearSlots();

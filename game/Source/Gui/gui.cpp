@@ -23,6 +23,10 @@ CProfile* currentProfile() {
   return profiles ? profiles->getCurrentProfile() : nullptr;
 }
 
+// The texts of the save notices.
+constexpr int kTextSaveFailing = 90;
+constexpr int kTextSaveWorking = 91;
+
 // No saved level and none under way.
 bool isFresh(CProfile* profile) { return profile->getLevel() == -1 && !profile->getInLevel(); }
 }  // namespace
@@ -37,6 +41,7 @@ CGui::~CGui() {
   delete newProfile;
   delete selectGame;
   delete quitBox;
+  delete saveBox;
   delete rules;
 }
 
@@ -89,6 +94,10 @@ void CGui::init() {
   quitBox->setText(CXMLLocale::getText(62));
   quitBox->subscribeEvent(EVENT_ON_YES, Sub(&CGui::onQuitConfirmed, this));
 
+  saveBox = new CMessageBox;
+  saveBox->create();
+  saveBox->setMode(CMessageBox::MODE_OK);
+
   updateContinueButton();
 }
 
@@ -132,6 +141,18 @@ void CGui::updateContinueButton() {
   CProfile* profile = currentProfile();
   if (!profile || !selectGame) return;
   selectGame->getContinueButton()->setEnabled(!isFresh(profile));
+}
+
+void CGui::tellSaveState() {
+  CSettingsManager* store = CSettingsManager::getSingleton().get();
+  CDialogManager& dialogs = CDialogManager::getSingleton();
+  if (!store || !saveBox || !mainMenu || dialogs.getCurrent() != mainMenu || dialogs.getPending() ||
+      dialogs.getQueuedCallCount() > 0)
+    return;
+  const SaveNotice notice = store->takeSaveNotice();
+  if (notice == SaveNotice::None) return;
+  saveBox->setText(CXMLLocale::getText(notice == SaveNotice::Failing ? kTextSaveFailing : kTextSaveWorking));
+  saveBox->show();
 }
 
 void CGui::showCurrentProfileName() {

@@ -38,6 +38,9 @@ class CGui {
   void renderMenuScene();
   // ContinueGame only for a profile with a saved level or a level under way.
   void updateContinueButton();
+  // Once the main menu stands alone on screen: a box telling the player that progress can no
+  // longer be saved, or that it is saved again, for each change the player has not heard of.
+  void tellSaveState();
 
   bool onPlayGame(const CEGUI::EventArgs& args);
   bool onQuit(const CEGUI::EventArgs& args);
@@ -64,6 +67,7 @@ class CGui {
   CCreateUserWindow* getNewProfile() const { return newProfile; }
   CSelectGameWindow* getSelectGame() const { return selectGame; }
   CMessageBox* getQuitBox() const { return quitBox; }
+  CMessageBox* getSaveBox() const { return saveBox; }
   CRulesWindow* getRules() const { return rules; }
   int getGoOnFlag() const { return goOnToSelectGame; }
 
@@ -81,5 +85,6 @@ class CGui {
   CCreateUserWindow* newProfile = nullptr;
   CSelectGameWindow* selectGame = nullptr;
   CMessageBox* quitBox = nullptr;
+  CMessageBox* saveBox = nullptr;
   CRulesWindow* rules = nullptr;
 };

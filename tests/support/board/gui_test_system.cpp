@@ -43,6 +43,8 @@ const char* const kFrontendLocale =
     "<item id=\"29\" value=\"Start again?\"/>"
     "<item id=\"61\" value=\"Credits\"/>"
     "<item id=\"62\" value=\"Quit?\"/>"
+    "<item id=\"90\" value=\"Not saved\"/>"
+    "<item id=\"91\" value=\"Saved again\"/>"
     "</root>";
 
 GuiTestSystem::GuiTestSystem() = default;
