@@ -14,11 +14,10 @@ namespace testsupport {
 class WorkerLatch {
  public:
   WorkerLatch() {
-    std::promise<void> inside;
-    std::future<void> entered = inside.get_future();
-    m_Job = Quenlor::CWorker::Instance().Add<bool>([this, &inside] {
+    std::future<void> entered = m_Inside.get_future();
+    m_Job = Quenlor::CWorker::Instance().Add<bool>([this] {
       std::unique_lock<std::mutex> lock(m_Mutex);
-      inside.set_value();
+      m_Inside.set_value();
       return !m_Open.wait_for(lock, std::chrono::minutes(1), [this] { return m_bOpen; });
     });
     entered.wait();
@@ -52,6 +51,7 @@ class WorkerLatch {
   }
 
  private:
+  std::promise<void> m_Inside;
   std::mutex m_Mutex;
   std::condition_variable m_Open;
   bool m_bOpen = false;
