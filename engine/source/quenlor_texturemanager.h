@@ -26,8 +26,9 @@ class CTextureManager : public IOnLostDeviceNotify {
                                plat::PixelFormat format);
   // Starts making the picture file ready on the worker thread (CWorker), for a LoadTexture of the same
   // name, mip levels and format soon after: a start-up loads the next pictures while it does
-  // other work. Image lists, registered names and files that cannot be made so are left to
-  // LoadTexture. Needs the device.
+  // other work; a LoadTexture before the worker has reached it makes it ready on the spot. Image
+  // lists, registered names and files that cannot be made so are left to LoadTexture. Needs the
+  // device.
   void Prefetch(const std::string& name, int mipLevels, plat::PixelFormat format);
   // Forgets the pictures not asked for yet (before the device goes): those the worker has not
   // started are left undone, the others waited for.
