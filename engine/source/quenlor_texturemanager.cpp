@@ -28,22 +28,24 @@ void CTextureManager::Prefetch(const std::string& name, int mipLevels, plat::Pix
   } catch (const Exception&) {
     return;  // LoadTexture says it again, where it counts
   }
-  auto pending = std::make_shared<plat::PendingTexture>();
+  auto pending = std::make_unique<plat::PendingTexture>();
   if (!plat::PrepareTexture(*device, file->GetData(), file->GetSize(), mipLevels, plat::USAGE_NONE, format,
                             plat::POOL_MANAGED, *pending))
     return;
   Prefetched& entry = m_Prefetched[name];
   entry.mipLevels = mipLevels;
   entry.format = format;
-  entry.pending = CWorker::Instance().Add<std::shared_ptr<plat::PendingTexture>>([file, pending] {
-    plat::FillTexture(file->GetData(), file->GetSize(), *pending);
+  plat::PendingTexture* target = pending.get();
+  entry.pending = std::move(pending);
+  entry.filled = CWorker::Instance().Add<bool>([file, target] {
+    plat::FillTexture(file->GetData(), file->GetSize(), *target);
     file->Release();
-    return pending;
+    return target->filled;
   });
 }
 
 void CTextureManager::DropPrefetched() {
-  for (auto& entry : m_Prefetched) entry.second.pending.wait();
+  for (auto& entry : m_Prefetched) entry.second.filled.Cancel();
   m_Prefetched.clear();
 }
 
@@ -52,21 +54,23 @@ CTextureInstance CTextureManager::LoadTexture(const std::string& name, unsigned 
   auto found = m_Textures.find(name);
   if (found != m_Textures.end()) return CTextureInstance(found->second, found->second->GetFPS());
   auto texture = std::make_shared<CTexture>(name);
-  std::shared_ptr<plat::PendingTexture> pending;
+  bool prepared = false;
   auto prefetched = m_Prefetched.find(name);
   if (prefetched != m_Prefetched.end()) {
-    try {
-      // Asked for otherwise: the picture is made anew.
-      if (prefetched->second.mipLevels == mipLevels && prefetched->second.format == format)
-        pending = prefetched->second.pending.get();
-      else
-        prefetched->second.pending.wait();
-    } catch (const std::exception&) {
-      // Out of memory on the worker: loaded here instead, which says so if it fails again.
-    }
+    Prefetched entry = std::move(prefetched->second);
     m_Prefetched.erase(prefetched);
+    // Asked for otherwise: the picture is made anew. Not started yet: filled here and now.
+    bool filled = false;
+    if (entry.mipLevels == mipLevels && entry.format == format) {
+      try {
+        filled = entry.filled.Get();
+      } catch (const std::exception&) {
+        // Out of memory on the worker: loaded here instead, which says so if it fails again.
+      }
+    }
+    prepared = filled && texture->LoadPrepared(*entry.pending);
   }
-  if (!pending || !texture->LoadPrepared(*pending)) texture->Load(width, height, mipLevels, format);
+  if (!prepared) texture->Load(width, height, mipLevels, format);
   std::string text;
   LogWrite(LOG_INFO, FormatString(text, "TexName[%s]", name.c_str()));
   m_Textures[name] = texture;

@@ -1,13 +1,13 @@
 // Every texture by name, loaded once; hands out instances that share it. Told about device
 // resets by the render system it was made under.
 #pragma once
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_texture.h"
+#include "quenlor_worker.h"
 
 namespace Quenlor {
 
@@ -26,10 +26,12 @@ class CTextureManager : public IOnLostDeviceNotify {
                                plat::PixelFormat format);
   // Starts making the picture file ready on the worker thread (CWorker), for a LoadTexture of the same
   // name, mip levels and format soon after: a start-up loads the next pictures while it does
-  // other work. Image lists, registered names and files that cannot be made so are left to
-  // LoadTexture. Needs the device.
+  // other work; a LoadTexture before the worker has reached it makes it ready on the spot. Image
+  // lists, registered names and files that cannot be made so are left to LoadTexture. Needs the
+  // device.
   void Prefetch(const std::string& name, int mipLevels, plat::PixelFormat format);
-  // Waits for the pictures not asked for yet and forgets them (before the device goes).
+  // Forgets the pictures not asked for yet (before the device goes): those the worker has not
+  // started are left undone, the others waited for.
   void DropPrefetched();
   // Get-or-create without loading: a render target fills the frames itself.
   CTextureInstance CreateTexture(const std::string& name);
@@ -46,10 +48,14 @@ class CTextureManager : public IOnLostDeviceNotify {
   void OnRelease() override;
 
  private:
+  // The texture is made, handed over and deleted on this thread only; the worker fills the
+  // levels' bytes through a plain pointer and holds nothing of the texture. The job goes first
+  // (cancelled or waited for), then the texture.
   struct Prefetched {
     int mipLevels = 0;
     plat::PixelFormat format = plat::FMT_UNKNOWN;
-    std::future<std::shared_ptr<plat::PendingTexture>> pending;
+    std::unique_ptr<plat::PendingTexture> pending;
+    CWorkerJob<bool> filled;
   };
 
   std::map<std::string, std::shared_ptr<CTexture>> m_Textures;

@@ -53,9 +53,11 @@ FakeTexture::FakeTexture(std::shared_ptr<FakeTextureOptions> options, uint32_t i
     height = height > 1 ? height / 2 : 1;
   }
   if (m_Pool == POOL_DEFAULT) ++m_pOptions->liveDefaultPoolTextures;
+  m_pOptions->Touched();
 }
 
 FakeTexture::~FakeTexture() {
+  m_pOptions->Touched();
   if (m_Pool == POOL_DEFAULT) --m_pOptions->liveDefaultPoolTextures;
 }
 
@@ -68,6 +70,7 @@ DeviceResult FakeTexture::GetLevelDesc(uint32_t level, SurfaceDesc& desc) const 
 }
 
 DeviceResult FakeTexture::LockRect(uint32_t level, LockedRect& rect) {
+  m_pOptions->Touched();
   if (level >= m_Levels.size() || m_nLocked >= 0) return DEVERR_INVALIDCALL;
   m_nLocked = static_cast<int>(level);
   rect.pitch = static_cast<int>(Pitch(m_Format, m_Levels[level].width));
@@ -82,6 +85,7 @@ DeviceResult FakeTexture::UnlockRect(uint32_t level) {
 }
 
 DeviceResult FakeTexture::UploadLevel(uint32_t level, const void* bytes, size_t size) {
+  m_pOptions->Touched();
   if (level >= m_Levels.size() || m_nLocked >= 0 || !bytes || size != m_Levels[level].bytes.size())
     return DEVERR_INVALIDCALL;
   std::memcpy(m_Levels[level].bytes.data(), bytes, size);
@@ -125,7 +129,9 @@ std::string TextureName(const ITexture* texture) {
 // ---------------------------------------------------------------------------------------------
 
 FakeDeviceStates::FakeDeviceStates(std::shared_ptr<FakeTextureOptions> options, RecordFn record)
-    : m_pOptions(std::move(options)), m_Record(std::move(record)) {}
+    : m_pOptions(std::move(options)), m_Record(std::move(record)) {
+  m_pOptions->deviceThread = std::this_thread::get_id();
+}
 
 DeviceResult FakeDeviceStates::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                              PixelFormat format, Pool pool, std::shared_ptr<ITexture>& texture) {

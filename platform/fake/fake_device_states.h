@@ -1,12 +1,14 @@
 // The recording fake's textures, device states and effects. Textures keep their texels in
 // memory so tests can read them back; every state set and every effect call is a record line.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,13 @@ struct FakeTextureOptions {
   // Default-pool buffers and depth surfaces made by the devices and still alive.
   int liveDefaultPoolBuffers = 0;
   int liveDepthSurfaces = 0;
+  // The thread that made the last device, and the texture calls (made, locked, sent, deleted)
+  // on any other: a device is the main thread's only.
+  std::thread::id deviceThread;
+  std::atomic<int> offThreadCalls{0};
+  void Touched() {
+    if (std::this_thread::get_id() != deviceThread) ++offThreadCalls;
+  }
 };
 
 class FakeTexture : public ITexture {

@@ -151,6 +151,8 @@ class FakeGraphicsSystem : public IGraphicsSystem {
   // technique assigning it is not valid.
   void RefuseState(fx::StateKind kind, uint32_t number);
   int GetLiveDefaultPoolTextures() const;
+  // Texture calls (made, locked, sent, deleted) off the thread that made the last device.
+  int GetTextureCallsOffThread() const;
   int GetLiveDepthSurfaces() const;
 
   // The last draw that drew something, and how many did.

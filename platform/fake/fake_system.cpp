@@ -196,6 +196,8 @@ uint32_t FakeGraphicsSystem::GetLastWindowId() const { return m_pState->lastWind
 
 void FakeGraphicsSystem::SetRoundTexturesToPowerOfTwo(bool round) { m_pState->textures->roundToPowerOfTwo = round; }
 
+int FakeGraphicsSystem::GetTextureCallsOffThread() const { return m_pState->textures->offThreadCalls; }
+
 void FakeGraphicsSystem::RefuseState(fx::StateKind kind, uint32_t number) {
   m_pState->textures->refused.insert({kind, number});
 }

@@ -5,6 +5,10 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/video_driver.h"
 
 // Last: it turns the GL entry points into counted calls.
 #include "platform/gl/gl_counted.h"
@@ -40,6 +44,8 @@ std::shared_ptr<GlCore> GlCore::Create(std::shared_ptr<SdlWindowHandle> window) 
 
   // The loop has no frame cap; presenting never waits for the display.
   SDL_GL_SetSwapInterval(0);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  core->m_bFinishFrames = driver && !VideoDriverShowsWindows(driver);
   glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
   return core;
 }
@@ -53,8 +59,19 @@ GlCore::~GlCore() {
 }
 
 void GlCore::MakeCurrent() {
+#ifndef NDEBUG
+  if (std::this_thread::get_id() != m_Thread) {
+    std::fputs("GL used off the thread that made its context\n", stderr);
+    std::abort();
+  }
+#endif
   if (SDL_GL_GetCurrentContext() != m_pContext)
     SDL_GL_MakeCurrent(m_pWindow->window, static_cast<SDL_GLContext>(m_pContext));
+}
+
+void GlCore::SwapWindow() {
+  SDL_GL_SwapWindow(m_pWindow->window);
+  if (m_bFinishFrames) glFinish();
 }
 
 void GlCore::DeleteBackBuffer() {

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -27,8 +28,13 @@ class GlCore {
   GlCore(const GlCore&) = delete;
   GlCore& operator=(const GlCore&) = delete;
 
-  // Every GL call of a device or resource comes after this.
+  // Every GL call of a device or resource comes after this, on the thread that made the core
+  // (a debug build stops the program on any other).
   void MakeCurrent();
+  // Shows the window's back buffer. On drivers that show nothing ("offscreen") the swap ends
+  // no frame, so the frame is finished here: else the software rasteriser queues work, and
+  // memory, without end.
+  void SwapWindow();
   // Makes the back buffer for the parameters and binds it; false when GL refuses.
   bool BuildBackBuffer(const PresentParameters& params);
 
@@ -65,6 +71,8 @@ class GlCore {
 
   std::shared_ptr<SdlWindowHandle> m_pWindow;
   void* m_pContext = nullptr;
+  std::thread::id m_Thread = std::this_thread::get_id();
+  bool m_bFinishFrames = false;  // the swap shows nothing
   // What the window's framebuffer offers, read once the context exists.
   bool m_bWindowDepthStencil = false;
   bool m_bWindowColour = false;

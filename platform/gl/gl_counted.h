@@ -53,6 +53,7 @@
 #define glEnable(...) QUENLOR_COUNTED(glEnable(__VA_ARGS__))
 #define glEnableClientState(...) QUENLOR_COUNTED(glEnableClientState(__VA_ARGS__))
 #define glEnableVertexAttribArray(...) QUENLOR_COUNTED(glEnableVertexAttribArray(__VA_ARGS__))
+#define glFinish(...) QUENLOR_COUNTED(glFinish(__VA_ARGS__))
 #define glFogf(...) QUENLOR_COUNTED(glFogf(__VA_ARGS__))
 #define glFogfv(...) QUENLOR_COUNTED(glFogfv(__VA_ARGS__))
 #define glFogi(...) QUENLOR_COUNTED(glFogi(__VA_ARGS__))

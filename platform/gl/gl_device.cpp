@@ -150,7 +150,7 @@ DeviceResult GlDevice::Present() {
     m_nPresentedHeight = static_cast<unsigned>(windowHeight);
   }
 
-  SDL_GL_SwapWindow(window);
+  m_pCore->SwapWindow();
   // The next frame goes where the window now allows: straight in, or through our framebuffer.
   m_pCore->FollowWindow();
   BindTarget();

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "Services/soundlists.h"
 #include "fake_clock.h"
@@ -12,6 +14,7 @@
 #include "quenlor_resourcemanager.h"
 #include "sound_fixture.h"
 #include "temp_dir.h"
+#include "worker_latch.h"
 
 using Calls = std::vector<std::string>;
 
@@ -65,6 +68,73 @@ TEST_F(SoundTest, BytesThatDoNotDecodeGiveAnEmptyGroup) {
     sounds().play(name, 1.0f, false);  // plays nothing
   }
   EXPECT_TRUE(fake->instances.empty());
+}
+
+namespace {
+// Decodes in two halves as the real backend does, noting the thread of each first half.
+class SplittingBackend : public plat::CFakeSoundBackend {
+ public:
+  struct Samples : plat::ISoundSamples {
+    std::string bytes;
+  };
+  bool splitsDecoding() const override { return true; }
+  std::unique_ptr<plat::ISoundSamples> decodeSamples(const void* bytes, size_t size) const override {
+    std::lock_guard<std::mutex> lock(mutex);
+    decodeThreads.push_back(std::this_thread::get_id());
+    auto samples = std::make_unique<Samples>();
+    samples->bytes.assign(static_cast<const char*>(bytes), size);
+    return samples;
+  }
+  std::shared_ptr<plat::ISoundData> upload(std::unique_ptr<plat::ISoundSamples> samples) override {
+    const std::string& bytes = static_cast<Samples&>(*samples).bytes;
+    return decode(bytes.data(), bytes.size(), false);
+  }
+  std::vector<std::thread::id> threads() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return decodeThreads;
+  }
+
+ private:
+  mutable std::mutex mutex;
+  mutable std::vector<std::thread::id> decodeThreads;
+};
+}  // namespace
+
+// With the worker held in another job the whole time: a sound asked for before the worker has
+// reached it is decoded here and plays at once, never after the jobs queued before it; the
+// sounds not asked for are decoded on the worker once it goes on, and a shutdown leaves those
+// it has not started undone.
+TEST_F(SoundTest, ASoundAskedForEarlyNeverWaitsForTheJobsQueuedBeforeIt) {
+  auto backend = std::make_unique<SplittingBackend>();
+  SplittingBackend& split = *backend;
+  fake = backend.get();
+  sounds().setBackend(std::move(backend));
+  const std::thread::id here = std::this_thread::get_id();
+  {
+    testsupport::WorkerLatch latch;
+    load("first.ogg", 1);
+    load("second.ogg", 1);
+    load("last.ogg", 2);
+    sounds().play("last.ogg", 0.5f, false);
+    ASSERT_EQ(fake->instances.size(), 2u);
+    EXPECT_TRUE(instance(0).playing);
+    EXPECT_EQ(split.threads(), std::vector<std::thread::id>{here});
+    EXPECT_FALSE(latch.Release()) << "the play waited for the worker";
+  }
+  testsupport::WorkerLatch::Drain();
+  frame(20.0);
+  EXPECT_EQ(fake->instances.size(), 4u);
+  const std::vector<std::thread::id> threads = split.threads();
+  ASSERT_EQ(threads.size(), 3u);
+  EXPECT_NE(threads[1], here);
+  EXPECT_NE(threads[2], here);
+
+  testsupport::WorkerLatch latch;
+  load("unasked.ogg", 1);
+  sounds().unloadAll();
+  EXPECT_FALSE(latch.Release()) << "the shutdown waited for the worker";
+  testsupport::WorkerLatch::Drain();
+  EXPECT_EQ(split.threads().size(), 3u);
 }
 
 TEST_F(SoundTest, ASecondLoadKeepsTheFirstGroup) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dds_writer.h"
@@ -393,6 +394,16 @@ TEST_F(GlTextureTest, TexturesOutliveTheirDeviceAndSystem) {
   loose.reset();
   bound.reset();
 }
+
+#ifndef NDEBUG
+// GL is the thread's that made the context: a texture let go on another thread stops a debug
+// build there, before it takes the context from the thread that holds it.
+TEST_F(GlTextureTest, ATextureLetGoOnAnotherThreadStopsADebugBuild) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  std::shared_ptr<ITexture> texture = Make(1, 1, {kRed});
+  EXPECT_DEATH(std::thread([&texture] { texture.reset(); }).join(), "GL used off the thread that made its context");
+}
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // The engine's textures on GL

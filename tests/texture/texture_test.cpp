@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "dds_writer.h"
 #include "device_fixture.h"
@@ -14,6 +15,7 @@
 #include "quenlor_exception.h"
 #include "quenlor_random.h"
 #include "quenlor_texturemanager.h"
+#include "worker_latch.h"
 
 using namespace Quenlor;
 
@@ -550,4 +552,54 @@ TEST_F(TextureTest, PrefetchesThatCannotServeLeaveTheLoadAsItWas) {
   own.Prefetch("list.ifl", 1, plat::FMT_UNKNOWN);
   CTextureManager unclaimed;
   unclaimed.Prefetch("a.png", 1, plat::FMT_UNKNOWN);
+}
+
+// A prefetched texture is made, filled, handed over and deleted on the main thread only, and
+// letting it go never waits for the worker: with the worker held in another job, each way ends
+// at once here (the picture asked for as prefetched is filled here); with the fill run first on
+// the worker, the same ways leave nothing of the texture to the worker.
+TEST_F(TextureTest, PrefetchedTexturesLiveOnTheMainThreadAndNeverWaitForTheWorker) {
+  WritePng("a.png", 3, 2, kPixels3x2);
+  WriteBytes("cut.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 16,
+                         0, 0, 0, 16, 8, 6, 0, 0, 0});
+  Rescan();
+  struct Way {
+    const char* what;
+    const char* name;
+    int mipLevels;  // asked for; -1: dropped unasked
+    bool fails;
+  } ways[] = {{"asked for otherwise", "a.png", 2, false},
+              {"a fill that fails", "cut.png", 1, true},
+              {"dropped unasked", "a.png", -1, false},
+              {"asked for as prefetched", "a.png", 1, false}};
+  for (bool held : {true, false}) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(way.what) + (held ? ", worker held" : ", worker done"));
+      std::optional<testsupport::WorkerLatch> latch;
+      if (held) latch.emplace();
+      CTextureManager own;
+      const int made = Count("CreateTexture");
+      own.Prefetch(way.name, 1, plat::FMT_UNKNOWN);
+      EXPECT_EQ(Count("CreateTexture"), made + 1);
+      if (!held) testsupport::WorkerLatch::Drain();
+      if (way.mipLevels < 0) {
+        own.DropPrefetched();
+      } else {
+        try {
+          CTexture* texture = own.LoadTexture(way.name, 0, 0, way.mipLevels, plat::FMT_UNKNOWN).GetTexture();
+          EXPECT_FALSE(way.fails);
+          ASSERT_EQ(texture->GetFrameCount(), 1u);
+          EXPECT_EQ(Texels(texture->GetFrame(0).get(), 0), kPixels3x2);
+          EXPECT_EQ(texture->GetFrame(0)->GetLevelCount(), static_cast<uint32_t>(way.mipLevels));
+        } catch (const Exception& e) {
+          EXPECT_TRUE(way.fails) << e.what();
+        }
+      }
+      if (latch) {
+        EXPECT_FALSE(latch->Release()) << "waited for the worker";
+      }
+      testsupport::WorkerLatch::Drain();
+      EXPECT_EQ(engine.graphics().GetTextureCallsOffThread(), 0);
+    }
+  }
 }

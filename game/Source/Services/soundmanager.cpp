@@ -1,6 +1,5 @@
 #include "soundmanager.h"
 
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <iterator>
@@ -119,7 +118,7 @@ void CSoundManager::finishPending(std::map<std::string, PendingSound>::iterator 
   m_pending.erase(it);
   std::shared_ptr<plat::ISoundData> data;
   try {
-    data = device->upload(pending.samples.get());
+    data = device->upload(pending.samples.Get());
   } catch (const std::exception& e) {
     // Unreadable, or out of memory on the worker: this sound stays silent, like one that does
     // not decode (a file that cannot be read has said why in the log).
@@ -131,13 +130,13 @@ void CSoundManager::finishPending(std::map<std::string, PendingSound>::iterator 
 void CSoundManager::finishReady() {
   for (auto it = m_pending.begin(); it != m_pending.end();) {
     auto next = std::next(it);
-    if (it->second.samples.wait_for(std::chrono::seconds(0)) == std::future_status::ready) finishPending(it);
+    if (it->second.samples.Ready()) finishPending(it);
     it = next;
   }
 }
 
 void CSoundManager::dropPending() {
-  for (auto& entry : m_pending) entry.second.samples.wait();
+  for (auto& entry : m_pending) entry.second.samples.Cancel();
   m_pending.clear();
 }
 

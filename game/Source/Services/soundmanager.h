@@ -5,7 +5,6 @@
 // the latest when the sound is first asked for.
 #pragma once
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,7 +43,8 @@ class CSoundManager : public Quenlor::CFrameHandler {
   void loadFromMemory(const char* fileName, const void* bytes, size_t size, bool streaming,
                       int instances);
 
-  // Null for a name that was never loaded. A sound still decoding is waited for.
+  // Null for a name that was never loaded. A sound still decoding is waited for; one whose
+  // decoding has not started is decoded here and now, never after the jobs queued before it.
   SoundGroup* findGroup(const char* fileName);
 
   // The only instance, else the first idle one, else the first: repeat, volume, play.
@@ -76,7 +76,7 @@ class CSoundManager : public Quenlor::CFrameHandler {
 
  private:
   struct PendingSound {
-    std::future<std::unique_ptr<plat::ISoundSamples>> samples;
+    Quenlor::CWorkerJob<std::unique_ptr<plat::ISoundSamples>> samples;
     int instances = 0;
   };
 
@@ -84,11 +84,13 @@ class CSoundManager : public Quenlor::CFrameHandler {
   // Decodes on the worker thread (Quenlor::CWorker).
   void addPending(const char* fileName, int instances, std::function<std::unique_ptr<plat::ISoundSamples>()> job);
   void makeGroup(const char* fileName, const std::shared_ptr<plat::ISoundData>& data, int instances);
-  // Waits for the sound's samples and makes its group.
+  // Takes the sound's samples (decoded here when the worker has not started them) and makes its
+  // group.
   void finishPending(std::map<std::string, PendingSound>::iterator it);
   // Sounds whose samples are ready, without waiting.
   void finishReady();
-  // Waits for every sound still decoding and forgets it: the backend may go after this.
+  // Forgets every sound still decoding (waits for those the worker has started): the backend
+  // may go after this.
   void dropPending();
   // One step of every music ramp; elapsed in milliseconds (0 counts as 50).
   void rampMusic(double elapsedMilliseconds);
