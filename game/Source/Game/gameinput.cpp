@@ -6,6 +6,7 @@
 #include "Board/tooltips.h"
 #include "Business/profiles.h"
 #include "Gui/cursor.h"
+#include "Gui/guicover.h"
 #include "Services/bmpwriter.h"
 #include "Services/services.h"
 #include "comics.h"
@@ -35,11 +36,13 @@ const char kScreenshotName[] = "kyo_screenshot.bmp";
 
 bool pausesWithTheWindow(int state) { return state == GS_PLAY || state == GS_MINIGAME; }
 
-// The first click on an open tooltip goes to it; when none is open or it takes the click, it
-// closes.
-void closeTooltipOnClick(const Quenlor::CVector3& cursor) {
+// A press on an open tooltip goes to it, wherever it lands (on it, or off it to close it);
+// answers whether one was open. Without one a tooltip still fading out is done with.
+bool tooltipTakesPress(const Quenlor::CVector3& cursor) {
   CItemTooltips& tooltips = CItemTooltips::getSingleton();
-  if (!tooltips.isShowing() || tooltips.handleClick(cursor)) tooltips.closeCurrent();
+  const bool open = tooltips.isShowing();
+  if (!open || tooltips.handleClick(cursor)) tooltips.closeCurrent();
+  return open;
 }
 
 }  // namespace
@@ -76,14 +79,18 @@ bool CGame::Handle(const Quenlor::CInputEvent& event) {
         playStateMusic(state);
       }
       m_mouseDown = true;
-      if (state == GS_PLAY) {
-        m_idleTime = 0.0f;
-        closeTooltipOnClick(cursor);
-        if (!CItemTooltips::getSingleton().isShowing() && m_panel.getTimeFraction() != 1.0f && m_board)
+      if (state == GS_PLAY || state == GS_MINIGAME) {
+        if (state == GS_PLAY) m_idleTime = 0.0f;
+        // What a tooltip, a message, a dialog or a window of the panel takes stays off the board,
+        // and so does the release that ends it.
+        const bool tooltip = tooltipTakesPress(cursor);
+        m_pressTaken = tooltip || isOverlayShown() ||
+                       isGuiWindowAt(static_cast<float>(event.mouse.x), static_cast<float>(event.mouse.y));
+        if (m_pressTaken) break;
+        if (state == GS_MINIGAME)
+          m_miniGame.onClick(cursor);
+        else if (m_panel.getTimeFraction() != 1.0f && m_board)
           m_board->onMouseDown(cursor);
-      } else if (state == GS_MINIGAME) {
-        closeTooltipOnClick(cursor);
-        m_miniGame.onClick(cursor);
       }
       break;
     case Quenlor::MOUSE_MOVE:
@@ -95,6 +102,7 @@ bool CGame::Handle(const Quenlor::CInputEvent& event) {
     case Quenlor::MOUSE_LEFT_UP:
       m_mouseDown = false;
       handleMouseRelease();
+      m_pressTaken = false;
       break;
     default: break;
   }
@@ -124,7 +132,7 @@ void CGame::handleMouseRelease() {
       break;
     case GS_PLAY: {
       CItemTooltips& tooltips = CItemTooltips::getSingleton();
-      if (!tooltips.isShowing() && m_board) {
+      if (!tooltips.isShowing() && !m_pressTaken && m_board) {
         m_board->onMouseUp(cursor);
         m_playerSwapped = true;
       }
