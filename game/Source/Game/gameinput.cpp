@@ -45,6 +45,15 @@ bool tooltipTakesPress(const Quenlor::CVector3& cursor) {
   return open;
 }
 
+// The profile object takes the tooltips' state: which are still to be shown, and whether tips
+// are on at all.
+void copyTooltipState(CProfile& profile) {
+  std::string data;
+  CItemTooltips::getSingleton().getShownData(data);
+  profile.setTooltipsData(data);
+  profile.setTooltips(g_bTooltipsOn ? 1 : 0);
+}
+
 }  // namespace
 
 bool CGame::Handle(const Quenlor::CInputEvent& event) {
@@ -83,7 +92,15 @@ bool CGame::Handle(const Quenlor::CInputEvent& event) {
         if (state == GS_PLAY) m_idleTime = 0.0f;
         // What a tooltip, a message, a dialog or a window of the panel takes stays off the board,
         // and so does the release that ends it.
+        const bool tipsWereOn = g_bTooltipsOn;
         const bool tooltip = tooltipTakesPress(cursor);
+        // The player's "no more tips" lasts: into the store at once, not only at the level's end.
+        if (g_bTooltipsOn != tipsWereOn) {
+          if (CProfile* profile = getProfile("the tips switch")) {
+            copyTooltipState(*profile);
+            saveStore();
+          }
+        }
         m_pressTaken = tooltip || isOverlayShown() ||
                        isGuiWindowAt(static_cast<float>(event.mouse.x), static_cast<float>(event.mouse.y));
         if (m_pressTaken) break;
@@ -138,12 +155,7 @@ void CGame::handleMouseRelease() {
       }
       // The profile object only; the store is saved elsewhere. A profile deleted in the chooser
       // leaves none to copy into.
-      if (CProfile* profile = getProfile("the tooltips' state")) {
-        std::string data;
-        tooltips.getShownData(data);
-        profile->setTooltipsData(data);
-        profile->setTooltips(g_bTooltipsOn ? 1 : 0);
-      }
+      if (CProfile* profile = getProfile("the tooltips' state")) copyTooltipState(*profile);
       break;
     }
     case GS_PREPARATION: m_powerupDialog.handleClick(); break;
