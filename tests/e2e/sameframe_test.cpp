@@ -41,7 +41,8 @@ class SameFrame : public Playthrough {
   CProfile* Player() const { return Game().getProfile("the test"); }
 
   // The choice is up: each kind of `clicks` in turn clicked while the pointer rests on the box
-  // before it in the list (drawn there for a few frames), the ticks read after each; then OK.
+  // before it in the list (drawn there for a few frames), the ticks read after each; then the
+  // pointer rests off the boxes a while, where the ticked box's hint stands, and OK.
   void ChooseInTheMovesFrame(const std::vector<int>& clicks, std::vector<std::vector<int>>& ticks) {
     route->add("clicks on the boxes", [&, clicks, frame = 0]() mutable {
       if (Entering(GS_PLAY)) return true;
@@ -52,7 +53,9 @@ class SameFrame : public Playthrough {
       const size_t click = static_cast<size_t>(frame / 5);
       const int step = frame++ % 5;
       if (click >= clicks.size()) {
-        if (step == 0) route->clickWindow(ok);
+        const int rest = frame - static_cast<int>(clicks.size()) * 5;
+        if (rest == 1) MoveWorld(Quenlor::CVector3(0.0f, -150.0f, 0.0f));
+        if (rest == 30) route->clickWindow(ok);
         return false;
       }
       const int resting = clicks[click == 0 ? clicks.size() - 1 : click - 1];

@@ -90,8 +90,6 @@ bool CGame::Handle(const Quenlor::CInputEvent& event) {
       m_mouseDown = true;
       if (state == GS_PLAY || state == GS_MINIGAME) {
         if (state == GS_PLAY) m_idleTime = 0.0f;
-        // What a tooltip, a message, a dialog or a window of the panel takes stays off the board,
-        // and so does the release that ends it.
         const bool tipsWereOn = g_bTooltipsOn;
         const bool tooltip = tooltipTakesPress(cursor);
         // The player's "no more tips" lasts: into the store at once, not only at the level's end.
@@ -101,6 +99,8 @@ bool CGame::Handle(const Quenlor::CInputEvent& event) {
             saveStore();
           }
         }
+        // What a tooltip, a message, a dialog or a window of the panel takes stays off the board,
+        // and so does the release that ends it.
         m_pressTaken = tooltip || isOverlayShown() ||
                        isGuiWindowAt(static_cast<float>(event.mouse.x), static_cast<float>(event.mouse.y));
         if (m_pressTaken) break;
