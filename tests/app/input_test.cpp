@@ -10,8 +10,11 @@
 #include "Board/tooltips.h"
 #include "Business/profiles.h"
 #include "Business/settings.h"
+#include "Gui/dialogmanager.h"
 #include "Gui/digitcounter.h"
 #include "Gui/gamepanel.h"
+#include "Gui/messagebox.h"
+#include "Gui/messagewindow.h"
 #include "Services/services.h"
 #include "Services/soundmanager.h"
 #include "game_harness.h"
@@ -204,6 +207,114 @@ TEST_F(GameInput, PressReachesTheBoardOnlyWithTimeLeftAndNoTooltip) {
     EXPECT_EQ(game->getIdleTime(), 0.0f) << c.name;
     Send(Mouse(Quenlor::MOUSE_LEFT_UP, x, y));
   }
+}
+
+// What stands over the board takes the press on it, and the release after: a tooltip (on its close
+// mark or off it, where the press only closes it), the time-up message, a dialog, any window of
+// the GUI. Under a message or a dialog no tooltip and no hint opens either. A hint's text lets
+// the press through.
+TEST_F(GameInput, WhatStandsOverTheBoardTakesThePressAndNoTooltipOrHintOpensUnderAMessageOrDialog) {
+  ASSERT_NO_FATAL_FAILURE(BootToPlay());
+  CGameField& board = *game->getBoard();
+  CGamePanel& panel = game->getPanel();
+  CItemTooltips& tooltips = CItemTooltips::getSingleton();
+  CEGUI::GUIContext& context = CEGUI::System::getSingleton().getDefaultGUIContext();
+  // Nothing from the menu stays with the dialog manager: a dialog shown now stands over the panel.
+  CDialogManager::getSingleton().closeAll();
+  context.setRootWindow(panel.getRoot());
+  CMessageBox box;
+  box.create();
+  box.setMode(CMessageBox::MODE_OK);
+  CEGUI::Window* cover = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "cover-over-the-board");
+  cover->setArea(CEGUI::URect(CEGUI::UDim(0, 200), CEGUI::UDim(0, 100), CEGUI::UDim(0, 600), CEGUI::UDim(0, 500)));
+
+  CGameCell* cell = board.getCell(2, 4);
+  const CVector3 shuffleHint(-318.0f, 157.0f, 0.0f);  // inside the panel's Shuffle hint area
+  enum Over { NOTHING, TOOLTIP_CLOSE_MARK, TOOLTIP_OFF_IT, MESSAGE, DIALOG, WINDOW, HINT_TEXT };
+  const struct {
+    const char* name;
+    Over over;
+    bool reachesBoard;
+    bool tooltipsAndHints;  // an idle tooltip and a hovered hint may open
+  } cases[] = {
+      {"nothing", NOTHING, true, true},
+      {"a tooltip's close mark", TOOLTIP_CLOSE_MARK, false, true},
+      {"a cell off the open tooltip", TOOLTIP_OFF_IT, false, true},
+      {"the time-up message", MESSAGE, false, false},
+      {"a dialog", DIALOG, false, false},
+      {"a window of the GUI", WINDOW, false, true},
+      {"a hint's text", HINT_TEXT, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tooltips.reset();
+    Step();
+    ASSERT_EQ(board.getSelected(), nullptr);
+    ASSERT_FALSE(tooltips.isShowing());
+    CVector3 press = cell->getPosition();
+    switch (c.over) {
+      case TOOLTIP_CLOSE_MARK:
+      case TOOLTIP_OFF_IT:
+        // The possible-move tooltip beside a pair on the right: it stands over the board's middle.
+        tooltips.showHint(board.getCell(6, 3), board.getCell(7, 3));
+        ASSERT_TRUE(tooltips.isShowing());
+        press = c.over == TOOLTIP_CLOSE_MARK ? tooltips.getClosePlace(*tooltips.getCurrent())
+                                             : board.getCell(0, 7)->getPosition();
+        break;
+      case MESSAGE: panel.getMessage().show(false); break;
+      case DIALOG:
+        box.show();
+        ASSERT_TRUE(RunUntil([] { return CDialogManager::isDialogOnScreen(); }, 50));
+        break;
+      case WINDOW: panel.getRoot()->addChild(cover); break;
+      case HINT_TEXT:
+        cover->setMousePassThroughEnabled(true);  // as every hint's text window
+        panel.getRoot()->addChild(cover);
+        break;
+      default: break;
+    }
+    CGameCell* pressed = board.hitTest(press);
+    ASSERT_NE(pressed, nullptr);
+    uint32_t x = 0, y = 0, nx = 0, ny = 0;
+    x = static_cast<uint32_t>(press.x + 400.0f);
+    y = static_cast<uint32_t>(300.0f - press.y);
+    Send(Mouse(Quenlor::MOUSE_MOVE, x, y));
+    Send(Mouse(Quenlor::MOUSE_LEFT_DOWN, x, y));
+    EXPECT_EQ(board.getSelected(), c.reachesBoard ? pressed : nullptr);
+    EXPECT_FALSE(tooltips.isShowing());
+    // The release on a neighbour would swap a pair the press had picked.
+    const GRID_POS at = pressed->getGridPos();
+    CellPixel(*board.getCell(at.x < FIELD_SIZE - 1 ? at.x + 1 : at.x - 1, at.y), nx, ny);
+    game->setPlayerSwapped(false);
+    Send(Mouse(Quenlor::MOUSE_LEFT_UP, nx, ny));
+    EXPECT_EQ(game->isPlayerSwapped(), c.reachesBoard);
+
+    // Idle past the hint's time, then the mouse resting on a hint area of the panel.
+    for (int i = 0; i < 40 && !board.isIdle(); ++i) Step();
+    game->setIdleTime(20.5f);
+    Step();
+    EXPECT_EQ(tooltips.isShowing(), c.tooltipsAndHints) << "the idle hint";
+    tooltips.dismiss();
+    Send(Mouse(Quenlor::MOUSE_MOVE, static_cast<uint32_t>(shuffleHint.x + 400.0f),
+               static_cast<uint32_t>(300.0f - shuffleHint.y)));
+    for (int i = 0; i < 25; ++i) Step();
+    EXPECT_EQ(panel.getShuffleHint()->getAlpha() > 0.0f, c.tooltipsAndHints) << "the panel's hint";
+    EXPECT_FALSE(tooltips.isShowing());
+
+    panel.getMessage().hide();
+    CDialogManager::getSingleton().closeAll();
+    context.setRootWindow(panel.getRoot());
+    if (cover->getParent()) cover->getParent()->removeChild(cover);
+    cover->setMousePassThroughEnabled(false);
+    // A cell still picked is put down by a press on it.
+    if (CGameCell* selected = board.getSelected()) {
+      CellPixel(*selected, x, y);
+      Click(x, y);
+    }
+    Send(Mouse(Quenlor::MOUSE_MOVE, 0, 0));
+    for (int i = 0; i < 10; ++i) Step();
+  }
+  CEGUI::WindowManager::getSingleton().destroyWindow(cover);
 }
 
 TEST_F(GameInput, ReleaseInPlayGoesToTheBoardUnlessATooltipIsOpenAndAlwaysCopiesTheTooltipState) {

@@ -506,6 +506,12 @@ class PlaythroughOn : public ::testing::Test {
             --wait;
             return false;
           }
+          // A tooltip on top takes a click of its own: it is closed before a card is clicked.
+          const bool cardsLeft = pairs.empty() || pairsDone < pairs.size() || cardSecond;
+          if (cardsLeft && CItemTooltips::getSingleton().isShowing()) {
+            CloseTooltip(wait);
+            return false;
+          }
           if (cardSecond) {
             ClickAt(cardSecond->getPosition());
             cardSecond = nullptr;

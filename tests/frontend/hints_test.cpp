@@ -173,6 +173,51 @@ TEST_F(HintsTest, SwitchedOffAndDisabledAreasStandStill) {
   EXPECT_EQ(item->getAlpha(), 1.0f);
 }
 
+// A hint never stands under a dialog or a message, nor once its area is switched off: it goes at
+// once with its text, and a forced one that is switched off does not show when its group comes.
+TEST_F(HintsTest, CoveredOrSwitchedOffHintsGoAtOnceWithTheirText) {
+  CHintManager& hints = CHintManager::getSingleton();
+  Switch plainSwitch;
+  CHintManager::CItem* item = MakeRound(7, &plainSwitch);
+  Switch forced;
+  forced.forced = true;
+  forcedArea = std::make_unique<CHintManager::CItemRoundArea>("win_hint.png", true, CVector3(-200.0f, 0.0f, 0.0f),
+                                                              CVector3(-200.0f, 0.0f, 0.0f), 30.0f, "forced", &forced);
+  hints.addItem(forcedArea.get(), 7);
+  hints.selectGroup(7);
+  Mouse(100.0f, 100.0f);
+  Frames(120);
+  ASSERT_EQ(item->getAlpha(), 1.0f);
+  ASSERT_EQ(item->getTextWindow()->getParent(), sheet);
+  // A click on the text belongs to what lies under it.
+  EXPECT_TRUE(item->getTextWindow()->isMousePassThroughEnabled());
+
+  Frame();
+  hints.update(true);
+  for (CHintManager::CItem* area : {item, static_cast<CHintManager::CItem*>(forcedArea.get())}) {
+    EXPECT_EQ(area->getAlpha(), 0.0f);
+    EXPECT_EQ(area->getPicture()->getAlpha(), 0.0f);
+    EXPECT_EQ(area->getTextWindow()->getParent(), nullptr);
+  }
+  // Uncovered, the mouse must rest again before the hint comes back.
+  Frames(60);
+  EXPECT_EQ(item->getAlpha(), 0.0f);
+  Frames(60);
+  EXPECT_EQ(item->getAlpha(), 1.0f);
+
+  plainSwitch.enabled = false;
+  Frames(1);
+  EXPECT_EQ(item->getAlpha(), 0.0f);
+  EXPECT_EQ(item->getTextWindow()->getParent(), nullptr);
+
+  hints.selectGroup(-1);
+  forced.enabled = false;
+  hints.selectGroup(7);
+  EXPECT_EQ(forcedArea->getAlpha(), 0.0f);
+  Frames(5);
+  EXPECT_EQ(forcedArea->getTextWindow()->getParent(), nullptr);
+}
+
 TEST_F(HintsTest, PictureOpensBySideFlagAndAnchorQuadrant) {
   // The picture is 160 by 80; places are its top-left corner, the text 5 pixels inside it.
   struct Case {

@@ -185,18 +185,45 @@ TEST_F(LevelScreens, PowerupOkGivesTheFirstTickedKindAndPostsTheChoice) {
   EXPECT_EQ(services.selectedPowerup, 3);
   EXPECT_EQ(DrainCodes(), std::vector<int>{GE_POWERUP_CHOSEN});
 
-  // The pearl ticked, then fewer available: the ticked pearl still counts.
+  // The pearl ticked and kept while still offered.
   ASSERT_TRUE(ClickAt(CVector3(-115, 60, 0)));
+  Dialog().setAvailableCount(2);
+  EXPECT_EQ(Ticked(), std::vector<int>{1});
+  // Fewer available: a level gets only what it offers, so the tick goes to the ray.
   Dialog().setAvailableCount(1);
   EXPECT_FALSE(Dialog().getItemByKind(1)->isAvailable());
+  EXPECT_EQ(Ticked(), std::vector<int>{3});
+  EXPECT_EQ(Dialog().getFirstKind(), 3);
   // Through the OK button on the GUI.
   CEGUI::System::getSingleton().getDefaultGUIContext().setRootWindow(Dialog().getRootWindow());
   guiSystem.Frame();
   TakeSounds();
   guiSystem.Click(422 + 50, 352 + 12);
-  EXPECT_EQ(services.selectedPowerup, 1);
+  EXPECT_EQ(services.selectedPowerup, 3);
   EXPECT_EQ(DrainCodes(), std::vector<int>{GE_POWERUP_CHOSEN});
   EXPECT_EQ(TakeSounds(), std::vector<std::string>{"Click.ogg"});
+  // No box offered: nothing is shown, and the last choice waits for a level that offers it.
+  Dialog().setAvailableCount(3);
+  ASSERT_TRUE(ClickAt(CVector3(-115, 60, 0)));
+  Dialog().setAvailableCount(0);
+  Dialog().setAvailableCount(3);
+  EXPECT_EQ(Ticked(), std::vector<int>{1});
+}
+
+// The mouse moved onto a box and clicked in one frame, with no drawing between: the box clicked
+// is ticked, not the one the last frame saw under the mouse.
+TEST_F(LevelScreens, PowerupClickInTheMovesFrameTicksTheBoxClicked) {
+  CGameServices& services = CGameServices::getSingleton();
+  services.cursorPosition = Dialog().getItemByKind(4)->getPosition();  // resting on the cara
+  Frame();
+  Dialog().render();
+  ASSERT_TRUE(Dialog().getItemByKind(4)->isHovered());
+  services.cursorPosition = Dialog().getItemByKind(1)->getCheckBoxPosition();  // the pearl's check box
+  EXPECT_TRUE(Dialog().handleClick());
+  EXPECT_EQ(Ticked(), std::vector<int>{1});
+  services.cursorPosition = CVector3(115, 60, 0);  // the turtle, not offered
+  EXPECT_FALSE(Dialog().handleClick());
+  EXPECT_EQ(Ticked(), std::vector<int>{1});
 }
 
 TEST_F(LevelScreens, PowerupDrawsCreaturesOfAvailableBoxesAndTheTick) {

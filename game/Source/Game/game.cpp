@@ -16,7 +16,9 @@
 #include "Gui/cursor.h"
 #include "Gui/dialogmanager.h"
 #include "Gui/gui.h"
+#include "Gui/guicover.h"
 #include "Gui/hints.h"
+#include "Gui/messagewindow.h"
 #include "Gui/splash.h"
 #include "Services/services.h"
 #include "Services/soundlists.h"
@@ -291,7 +293,7 @@ void CGame::frame() {
       if (m_idleTime > 20.0f && !tooltips.isShowing()) {
         std::vector<std::pair<CGameCell*, CGameCell*>> moves;
         m_board->findPossibleMoves(moves);
-        if (!moves.empty()) tooltips.showHint(moves.front().first, moves.front().second);
+        if (!moves.empty() && !isOverlayShown()) tooltips.showHint(moves.front().first, moves.front().second);
         m_idleTime = 0.0f;
       }
       if (!m_boardFrozen) m_board->update();
@@ -299,7 +301,11 @@ void CGame::frame() {
       m_panel.setShuffleEnabled(m_board->isSettled());
       m_panel.update();
       m_panel.render();
-      if (!tooltips.isShowing()) offerFirstSightTooltips();
+      // A message opened this frame (the time is up) closes a tooltip rather than stand under it.
+      if (isOverlayShown())
+        tooltips.closeCurrent();
+      else if (!tooltips.isShowing())
+        offerFirstSightTooltips();
       tooltips.update();
       if (!tooltips.isShowing() && !m_trunkAtBottom) m_panel.addTime(seconds);
       break;
@@ -337,12 +343,17 @@ void CGame::frame() {
       m_panel.update();
       m_panel.render();
       m_panel.addTime(seconds);
-      if (m_miniGame.isFinished() && !tooltips.isShowing()) tooltips.showByNumber(3);
+      if (isOverlayShown())
+        tooltips.closeCurrent();
+      else if (m_miniGame.isFinished() && !tooltips.isShowing())
+        tooltips.showByNumber(3);
       tooltips.update();
       break;
     default: break;
   }
 
   m_requests.stepFade(static_cast<float>(timer.GetElapsed()));
-  CHintManager::getSingleton().update();
+  CHintManager::getSingleton().update(isOverlayShown());
 }
+
+bool CGame::isOverlayShown() const { return m_panel.getMessage().isShown() || isDialogShown(); }

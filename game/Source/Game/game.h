@@ -132,6 +132,8 @@ class CGame : public Quenlor::IInputHandler {
   void setPlayerSwapped(bool swapped) { m_playerSwapped = swapped; }
   bool isTooltipCheck() const { return m_tooltipCheck; }
   void setTooltipCheck(bool check) { m_tooltipCheck = check; }
+  // A message or a dialog stands over the screen: no tooltip or hint opens under it.
+  bool isOverlayShown() const;
   float getIdleTime() const { return m_idleTime; }
   void setIdleTime(float seconds) { m_idleTime = seconds; }
   // The loading step tells how far the deferred jobs are.
@@ -158,6 +160,8 @@ class CGame : public Quenlor::IInputHandler {
   bool m_boardFrozen = false;
   bool m_flag3 = true;
   bool m_mouseDown = false;
+  // The last press in play or the mini-game went to a tooltip or the GUI: its release too.
+  bool m_pressTaken = false;
   // Owners, so that what the constructor made goes when a later step of it throws.
   std::unique_ptr<CGameField> m_board;
   IStateChangeListener* m_changeListener = nullptr;

@@ -6,6 +6,7 @@
 #include "Board/tooltips.h"
 #include "Business/profiles.h"
 #include "Gui/cursor.h"
+#include "Gui/guicover.h"
 #include "Services/bmpwriter.h"
 #include "Services/services.h"
 #include "comics.h"
@@ -35,11 +36,22 @@ const char kScreenshotName[] = "kyo_screenshot.bmp";
 
 bool pausesWithTheWindow(int state) { return state == GS_PLAY || state == GS_MINIGAME; }
 
-// The first click on an open tooltip goes to it; when none is open or it takes the click, it
-// closes.
-void closeTooltipOnClick(const Quenlor::CVector3& cursor) {
+// A press on an open tooltip goes to it, wherever it lands (on it, or off it to close it);
+// answers whether one was open. Without one a tooltip still fading out is done with.
+bool tooltipTakesPress(const Quenlor::CVector3& cursor) {
   CItemTooltips& tooltips = CItemTooltips::getSingleton();
-  if (!tooltips.isShowing() || tooltips.handleClick(cursor)) tooltips.closeCurrent();
+  const bool open = tooltips.isShowing();
+  if (!open || tooltips.handleClick(cursor)) tooltips.closeCurrent();
+  return open;
+}
+
+// The profile object takes the tooltips' state: which are still to be shown, and whether tips
+// are on at all.
+void copyTooltipState(CProfile& profile) {
+  std::string data;
+  CItemTooltips::getSingleton().getShownData(data);
+  profile.setTooltipsData(data);
+  profile.setTooltips(g_bTooltipsOn ? 1 : 0);
 }
 
 }  // namespace
@@ -76,14 +88,26 @@ bool CGame::Handle(const Quenlor::CInputEvent& event) {
         playStateMusic(state);
       }
       m_mouseDown = true;
-      if (state == GS_PLAY) {
-        m_idleTime = 0.0f;
-        closeTooltipOnClick(cursor);
-        if (!CItemTooltips::getSingleton().isShowing() && m_panel.getTimeFraction() != 1.0f && m_board)
+      if (state == GS_PLAY || state == GS_MINIGAME) {
+        if (state == GS_PLAY) m_idleTime = 0.0f;
+        const bool tipsWereOn = g_bTooltipsOn;
+        const bool tooltip = tooltipTakesPress(cursor);
+        // The player's "no more tips" lasts: into the store at once, not only at the level's end.
+        if (g_bTooltipsOn != tipsWereOn) {
+          if (CProfile* profile = getProfile("the tips switch")) {
+            copyTooltipState(*profile);
+            saveStore();
+          }
+        }
+        // What a tooltip, a message, a dialog or a window of the panel takes stays off the board,
+        // and so does the release that ends it.
+        m_pressTaken = tooltip || isOverlayShown() ||
+                       isGuiWindowAt(static_cast<float>(event.mouse.x), static_cast<float>(event.mouse.y));
+        if (m_pressTaken) break;
+        if (state == GS_MINIGAME)
+          m_miniGame.onClick(cursor);
+        else if (m_panel.getTimeFraction() != 1.0f && m_board)
           m_board->onMouseDown(cursor);
-      } else if (state == GS_MINIGAME) {
-        closeTooltipOnClick(cursor);
-        m_miniGame.onClick(cursor);
       }
       break;
     case Quenlor::MOUSE_MOVE:
@@ -95,6 +119,7 @@ bool CGame::Handle(const Quenlor::CInputEvent& event) {
     case Quenlor::MOUSE_LEFT_UP:
       m_mouseDown = false;
       handleMouseRelease();
+      m_pressTaken = false;
       break;
     default: break;
   }
@@ -124,18 +149,13 @@ void CGame::handleMouseRelease() {
       break;
     case GS_PLAY: {
       CItemTooltips& tooltips = CItemTooltips::getSingleton();
-      if (!tooltips.isShowing() && m_board) {
+      if (!tooltips.isShowing() && !m_pressTaken && m_board) {
         m_board->onMouseUp(cursor);
         m_playerSwapped = true;
       }
       // The profile object only; the store is saved elsewhere. A profile deleted in the chooser
       // leaves none to copy into.
-      if (CProfile* profile = getProfile("the tooltips' state")) {
-        std::string data;
-        tooltips.getShownData(data);
-        profile->setTooltipsData(data);
-        profile->setTooltips(g_bTooltipsOn ? 1 : 0);
-      }
+      if (CProfile* profile = getProfile("the tooltips' state")) copyTooltipState(*profile);
       break;
     }
     case GS_PREPARATION: m_powerupDialog.handleClick(); break;

@@ -154,6 +154,8 @@ void CGame::enterState(int state) {
       std::vector<std::pair<CGameCell*, CGameCell*>> moves;
       m_board->findPossibleMoves(moves);
       tooltips.showForMove(moves.empty() ? nullptr : moves.front().first, moves.empty() ? nullptr : moves.front().second);
+      // Also when the choice is skipped: play takes its power-up from what this level offers.
+      m_powerupDialog.setAvailableCount(powerups);
       const bool seen = profile && profile->getPowerupShowed();
       if (powerups == 0 || (powerups == 1 && seen)) {
         setState(GS_PLAY, 1.0f);
@@ -161,7 +163,6 @@ void CGame::enterState(int state) {
       }
       if (powerups == 1 && profile) profile->setPowerupShowed(1);
       playStateMusic(state);
-      m_powerupDialog.setAvailableCount(powerups);
       if (auto* sheet = static_cast<CEGUI::Window*>(m_powerupDialog.getRootWindow())) setGUISheet(sheet);
       CHintManager::getSingleton().selectGroup(0);
       m_panel.resetPowerupFill();

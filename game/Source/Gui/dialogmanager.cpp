@@ -45,6 +45,15 @@ void CDialogManager::forgetWindow(CBaseWindow* window) {
   if (g_dialogManager) g_dialogManager->forget(window);
 }
 
+bool CDialogManager::isDialogOnScreen() {
+  const CDialogManager* manager = g_dialogManager;
+  if (!manager || !manager->current || !manager->overlay || !guiAlive()) return false;
+  const CEGUI::Window* root = CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow();
+  for (const CEGUI::Window* window = manager->overlay; window; window = window->getParent())
+    if (window == root) return manager->overlay->isEffectiveVisible();
+  return false;
+}
+
 CDialogManager::CDialogManager() {
   sheet = CEGUI::WindowManager::getSingleton().createWindow(WINDOW_DEFAULT, makeWindowName());
   sheet->setPosition(CEGUI::UVector2(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0)));

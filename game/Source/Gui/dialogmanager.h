@@ -23,6 +23,9 @@ class CDialogManager {
   static void destroySingleton();
   // A window that goes away leaves the manager (current, pending or covered).
   static void forgetWindow(CBaseWindow* window);
+  // A dialog stands on screen: the manager exists, has a current dialog and its overlay is in
+  // the GUI sheet's tree. Never makes the manager.
+  static bool isDialogOnScreen();
 
   CDialogManager();
   ~CDialogManager();

@@ -45,12 +45,17 @@ void CHintManager::selectGroup(int group) {
   m_group = group;
   if (group == -1) return;
   for (CItem* item : m_Groups[group])
-    if (callbackForced(item->getCallback())) item->m_alpha = 1.0f;
+    if (callbackForced(item->getCallback()) && callbackEnabled(item->getCallback()) && item->isEnabled())
+      item->m_alpha = 1.0f;
 }
 
-void CHintManager::update() {
+void CHintManager::update(bool covered) {
   if (m_group == -1) return;
   const std::vector<CItem*> items = m_Groups[m_group];  // an update never adds or removes areas
+  if (covered) {
+    for (CItem* item : items) item->hide();
+    return;
+  }
   const CItem* hovered = nullptr;
   for (const CItem* item : items)
     if (item->isMouseOver()) hovered = item;
@@ -70,6 +75,8 @@ CHintManager::CItem::CItem(const std::string& image, bool towardsCentre, const s
     m_pTextWindow->setText(Quenlor::ToGuiString(text));
     m_pTextWindow->setProperty("NormalTextColour", "FF601C02");
     m_pTextWindow->setFont("Hint_font");
+    // A hint only shows: a click on it belongs to whatever lies under it.
+    m_pTextWindow->setMousePassThroughEnabled(true);
   }
 }
 
@@ -94,9 +101,19 @@ void CHintManager::CItem::detachText() {
   m_pSheet = nullptr;
 }
 
+void CHintManager::CItem::hide() {
+  m_alpha = 0.0f;
+  m_hoverTime = 0.0f;
+  m_pPicture->setAlpha(0.0f);
+  detachText();
+}
+
 void CHintManager::CItem::update(const CItem* hovered) {
-  if (!callbackEnabled(m_pCallback)) return;
-  if (!m_enabled) return;
+  // Switched off, it is not drawn; a text it showed before (a box no longer offered) goes too.
+  if (!callbackEnabled(m_pCallback) || !m_enabled) {
+    hide();
+    return;
+  }
   const float t = static_cast<float>(Quenlor::CTimer::Instance().GetElapsedSeconds() * 3.0);
   if (m_hoverTime < 2.0f) m_hoverTime += t;
   const bool forced = callbackForced(m_pCallback);

@@ -42,6 +42,8 @@ class CHintManager {
     bool isEnabled() const { return m_enabled; }
     // One frame: fade towards shown or hidden, place and draw the picture, place the text.
     void update(const CItem* hovered);
+    // Gone at once, picture and text: switched off, or under a dialog.
+    void hide();
 
     float getAlpha() const { return m_alpha; }
     float getHoverTime() const { return m_hoverTime; }
@@ -104,11 +106,12 @@ class CHintManager {
   CHintManager& operator=(const CHintManager&) = delete;
 
   void addItem(CItem* item, int group);
-  // -1 selects no group; forced items of the new group show at once.
+  // -1 selects no group; forced items of the new group show at once (those switched on).
   void selectGroup(int group);
   int getGroup() const { return m_group; }
-  // One frame of the current group.
-  void update();
+  // One frame of the current group. Under a dialog or a message (covered) no hint shows or
+  // waits: every one of the group is hidden at once.
+  void update(bool covered = false);
   // Takes the item out of the list and every group (an area's destructor calls it).
   void removeItem(CItem* item);
 

@@ -62,10 +62,14 @@ CPowerupChooseDialog::CItem::~CItem() {
   delete tick;
 }
 
-void CPowerupChooseDialog::CItem::render() {
+void CPowerupChooseDialog::CItem::updateHovered() {
   const Quenlor::CVector3& mouse = CGameServices::getSingleton().cursorPosition;
   hovered = squaredDistance(mouse, still->getPosition()) < CREATURE_RADIUS_SQ ||
             squaredDistance(mouse, checkBox->getPosition()) < CHECK_BOX_RADIUS_SQ;
+}
+
+void CPowerupChooseDialog::CItem::render() {
+  updateHovered();
   if (available) {
     if (selected)
       animation->updateAndDraw();
@@ -113,6 +117,14 @@ CPowerupChooseDialog::~CPowerupChooseDialog() {
 void CPowerupChooseDialog::setAvailableCount(int count) {
   availableCount = count;
   for (size_t i = 0; i < displayOrder.size(); ++i) displayOrder[i]->setAvailable(static_cast<int>(i) < count);
+  // Without any box to offer nothing is shown or given: the last choice stays for later levels.
+  if (count <= 0) return;
+  bool ticked = false;
+  for (CItem* item : displayOrder) {
+    if (!item->isAvailable()) item->setSelected(false);
+    ticked = ticked || item->isSelected();
+  }
+  if (!ticked) displayOrder.front()->setSelected(true);
 }
 
 void CPowerupChooseDialog::render() {
@@ -122,6 +134,7 @@ void CPowerupChooseDialog::render() {
 }
 
 bool CPowerupChooseDialog::handleClick() {
+  for (CItem* item : displayOrder) item->updateHovered();
   bool hit = false;
   for (CItem* item : displayOrder) hit = hit || (item->isHovered() && item->isAvailable());
   if (hit) {
@@ -134,19 +147,14 @@ bool CPowerupChooseDialog::handleClick() {
 
 int CPowerupChooseDialog::getFirstKind() const {
   for (CItem* item : displayOrder)
-    if (item->isSelected()) return item->getKind();
+    if (item->isSelected() && item->isAvailable()) return item->getKind();
   return displayOrder.front()->getKind();
 }
 
 bool CPowerupChooseDialog::onOk(const CEGUI::EventArgs&) {
   CGameServices& services = CGameServices::getSingleton();
   services.playSound("Click.ogg", false, 1.0f);
-  for (CItem* item : displayOrder) {
-    if (item->isSelected()) {
-      services.selectedPowerup = item->getKind();
-      break;
-    }
-  }
+  services.selectedPowerup = getFirstKind();
   services.postEvent(GE_POWERUP_CHOSEN);
   return true;
 }

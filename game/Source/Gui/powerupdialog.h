@@ -27,6 +27,8 @@ class CPowerupChooseDialog {
 
     // Works out hovered from the mouse, then queues the pictures.
     void render();
+    // Hovered again from where the mouse is now.
+    void updateHovered();
 
     // Its hint shows under the mouse while available, by itself while ticked.
     bool& isHintEnabled() override { return available; }
@@ -66,16 +68,18 @@ class CPowerupChooseDialog {
   CPowerupChooseDialog(const CPowerupChooseDialog&) = delete;
   CPowerupChooseDialog& operator=(const CPowerupChooseDialog&) = delete;
 
-  // The first `count` boxes in display order become available, the others not.
+  // The first `count` boxes in display order become available, the others not. A tick on a box
+  // no longer available moves to the first available one: the level must get what it offers.
   void setAvailableCount(int count);
   int getAvailableCount() const { return availableCount; }
   // Background, frame and boxes. The caption is the controller's.
   void render();
-  // A mouse click while the dialog is up: ticks the clicked available box. Answers whether a
-  // box was hit; the click sound plays either way.
+  // A mouse click while the dialog is up: ticks the available box under the mouse now (the
+  // move that brought it there may have come in the same frame). Answers whether a box was hit;
+  // the click sound plays either way.
   bool handleClick();
   bool onOk(const CEGUI::EventArgs& args);
-  // The kind of the first ticked box in display order (the first box's when none is).
+  // The kind of the first ticked available box in display order (the first box's when none is).
   int getFirstKind() const;
 
   CEGUI::Window* getRootWindow() const { return sheet; }
