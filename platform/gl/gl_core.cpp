@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "platform/gl/gl_texture.h"
-
 // Last: it turns the GL entry points into counted calls.
 #include "platform/gl/gl_counted.h"
 
