@@ -16,8 +16,11 @@ void DrainErrors() {
   }
 }
 
-// Makes a buffer object of `length` zero bytes on `target`, leaving the target unbound.
+// Makes a buffer object holding `bytes` on `target`, leaving the target as it was bound. Small
+// buffers get none (name 0).
 DeviceResult MakeBufferObject(GLenum target, GLenum binding, const std::vector<uint8_t>& bytes, unsigned& name) {
+  name = 0;
+  if (bytes.size() <= kMemoryDrawnBytes) return DEV_OK;
   DrainErrors();
   GLint previous = 0;
   glGetIntegerv(binding, &previous);
@@ -62,6 +65,7 @@ GlVertexBuffer::~GlVertexBuffer() {
 }
 
 void GlVertexBuffer::Written(uint32_t offset, uint32_t size) {
+  if (!m_nName) return;
   m_pCore->MakeCurrent();
   SendRange(GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING, m_nName, Bytes(), offset, size);
 }
@@ -88,6 +92,7 @@ GlIndexBuffer::~GlIndexBuffer() {
 }
 
 void GlIndexBuffer::Written(uint32_t offset, uint32_t size) {
+  if (!m_nName) return;
   m_pCore->MakeCurrent();
   SendRange(GL_ELEMENT_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER_BINDING, m_nName, Bytes(), offset, size);
 }

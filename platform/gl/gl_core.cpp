@@ -10,6 +10,7 @@
 
 #include "platform/video_driver.h"
 
+#include "platform/gl/gl_texture.h"
 // Last: it turns the GL entry points into counted calls.
 #include "platform/gl/gl_counted.h"
 
@@ -79,7 +80,7 @@ void GlCore::DeleteBackBuffer() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &m_nFramebuffer);
   }
-  if (m_nColour) glDeleteRenderbuffers(1, &m_nColour);
+  if (m_nColour) glDeleteTextures(1, &m_nColour);
   if (m_nDepthStencil) glDeleteRenderbuffers(1, &m_nDepthStencil);
   m_nFramebuffer = m_nColour = m_nDepthStencil = 0;
 }
@@ -98,15 +99,20 @@ bool GlCore::MakeFramebuffer(unsigned width, unsigned height) {
   DeleteBackBuffer();
   const GLsizei w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
   glGenFramebuffers(1, &m_nFramebuffer);
-  glGenRenderbuffers(1, &m_nColour);
+  glGenTextures(1, &m_nColour);
+  {
+    // The colour is a texture in the window's byte order (B, G, R, A): the rasteriser draws
+    // into it as fast as into the window, and the present scales it from there.
+    ScopedTextureBinding bind(m_nColour);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  }
   glGenRenderbuffers(1, &m_nDepthStencil);
-  glBindRenderbuffer(GL_RENDERBUFFER, m_nColour);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
   glBindRenderbuffer(GL_RENDERBUFFER, m_nDepthStencil);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_nColour);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_nColour, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_nDepthStencil);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     DeleteBackBuffer();

@@ -42,8 +42,8 @@ class GlCore {
   // Whether the back buffer is the window's framebuffer (0) rather than an object of ours.
   bool IsDirect() const { return m_bDirect; }
   unsigned GetBackBufferFramebuffer() const { return m_nFramebuffer; }
-  // The back buffer's renderbuffers, for framebuffers that draw into them with other partners;
-  // 0 while the back buffer is the window's.
+  // The back buffer's colour texture and depth-stencil renderbuffer, for framebuffers that draw
+  // into them with other partners; 0 while the back buffer is the window's.
   unsigned GetBackBufferColour() const { return m_nColour; }
   unsigned GetBackBufferDepthStencil() const { return m_nDepthStencil; }
   // Raised by every rebuild of the back buffer; surfaces of an older one are stale.

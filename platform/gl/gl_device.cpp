@@ -120,14 +120,23 @@ DeviceResult GlDevice::Present() {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   if (!m_pCore->IsDirect()) {
     // Ours: drawn into the window, whose row 0 is its bottom row, so the blit turns it upright.
-    Letterbox box = FitLetterbox(params.backBufferWidth, params.backBufferHeight, static_cast<unsigned>(windowWidth),
-                                 static_cast<unsigned>(windowHeight));
+    // Only the bars are cleared; the blit covers the rest.
+    const Letterbox box = FitLetterbox(params.backBufferWidth, params.backBufferHeight,
+                                       static_cast<unsigned>(windowWidth), static_cast<unsigned>(windowHeight));
+    const std::vector<Letterbox> bars =
+        LetterboxBars(box, static_cast<unsigned>(windowWidth), static_cast<unsigned>(windowHeight));
+    if (!bars.empty()) {
+      SetClearColour(0xFF000000u);
+      glEnable(GL_SCISSOR_TEST);
+      for (const Letterbox& bar : bars) {
+        glScissor(bar.x, windowHeight - bar.y - static_cast<GLint>(bar.height), static_cast<GLsizei>(bar.width),
+                  static_cast<GLsizei>(bar.height));
+        glClear(GL_COLOR_BUFFER_BIT);
+      }
+      glDisable(GL_SCISSOR_TEST);  // the blit is scissored too
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_pCore->GetBackBufferFramebuffer());
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    bool sameSize = box.width == params.backBufferWidth && box.height == params.backBufferHeight;
+    const bool sameSize = box.width == params.backBufferWidth && box.height == params.backBufferHeight;
     glBlitFramebuffer(0, 0, static_cast<GLint>(params.backBufferWidth), static_cast<GLint>(params.backBufferHeight),
                       box.x, windowHeight - box.y, box.x + static_cast<GLint>(box.width),
                       windowHeight - box.y - static_cast<GLint>(box.height), GL_COLOR_BUFFER_BIT,
@@ -163,15 +172,15 @@ DeviceResult GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t fla
   if (rectCount > 0 && !rects) return DEVERR_INVALIDCALL;
   m_pCore->MakeCurrent();
   GLbitfield mask = 0;
+  // Colour writes are never masked: the device applies no colour write state.
   if (flags & CLEAR_TARGET) {
-    float rgba[4];
-    ArgbToFloats(colour, rgba);
-    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    SetClearColour(colour);
     mask |= GL_COLOR_BUFFER_BIT;
   }
   if (flags & CLEAR_ZBUFFER) {
-    glClearDepth(static_cast<double>(z));
+    if (!m_bClearDepthKnown || m_fGlClearDepth != z) glClearDepth(static_cast<double>(z));
+    m_fGlClearDepth = z;
+    m_bClearDepthKnown = true;
     // The depth mask stays open after the clear: the next sync closes it if the state says so.
     if (!GlHolds(fx::RS_ZWRITEENABLE, 1)) {
       glDepthMask(GL_TRUE);
@@ -181,7 +190,9 @@ DeviceResult GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t fla
     mask |= GL_DEPTH_BUFFER_BIT;
   }
   if (flags & CLEAR_STENCIL) {
-    glClearStencil(static_cast<GLint>(stencil));
+    if (!m_bClearStencilKnown || m_nGlClearStencil != stencil) glClearStencil(static_cast<GLint>(stencil));
+    m_nGlClearStencil = stencil;
+    m_bClearStencilKnown = true;
     glStencilMask(0xFFFFFFFFu);
     mask |= GL_STENCIL_BUFFER_BIT;
   } else if (flags & CLEAR_ZBUFFER) {
@@ -191,22 +202,29 @@ DeviceResult GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t fla
     mask |= GL_STENCIL_BUFFER_BIT;
   }
   if (mask != 0) {
-    // Only the viewport, or the rectangles within it, are cleared.
-    glEnable(GL_SCISSOR_TEST);
-    if (rectCount == 0) {
-      glScissor(static_cast<GLint>(m_Viewport.x),
-                GlRow(static_cast<int>(m_Viewport.y), static_cast<int>(m_Viewport.height)),
-                static_cast<GLsizei>(m_Viewport.width), static_cast<GLsizei>(m_Viewport.height));
+    // Only the viewport, or the rectangles within it, are cleared; a viewport over the whole
+    // target needs no scissor.
+    const bool whole = rectCount == 0 && m_Viewport.x == 0 && m_Viewport.y == 0 &&
+                       m_Viewport.width == m_nTargetWidth && m_Viewport.height == m_nTargetHeight;
+    if (whole) {
       glClear(mask);
+    } else {
+      glEnable(GL_SCISSOR_TEST);
+      if (rectCount == 0) {
+        glScissor(static_cast<GLint>(m_Viewport.x),
+                  GlRow(static_cast<int>(m_Viewport.y), static_cast<int>(m_Viewport.height)),
+                  static_cast<GLsizei>(m_Viewport.width), static_cast<GLsizei>(m_Viewport.height));
+        glClear(mask);
+      }
+      for (uint32_t i = 0; i < rectCount; ++i) {
+        Rect clipped;
+        if (!ClipToViewport(rects[i], m_Viewport, clipped)) continue;
+        glScissor(clipped.x1, GlRow(clipped.y1, clipped.y2 - clipped.y1), clipped.x2 - clipped.x1,
+                  clipped.y2 - clipped.y1);
+        glClear(mask);
+      }
+      glDisable(GL_SCISSOR_TEST);
     }
-    for (uint32_t i = 0; i < rectCount; ++i) {
-      Rect clipped;
-      if (!ClipToViewport(rects[i], m_Viewport, clipped)) continue;
-      glScissor(clipped.x1, GlRow(clipped.y1, clipped.y2 - clipped.y1), clipped.x2 - clipped.x1,
-                clipped.y2 - clipped.y1);
-      glClear(mask);
-    }
-    glDisable(GL_SCISSOR_TEST);
   }
   if (!m_bInScene) SyncState(true);
   return DEV_OK;
@@ -252,6 +270,15 @@ DeviceResult GlDevice::SetRenderState(uint32_t state, uint32_t value) {
     return DEV_OK;  // GL has no use for it
   if (!m_bInScene) SyncState(true);
   return DEV_OK;
+}
+
+void GlDevice::SetClearColour(uint32_t argb) {
+  if (m_bClearColourKnown && m_nGlClearColour == argb) return;
+  float rgba[4];
+  ArgbToFloats(argb, rgba);
+  glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+  m_nGlClearColour = argb;
+  m_bClearColourKnown = true;
 }
 
 void GlDevice::MarkRenderState(uint32_t state) {
@@ -402,10 +429,12 @@ void GlDevice::ApplyDefaults() {
   m_bGlMatricesKnown = false;
   m_bGlBuffersKnown = false;
   m_bOriginKnown = false;
+  m_bClearColourKnown = m_bClearDepthKnown = m_bClearStencilKnown = false;
   m_pCore->MakeCurrent();
   EndSkinning();
   ResetTargets();
   glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glCullFace(GL_BACK);
   glMatrixMode(GL_MODELVIEW);
   glClientActiveTexture(GL_TEXTURE0);

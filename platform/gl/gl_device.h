@@ -12,7 +12,7 @@
 // viewports and scissors take the engine's top-down rows unchanged there; the window's own
 // framebuffer holds its bottom row first (GL_LOWER_LEFT), where rows are counted from the other
 // end. Present swaps a back buffer that is the window's; one of ours it first blits into the
-// window flipped and scaled to fit, with black bars.
+// window flipped and scaled to fit, with black bars (only the bars are cleared).
 #pragma once
 #include <bitset>
 #include <cstdint>
@@ -134,6 +134,8 @@ class GlDevice : public IDevice {
   // Enables and disables client arrays until exactly `arrays` (bits as m_nClientArrays) are on.
   void SetClientArrays(uint32_t arrays);
   void ApplyViewport();
+  // The clear colour, sent when GL holds another.
+  void SetClearColour(uint32_t argb);
   // Drawing and targets.
   DeviceResult DrawChecked(const CheckedDraw& draw, unsigned vertexBuffer, size_t vertexOffset, unsigned indexBuffer);
   // The back buffer with its depth buffer as the target again (creation and reset).
@@ -179,6 +181,13 @@ class GlDevice : public IDevice {
   Matrix16 m_GlProjection;
   Matrix16 m_GlModelView;
   bool m_bGlMatricesKnown = false;
+  // The clear values GL holds.
+  uint32_t m_nGlClearColour = 0;
+  float m_fGlClearDepth = 0.0f;
+  uint32_t m_nGlClearStencil = 0;
+  bool m_bClearColourKnown = false;
+  bool m_bClearDepthKnown = false;
+  bool m_bClearStencilKnown = false;
   uint32_t m_nClientArrays = 0;
   RenderStateStore m_RenderStates;
   TransformStore m_Transforms;

@@ -237,7 +237,8 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
   uint32_t arrays = 1u;
   if (layout.normal >= 0) arrays |= 2u;
   if (layout.diffuse >= 0) arrays |= 4u;
-  if (layout.specular >= 0) arrays |= 8u;
+  // The specular colour is never read: GL's colour sum stays off, as the device's specular
+  // state is not applied, and no stage names it.
   uint32_t sets[MAX_TEXTURE_STAGES] = {};
   for (int unit = 0; unit < m_nTexCoordUnits; ++unit) {
     sets[unit] = m_Stages.TexCoordSet(static_cast<uint32_t>(unit));
@@ -251,7 +252,6 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
     glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.diffuse);
   else
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // vertices without colour are white
-  if (layout.specular >= 0) glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.specular);
   bool away = false;
   for (int unit = 0; unit < m_nTexCoordUnits; ++unit) {
     if (!(arrays & (1u << (8 + unit)))) continue;

@@ -162,6 +162,7 @@ std::unique_ptr<IWindow> GlGraphicsSystem::CreateWindow(const WindowDesc& desc) 
                               static_cast<int>(desc.height), flags);
   }
   if (!window) return nullptr;
+  if (desc.fullscreen) CoverDisplayWithoutWindowManager(window);
   if (desc.minWidth > 0 || desc.minHeight > 0)
     SDL_SetWindowMinimumSize(window, static_cast<int>(std::max(desc.minWidth, 1u)),
                              static_cast<int>(std::max(desc.minHeight, 1u)));

@@ -45,6 +45,7 @@ bool GlWindow::IsMinimised() const { return (SDL_GetWindowFlags(m_pHandle->windo
 
 void GlWindow::SetFullscreen(bool fullscreen) {
   SDL_SetWindowFullscreen(m_pHandle->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (fullscreen) CoverDisplayWithoutWindowManager(m_pHandle->window);
 }
 
 bool GlWindow::IsFullscreen() const {

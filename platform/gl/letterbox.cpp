@@ -20,6 +20,22 @@ Letterbox FitLetterbox(unsigned backBufferWidth, unsigned backBufferHeight, unsi
   return box;
 }
 
+std::vector<Letterbox> LetterboxBars(const Letterbox& box, unsigned windowWidth, unsigned windowHeight) {
+  std::vector<Letterbox> bars;
+  auto add = [&](long x, long y, long width, long height) {
+    if (width > 0 && height > 0)
+      bars.push_back({static_cast<int>(x), static_cast<int>(y), static_cast<unsigned>(width), static_cast<unsigned>(height)});
+  };
+  const long w = windowWidth, h = windowHeight;
+  const long top = std::clamp<long>(box.y, 0, h), bottom = std::clamp<long>(box.y + static_cast<long>(box.height), top, h);
+  const long left = std::clamp<long>(box.x, 0, w), right = std::clamp<long>(box.x + static_cast<long>(box.width), left, w);
+  add(0, 0, w, top);
+  add(0, bottom, w, h - bottom);
+  add(0, top, left, bottom - top);
+  add(right, top, w - right, bottom - top);
+  return bars;
+}
+
 namespace {
 
 uint16_t MapAxis(int position, int boxStart, unsigned boxSize, unsigned backBufferSize) {

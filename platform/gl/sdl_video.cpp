@@ -1,8 +1,11 @@
 #include "platform/gl/sdl_video.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <EGL/egl.h>
 #include <GL/glx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <signal.h>
 
@@ -62,6 +65,50 @@ void DrawableSize(SDL_Window* window, int& width, int& height) {
     }
   }
   if (width <= 0 || height <= 0) SDL_GL_GetDrawableSize(window, &width, &height);
+}
+
+namespace {
+
+// Whether a window manager following the extended hints runs on the window's screen: it
+// names its own window on the root window.
+bool ManagedScreen(Display* display, ::Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return true;  // leave it alone
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;  // nobody ever named it on this server
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, attributes.root, check, 0, 1, False, XA_WINDOW, &type, &format,
+                                        &count, &after, &data);
+  const bool named = status == Success && type == XA_WINDOW && count == 1;
+  if (data) XFree(data);
+  return named;
+}
+
+}  // namespace
+
+void CoverDisplayWithoutWindowManager(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const ::Window xWindow = info.info.x11.window;
+  SDL_Rect bounds;
+  const int index = SDL_GetWindowDisplayIndex(window);
+  if (!display || index < 0 || SDL_GetDisplayBounds(index, &bounds) != 0) return;
+  XSync(display, False);
+  if (ManagedScreen(display, xWindow)) return;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, xWindow, &attributes)) return;
+  if (attributes.x == bounds.x && attributes.y == bounds.y && attributes.width == bounds.w &&
+      attributes.height == bounds.h)
+    return;
+  XMoveResizeWindow(display, xWindow, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                    static_cast<unsigned>(bounds.h));
+  XRaiseWindow(display, xWindow);
+  XSync(display, False);
 }
 
 SdlWindowHandle::~SdlWindowHandle() {

@@ -33,6 +33,12 @@ bool TakeHangUp();
 // size while the window keeps its own.
 void DrawableSize(SDL_Window* window, int& width, int& height);
 
+// A fullscreen request no window manager honours (there is none) leaves the window at its size
+// in the middle of the screen. Then the window is placed over its display's bounds here, as an
+// X server without a manager does at once. Nothing happens where a window manager is running,
+// where the window covers the display already, or off X11.
+void CoverDisplayWithoutWindowManager(SDL_Window* window);
+
 // One SDL window; destroyed when its last holder lets go.
 struct SdlWindowHandle {
   SdlWindowHandle(std::shared_ptr<SdlVideo> video, SDL_Window* window) : video(std::move(video)), window(window) {}

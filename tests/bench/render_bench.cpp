@@ -4,7 +4,10 @@
 //   - N sprites through CSprite, the render queue and "TranspNoLight.fx", one draw each, against
 //     the same N textured, blended quads in one bare glDrawArrays;
 //   - N quads of one sprite sheet (one draw) against the same bare draw;
-//   - an empty engine frame (clear, camera, queue) against a bare clear.
+//   - an empty engine frame (clear, camera, queue) against a bare clear;
+//   - the same 800 x 600 picture (a full-screen quad and 100 sprites, one draw each) presented
+//     into an 800 x 600 window and into a 1280 x 1024 one, letterboxed, each on a device of its
+//     own: the cost of a window of another size.
 // Every frame presents through the device and ends with glFinish, so the GPU's work is counted.
 // Each case runs 5 times, interleaved with the others; the ratios engine / bare of the medians
 // and the backend's GL calls per sprite are printed last.
@@ -28,8 +31,10 @@
 #include "Sprites/sprite.h"
 #include "bare_loop.h"
 #include "Sprites/spritevb.h"
+#include "platform/fx_format.h"
 #include "platform/gl/gl_calls.h"
 #include "platform/gl/gl_system.h"
+#include "platform/vertex_format.h"
 #include "quenlor_camera.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_d3d9renderwindow.h"
@@ -92,6 +97,91 @@ void Position(int i, float& x, float& y) {
   y = static_cast<float>((i * 3 + i / columns) % rows * 16 - (kHeight - kSize) / 2);
 }
 
+// One window and a device of an 800 x 600 back buffer on it, drawing the letterbox cases' picture.
+struct WindowDevice {
+  std::unique_ptr<plat::IWindow> window;
+  std::shared_ptr<plat::IDevice> device;
+  std::shared_ptr<plat::ITexture> background, sprite;
+};
+
+struct ScreenVertex {
+  float x, y, z, rhw;
+  uint32_t colour;
+  float u, v;
+};
+
+std::shared_ptr<plat::IGraphicsSystem> g_windowSystem;
+std::map<int, WindowDevice> g_windowDevices;  // by window width
+
+bool OpenWindowDevice(int width, int height) {
+  if (!g_windowSystem) g_windowSystem = plat::gl::CreateGlGraphicsSystem();
+  if (!g_windowSystem) return false;
+  WindowDevice& w = g_windowDevices[width];
+  plat::WindowDesc desc;
+  desc.width = static_cast<unsigned>(width);
+  desc.height = static_cast<unsigned>(height);
+  w.window = g_windowSystem->CreateWindow(desc);
+  if (!w.window) return false;
+  plat::PresentParameters params;
+  params.backBufferWidth = kWidth;
+  params.backBufferHeight = kHeight;
+  params.backBufferFormat = plat::FMT_X8R8G8B8;
+  params.enableAutoDepthStencil = true;
+  params.autoDepthStencilFormat = plat::FMT_D24S8;
+  params.deviceWindow = w.window.get();
+  if (g_windowSystem->CreateDevice(0, plat::DEVTYPE_HAL, *w.window, 0, params, w.device) != plat::DEV_OK) return false;
+  std::vector<uint32_t> gradient(static_cast<size_t>(kWidth) * kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      gradient[static_cast<size_t>(y) * kWidth + x] = 0xFF000040u | static_cast<uint32_t>(x * 255 / (kWidth - 1)) << 16 |
+                                                       static_cast<uint32_t>(y * 255 / (kHeight - 1)) << 8;
+  std::vector<uint32_t> sprite = SpritePixels();  // white: the same words as ARGB
+  plat::IDevice& d = *w.device;
+  return d.CreateTexture(kWidth, kHeight, 1, 0, plat::FMT_X8R8G8B8, plat::POOL_MANAGED, w.background) == plat::DEV_OK &&
+         w.background->UploadLevel(0, gradient.data(), static_cast<uint32_t>(gradient.size() * 4)) == plat::DEV_OK &&
+         d.CreateTexture(kSize, kSize, 1, 0, plat::FMT_A8R8G8B8, plat::POOL_MANAGED, w.sprite) == plat::DEV_OK &&
+         w.sprite->UploadLevel(0, sprite.data(), static_cast<uint32_t>(sprite.size() * 4)) == plat::DEV_OK;
+}
+
+void AddScreenQuad(std::vector<ScreenVertex>& out, float left, float top, float right, float bottom, uint32_t colour) {
+  const ScreenVertex corners[4] = {{left, top, 0.5f, 1, colour, 0, 0}, {right, top, 0.5f, 1, colour, 1, 0},
+                                   {left, bottom, 0.5f, 1, colour, 0, 1}, {right, bottom, 0.5f, 1, colour, 1, 1}};
+  for (int i : {0, 1, 2, 1, 3, 2}) out.push_back(corners[i]);
+}
+
+// The picture: the background opaque, then 100 sprites blended, each its own draw.
+void WindowFrame(WindowDevice& w) {
+  static std::vector<ScreenVertex> background, sprites;
+  if (background.empty()) {
+    AddScreenQuad(background, 0, 0, kWidth, kHeight, 0xFFFFFFFFu);
+    for (int i = 0; i < 100; ++i) {
+      float x, y;
+      Position(i, x, y);
+      const float left = x + kWidth / 2 - kSize / 2, top = kHeight / 2 - y - kSize / 2;
+      AddScreenQuad(sprites, left, top, left + kSize, top + kSize, 0xBFFFFFFFu);
+    }
+  }
+  plat::IDevice& d = *w.device;
+  d.BeginScene();
+  d.Clear(0, nullptr, plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  d.SetRenderState(plat::fx::RS_ZENABLE, 0);
+  d.SetRenderState(plat::fx::RS_LIGHTING, 0);
+  d.SetRenderState(plat::fx::RS_CULLMODE, plat::fx::CULL_NONE);
+  d.SetVertexFormat(plat::FVF_XYZRHW | plat::FVF_DIFFUSE | plat::FVF_TEX1);
+  d.SetTexture(0, w.background);
+  d.SetRenderState(plat::fx::RS_ALPHABLENDENABLE, 0);
+  d.DrawPrimitiveFromMemory(plat::PT_TRIANGLELIST, 2, background.data(), sizeof(ScreenVertex));
+  d.SetTexture(0, w.sprite);
+  d.SetRenderState(plat::fx::RS_ALPHABLENDENABLE, 1);
+  d.SetRenderState(plat::fx::RS_SRCBLEND, plat::fx::BLEND_SRCALPHA);
+  d.SetRenderState(plat::fx::RS_DESTBLEND, plat::fx::BLEND_INVSRCALPHA);
+  for (size_t i = 0; i < sprites.size(); i += 6)
+    d.DrawPrimitiveFromMemory(plat::PT_TRIANGLELIST, 2, &sprites[i], sizeof(ScreenVertex));
+  d.EndScene();
+  d.Present();
+  glFinish();
+}
+
 bool SetUp() {
   char pattern[] = "/tmp/render_benchXXXXXX";
   if (!mkdtemp(pattern)) return false;
@@ -134,11 +224,14 @@ bool SetUp() {
   s.sheet = CSpriteVBArray::getSingleton().get("bench.map");
   if (!s.sheet) return false;
 
+  if (!OpenWindowDevice(800, 600) || !OpenWindowDevice(1280, 1024)) return false;
   // The bare loop's own window and context, with its own copy of the picture.
   return s.bare.Open(kWidth, kHeight, pixels, kSize, kSize);
 }
 
 void TearDown() {
+  g_windowDevices.clear();
+  g_windowSystem.reset();
   Scene& s = *g_scene;
   s.bare.Close();
   CSpriteVBArray::getSingleton().clear();
@@ -245,11 +338,19 @@ void BM_BareEmpty(benchmark::State& state) {
   Report(state);
 }
 
+// The letterbox picture in a window `range(0)` pixels wide (800 x 600 or 1280 x 1024).
+void BM_Window(benchmark::State& state) {
+  WindowDevice& w = g_windowDevices.at(static_cast<int>(state.range(0)));
+  for (auto _ : state) WindowFrame(w);
+  Report(state);
+}
+
 BENCHMARK(BM_EngineSprites)->Arg(1)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineSheet)->Arg(1)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareQuads)->Arg(1)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Window)->Arg(800)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps the medians while the console shows everything.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -292,9 +393,20 @@ void PrintRatios(const MedianReporter& r) {
   }
   std::printf("%8s %10.3f\n", "empty", ratio("BM_EngineEmpty/", "BM_BareEmpty/"));
 
+  const double small = r.Time("BM_Window/800"), large = r.Time("BM_Window/1280");
+  std::printf("\nThe same picture in a 1280 x 1024 window, letterboxed: %.3f x the 800 x 600 window's frame\n",
+              small > 0 ? large / small : 0.0);
+
   const uint64_t one = CallsOfSpriteFrame(1), many = CallsOfSpriteFrame(1000);
   std::printf("\nGL calls: empty frame with one sprite %llu, per further sprite %.1f\n",
               static_cast<unsigned long long>(one), static_cast<double>(many - one) / 999.0);
+  for (int width : {800, 1280}) {
+    WindowFrame(g_windowDevices.at(width));
+    const uint64_t before = plat::gl::GlCallCount();
+    WindowFrame(g_windowDevices.at(width));
+    std::printf("GL calls: letterbox picture in the %d-pixel-wide window %llu\n", width,
+                static_cast<unsigned long long>(plat::gl::GlCallCount() - before));
+  }
 }
 
 }  // namespace

@@ -194,3 +194,37 @@ TEST(GlBackBuffer, PairingTheBackBufferWithOtherBuffersMovesItOffTheWindowWithIt
   ASSERT_EQ(setup.device->Reset(setup.params), DEV_OK);
   EXPECT_TRUE(setup.Direct());
 }
+
+// A window of another size: the picture scaled into the box, the bars black whatever the
+// window held before (the present clears only the bars, the blit covers the rest).
+TEST(GlBackBuffer, AWindowOfAnotherSizeShowsThePictureScaledBetweenBlackBars) {
+  Device setup(1280, 1024);
+  ASSERT_NE(setup.gl, nullptr);
+  ASSERT_FALSE(setup.Direct());
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    ASSERT_EQ(setup.device->Clear(0, nullptr, CLEAR_TARGET, kRed, 1.0f, 0), DEV_OK);
+    // Left over in the window: green everywhere (the clear colour GL holds put back after).
+    GLfloat clearColour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    setup.gl->SetPresentCapture(true);
+    ASSERT_EQ(setup.device->Present(), DEV_OK);
+    setup.gl->SetPresentCapture(false);
+    const std::vector<uint32_t>& shown = setup.gl->GetPresentedPixels();
+    ASSERT_EQ(shown.size(), 1280u * 1024u);
+    // 800 x 600 scaled to 1280 x 960: bars of 32 rows above and below.
+    auto at = [&](unsigned x, unsigned y) { return shown[y * 1280 + x] | kBlack; };
+    for (unsigned x : {0u, 640u, 1279u}) {
+      EXPECT_EQ(at(x, 0), kBlack) << x;
+      EXPECT_EQ(at(x, 31), kBlack) << x;
+      EXPECT_EQ(at(x, 32), kRed) << x;
+      EXPECT_EQ(at(x, 991), kRed) << x;
+      EXPECT_EQ(at(x, 992), kBlack) << x;
+      EXPECT_EQ(at(x, 1023), kBlack) << x;
+    }
+  }
+}

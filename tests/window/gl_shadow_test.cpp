@@ -320,21 +320,29 @@ TEST_F(GlShadowTest, ATextureLetGoInsideASceneIsNotMistakenForTheNextOneOfItsNam
   EXPECT_EQ(Pixel(400, 300), 0xFF00FF00u);
 }
 
-TEST_F(GlShadowTest, ABufferStaysBoundFromDrawToDrawAndLivesWhileGlBindsIt) {
-  PlainDrawing();
-  struct WorldVertex {
-    float x, y, z;
-    uint32_t colour;
-  };
-  // A triangle over the whole viewport (clip space, identity transforms), green.
-  const WorldVertex triangle[3] = {{-1, 1, 0.5f, 0xFF00FF00u}, {3, 1, 0.5f, 0xFF00FF00u}, {-1, -3, 0.5f, 0xFF00FF00u}};
+// A triangle over the whole viewport (clip space, identity transforms), green.
+struct WorldVertex {
+  float x, y, z;
+  uint32_t colour;
+};
+const WorldVertex kCovering[3] = {{-1, 1, 0.5f, 0xFF00FF00u}, {3, 1, 0.5f, 0xFF00FF00u}, {-1, -3, 0.5f, 0xFF00FF00u}};
+
+std::shared_ptr<IVertexBuffer> CoveringBuffer(IDevice& device, uint32_t length) {
   std::shared_ptr<IVertexBuffer> buffer;
-  ASSERT_EQ(device->CreateVertexBuffer(sizeof triangle, 0, FVF_XYZ | FVF_DIFFUSE, POOL_MANAGED, buffer), DEV_OK);
+  EXPECT_EQ(device.CreateVertexBuffer(length, 0, FVF_XYZ | FVF_DIFFUSE, POOL_MANAGED, buffer), DEV_OK);
   void* data = nullptr;
-  ASSERT_EQ(buffer->Lock(0, 0, data), DEV_OK);
-  std::memcpy(data, triangle, sizeof triangle);
-  ASSERT_EQ(buffer->Unlock(), DEV_OK);
+  if (!buffer || buffer->Lock(0, sizeof kCovering, data) != DEV_OK) return nullptr;
+  std::memcpy(data, kCovering, sizeof kCovering);
+  EXPECT_EQ(buffer->Unlock(), DEV_OK);
+  return buffer;
+}
+
+TEST_F(GlShadowTest, ABufferObjectStaysBoundFromDrawToDrawAndLivesWhileGlBindsIt) {
+  PlainDrawing();
+  std::shared_ptr<IVertexBuffer> buffer = CoveringBuffer(*device, gl::kMemoryDrawnBytes + 1);
+  ASSERT_TRUE(buffer);
   const GLuint name = dynamic_cast<gl::GlVertexBuffer&>(*buffer).GetName();
+  ASSERT_NE(name, 0u);
 
   device->SetVertexFormat(FVF_XYZ | FVF_DIFFUSE);
   ASSERT_EQ(device->SetStreamSource(0, buffer, sizeof(WorldVertex)), DEV_OK);
@@ -353,6 +361,58 @@ TEST_F(GlShadowTest, ABufferStaysBoundFromDrawToDrawAndLivesWhileGlBindsIt) {
   DrawWorld();
   EXPECT_EQ(glIsBuffer(name), GL_FALSE);
   EXPECT_EQ(GlInteger(GL_ARRAY_BUFFER_BINDING), 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The buffers the engine makes and drops every frame (a sprite's quad, a text) have no buffer
+// object: making, filling and dropping them costs no GL call, their draws read their bytes in
+// memory with nothing bound, and the pixels are those of a buffer object.
+TEST_F(GlShadowTest, SmallBuffersCostGlNothingButTheirDrawsAndDrawTheSamePixels) {
+  PlainDrawing();
+  std::vector<uint32_t> pictures[2];
+  for (uint32_t length : {static_cast<uint32_t>(sizeof kCovering), gl::kMemoryDrawnBytes + 1}) {
+    const bool small = length <= gl::kMemoryDrawnBytes;
+    SCOPED_TRACE(small ? "small" : "large");
+    const uint64_t before = gl::GlCallCount();
+    std::shared_ptr<IVertexBuffer> vertices = CoveringBuffer(*device, length);
+    std::shared_ptr<IIndexBuffer> indices;
+    ASSERT_EQ(device->CreateIndexBuffer(small ? 6 : gl::kMemoryDrawnBytes + 2, 0, FMT_INDEX16, POOL_MANAGED, indices), DEV_OK);
+    void* data = nullptr;
+    ASSERT_EQ(indices->Lock(0, 6, data), DEV_OK);
+    const uint16_t order[3] = {0, 1, 2};
+    std::memcpy(data, order, sizeof order);
+    ASSERT_EQ(indices->Unlock(), DEV_OK);
+    EXPECT_EQ(gl::GlCallCount() == before, small);
+    EXPECT_EQ(dynamic_cast<gl::GlIndexBuffer&>(*indices).GetName() == 0, small);
+
+    device->SetVertexFormat(FVF_XYZ | FVF_DIFFUSE);
+    ASSERT_EQ(device->SetStreamSource(0, vertices, sizeof(WorldVertex)), DEV_OK);
+    ASSERT_EQ(device->SetIndices(indices, 0), DEV_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0), DEV_OK);
+    ASSERT_EQ(device->BeginScene(), DEV_OK);
+    ASSERT_EQ(device->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 3, 0, 1), DEV_OK);
+    const uint64_t drawn = gl::GlCallCount();
+    ASSERT_EQ(device->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 3, 0, 1), DEV_OK);
+    // The arrays' pointers (position, colour) and the draw.
+    EXPECT_EQ(gl::GlCallCount() - drawn, 3u);
+    ASSERT_EQ(device->EndScene(), DEV_OK);
+    if (small) {
+      EXPECT_EQ(GlInteger(GL_ARRAY_BUFFER_BINDING), 0);
+      EXPECT_EQ(GlInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+    }
+    pictures[small ? 0 : 1] = BackBuffer();
+
+    ASSERT_EQ(device->SetStreamSource(0, nullptr, 0), DEV_OK);
+    ASSERT_EQ(device->SetIndices(nullptr, 0), DEV_OK);
+    const uint64_t dropped = gl::GlCallCount();
+    vertices.reset();
+    indices.reset();
+    if (small) {
+      EXPECT_EQ(gl::GlCallCount(), dropped);
+    }
+  }
+  EXPECT_EQ(pictures[0][300 * 800 + 400], 0xFF00FF00u);
+  EXPECT_TRUE(pictures[0] == pictures[1]);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

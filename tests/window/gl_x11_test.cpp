@@ -1,7 +1,7 @@
 // The GL backend and the engine's window on a real X server with no window manager (Xvfb,
-// 1280 x 1024): windows there take the sizes they are given and ignore fullscreen requests,
-// while SDL reports the desktop's size for a fullscreen window. The back buffer, its letterbox
-// and the mouse follow the size the window really has.
+// 1280 x 1024): windows there take the sizes they are given, and nobody honours a fullscreen
+// request but the backend itself. The back buffer, its letterbox and the mouse follow the size
+// the window really has.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -98,9 +98,10 @@ class X11Fullscreen : public X11Engine, public ::testing::WithParamInterface<boo
 }  // namespace
 
 // Fullscreen asked for at the start, or switched on later as the options do: with nobody to
-// honour it the window stays 800 x 600, and it stays a game the player can use: the whole
-// picture in the window, the mouse on the pixel under it.
-TEST_P(X11Fullscreen, ThatNoWindowManagerHonoursLeavesAUsableWindow) {
+// honour the request the window is placed over the screen by hand, so the picture fills it
+// letterboxed as under a window manager, and the mouse lands on the pixel under it. Switched
+// off, the window is 800 x 600 again and drawn into straight.
+TEST_P(X11Fullscreen, WithoutAWindowManagerTheWindowCoversTheScreenLetterboxed) {
   const bool atStart = GetParam();
   testsupport::LogCapture log;
   CD3D9RenderWindow* window = OpenWindow(atStart);
@@ -115,23 +116,48 @@ TEST_P(X11Fullscreen, ThatNoWindowManagerHonoursLeavesAUsableWindow) {
   EXPECT_TRUE(window->GetPlatformWindow()->IsFullscreen());
   int sdlWidth = 0, sdlHeight = 0;
   SDL_GetWindowSize(SDL_GetWindowFromID(window->GetPlatformWindow()->GetId()), &sdlWidth, &sdlHeight);
-  EXPECT_EQ(sdlWidth, 1280) << "SDL takes the desktop's size for the window's";
+  EXPECT_EQ(sdlWidth, 1280);
+  EXPECT_EQ(sdlHeight, 1024);
   unsigned width = 0, height = 0;
+  window->GetPlatformWindow()->GetClientSize(width, height);
+  EXPECT_EQ(width, 1280u) << "the drawable covers the screen";
+  EXPECT_EQ(height, 1024u);
+  int x = -1, y = -1;
+  window->GetPlatformWindow()->GetPosition(x, y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_FALSE(Gl().GetCore()->IsDirect());
+
+  // 800 x 600 scaled to 1280 x 960: bars of 32 rows above and below.
+  const std::vector<uint32_t>& shown = PresentHalves(window);
+  ASSERT_EQ(shown.size(), 1280u * 1024u);
+  auto at = [&](unsigned px, unsigned py) { return shown[py * 1280 + px] | kBlack; };
+  for (unsigned px : {0u, 640u, 1279u}) {
+    EXPECT_EQ(at(px, 0), kBlack) << px;
+    EXPECT_EQ(at(px, 31), kBlack) << px;
+    EXPECT_EQ(at(px, 33), kRed) << px;
+    EXPECT_EQ(at(px, 500), kRed) << px;
+    EXPECT_EQ(at(px, 524), kBlue) << px;
+    EXPECT_EQ(at(px, 990), kBlue) << px;
+    EXPECT_EQ(at(px, 992), kBlack) << px;
+    EXPECT_EQ(at(px, 1023), kBlack) << px;
+  }
+
+  mouse.clicks.clear();
+  Press(window, 640, 512);
+  Press(window, 1279, 32);
+  Press(window, 10, 5);  // on the bar: the nearest edge
+  EXPECT_EQ(mouse.clicks, (std::vector<std::pair<uint32_t, uint32_t>>{{400, 300}, {799, 0}, {6, 0}}));
+
+  window->GetPresentParameters().windowed = true;
+  window->UpdateWindowStyle(800, 600);
+  window->WindowMovedOrResized();
+  Frames(window, 5);
+  EXPECT_FALSE(window->GetPlatformWindow()->IsFullscreen());
   window->GetPlatformWindow()->GetClientSize(width, height);
   EXPECT_EQ(width, 800u);
   EXPECT_EQ(height, 600u);
-
-  const std::vector<uint32_t>& shown = PresentHalves(window);
-  ASSERT_EQ(shown.size(), 800u * 600u);
-  EXPECT_EQ(shown[0] | kBlack, kRed) << "the top left corner of the picture is the window's";
-  EXPECT_EQ(shown[299 * 800 + 799] | kBlack, kRed);
-  EXPECT_EQ(shown[300 * 800] | kBlack, kBlue);
-  EXPECT_EQ(shown[599 * 800 + 799] | kBlack, kBlue);
-
-  mouse.clicks.clear();
-  Press(window, 400, 300);
-  Press(window, 799, 0);
-  EXPECT_EQ(mouse.clicks, (std::vector<std::pair<uint32_t, uint32_t>>{{400, 300}, {799, 0}}));
+  EXPECT_TRUE(Gl().GetCore()->IsDirect());
   EXPECT_EQ(log.CountContaining(LOG_ERROR, ""), 0) << log.Text();
 }
 

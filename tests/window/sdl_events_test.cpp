@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -328,4 +329,32 @@ TEST(Letterbox, FitsAtTheBackBuffersAspect) {
   plat::gl::Letterbox none = plat::gl::FitLetterbox(0, 0, 300, 200);
   EXPECT_EQ(none.width, 300u);
   EXPECT_EQ(none.height, 200u);
+}
+
+// The present clears only the bars: with the box they cover every window pixel exactly once.
+TEST(Letterbox, TheBarsAndTheBoxCoverTheWindowOnce) {
+  struct BarCase {
+    unsigned windowWidth, windowHeight;
+    size_t bars;
+  };
+  for (const BarCase& c : {BarCase{800, 600, 0}, BarCase{1200, 600, 2}, BarCase{1280, 1024, 2},
+                           BarCase{1920, 1080, 2}, BarCase{801, 601, 0}, BarCase{333, 97, 2}, BarCase{1, 1, 0}}) {
+    SCOPED_TRACE(std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight));
+    const plat::gl::Letterbox box = plat::gl::FitLetterbox(800, 600, c.windowWidth, c.windowHeight);
+    std::vector<plat::gl::Letterbox> rects = plat::gl::LetterboxBars(box, c.windowWidth, c.windowHeight);
+    EXPECT_EQ(rects.size(), c.bars);
+    rects.push_back(box);
+    std::vector<int> covered(static_cast<size_t>(c.windowWidth) * c.windowHeight, 0);
+    for (const plat::gl::Letterbox& r : rects) {
+      ASSERT_GE(r.x, 0);
+      ASSERT_GE(r.y, 0);
+      ASSERT_LE(r.x + static_cast<long>(r.width), static_cast<long>(c.windowWidth));
+      ASSERT_LE(r.y + static_cast<long>(r.height), static_cast<long>(c.windowHeight));
+      for (unsigned y = 0; y < r.height; ++y)
+        for (unsigned x = 0; x < r.width; ++x) ++covered[(r.y + y) * c.windowWidth + r.x + x];
+    }
+    EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), static_cast<long>(covered.size()));
+  }
+  // A box off the window's bounds (a back buffer of no size) leaves no bar.
+  EXPECT_TRUE(plat::gl::LetterboxBars(plat::gl::FitLetterbox(0, 0, 300, 200), 300, 200).empty());
 }
