@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Services/singleton.h"
+#include "platform/draw_skips.h"
 #include "platform/image.h"
 #include "platform/pixel_format.h"
 #include "platform/vertex_format.h"
@@ -190,7 +191,7 @@ void CSpriteVB::addQuad(unsigned frame, const Quenlor::CVector3& position, float
   const float hw = static_cast<float>(static_cast<uint32_t>(m_nFrameWidth) / 2u);
   const float hh = static_cast<float>(static_cast<uint32_t>(m_nFrameHeight) / 2u);
   SPRITE_VB_VERTEX* v = &m_Vertices[m_nVertexCount];
-  if (angle == 0.0f && frame < m_Visible.size()) {
+  if (angle == 0.0f && frame < m_Visible.size() && plat::DrawSkipsOn()) {
     // The part with the visible texels: everything left out is transparent, so drawing it would
     // change no pixel.
     const TexelRect& r = m_Visible[frame];
