@@ -30,9 +30,10 @@ const uint32_t SPRITE_FVF = plat::FVF_XYZ | plat::FVF_DIFFUSE | plat::FVF_SPECUL
 const float SPRITE_Z = CSprite::QUAD_Z;
 const float WHOLE_TEXTURE[4] = {0.0f, 1.0f, 1.0f, 0.0f};
 
+// The top level only: no effect samples the levels below it (every mip filter is None).
 Quenlor::CTextureInstance loadTexture(const std::string& name) {
   return Quenlor::CTextureManager::Instance().LoadTexture(name, static_cast<unsigned>(-1), static_cast<unsigned>(-1),
-                                                          -1, plat::FMT_UNKNOWN);
+                                                          1, plat::FMT_UNKNOWN);
 }
 
 // Below this share of visible area a picture is drawn as the quads of its visible parts.

@@ -91,8 +91,9 @@ void CSpriteVB::load(const std::string& name) {
     QUENLOR_EXCEPT(Quenlor::ERR_GENERAL, Quenlor::FormatString(text, "Incorrect sprite sheet [%s]", name.c_str()),
                    "CSpriteVB::load");
   }
+  // The top level only: the sprite effects sample no other.
   m_Material.textures[0] = Quenlor::CTextureManager::Instance().LoadTexture(
-      sheet.texture, static_cast<unsigned>(-1), static_cast<unsigned>(-1), -1, plat::FMT_UNKNOWN);
+      sheet.texture, static_cast<unsigned>(-1), static_cast<unsigned>(-1), 1, plat::FMT_UNKNOWN);
   m_nFrameWidth = sheet.frameWidth;
   m_nFrameHeight = sheet.frameHeight;
   m_nFps = sheet.fps;
