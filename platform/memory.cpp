@@ -6,6 +6,6 @@ namespace plat {
 
 void ReleaseFreeMemory() { malloc_trim(0); }
 
-void MapLargeBlocksApart() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
+void MapLargeBlocksApart() { mallopt(M_MMAP_THRESHOLD, 1024 * 1024); }
 
 }  // namespace plat
