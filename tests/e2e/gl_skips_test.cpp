@@ -163,6 +163,8 @@ class GlSkips : public PlaythroughOn<GlRouteEngine> {
         return "loading";
       case GS_WON:
         return fading ? "fade" : "level won";
+      case GS_LEVEL_COMICS:
+        return fading ? "fade" : "comics";
       case GS_PLAY:
         break;
       default:
@@ -412,6 +414,21 @@ TEST_F(GlSkips, LevelOneFromTheMenuToItsChestDrawsTheSameWithTheSkipsOff) {
           {"menu", "fade", "map zoom", "mini-game", "power-up choice", "panel sliding in", "tooltip", "hint",
            "level at rest", "swap", "cascade with marked cells", "bonus item", "power-up", "chest", "panel sliding out",
            "level won"});
+}
+
+// The first start: the profile dialog over the menu, the name typed, New game, the comics'
+// pictures fading in page by page, the map.
+TEST_F(GlSkips, FirstStartAndTheComicsDrawTheSameWithTheSkipsOff) {
+  auto build = [&] {
+    FirstStart();
+    NewGameToMap();
+    route->add("map a while", [&, frames = 0]() mutable { return Settled(GS_MAP) && ++frames > 10; });
+    route->when("close", [] { return true; }, [&] { route->close(); });
+  };
+  std::vector<Frame> off, on;
+  std::vector<std::string> failures;
+  PlayBoth(build, off, on, failures);
+  Compare(off, on, failures, {"fade", "comics", "map"});
 }
 
 // Full screen on a desktop of another size (the offscreen driver's 1024 x 768): the back buffer
