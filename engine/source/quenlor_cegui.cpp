@@ -157,7 +157,8 @@ void CCEGUITexture::TakeSizes() {
 void CCEGUITexture::loadFromFile(const CEGUI::String& filename, const CEGUI::String&) {
   const std::string name = ToStd(filename);
   CTextureManager& manager = CTextureManager::Instance();
-  CTextureInstance instance = manager.LoadTexture(name, 0, 0, -1, plat::FMT_UNKNOWN);
+  // The top level only: the GUI's effect samples no other.
+  CTextureInstance instance = manager.LoadTexture(name, 0, 0, 1, plat::FMT_UNKNOWN);
   if (!instance.GetTexture() || instance.GetTexture()->GetFrameCount() == 0) {
     // The manager keeps a missing image as an empty texture; the GUI would show nothing.
     manager.DeleteTexture(name);

@@ -189,8 +189,9 @@ CNode* CObject::BuildNode(const objectfile::NodeRecord& record, CNode* pParent) 
         for (uint32_t channel = 0; channel < 3; ++channel) {
           if (source->textures[channel].empty()) continue;
           try {
+            // The top level only: no effect samples the levels below it (every mip filter is None).
             material.textures[channel] = CTextureManager::Instance().LoadTexture(
-                source->textures[channel], static_cast<unsigned>(-1), static_cast<unsigned>(-1), -1, plat::FMT_UNKNOWN);
+                source->textures[channel], static_cast<unsigned>(-1), static_cast<unsigned>(-1), 1, plat::FMT_UNKNOWN);
           } catch (const Exception&) {
             // logged; the subset draws without that texture
           }

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <iterator>
 
+#include "platform/draw_skips.h"
 #include "quenlor_assert.h"
 #include "quenlor_baseeffect.h"
 #include "quenlor_camera.h"
@@ -207,7 +208,7 @@ void CRenderQueue::RenderContainers(const std::function<bool(const CRenderItem&)
   } reset;
   auto from = m_Containers.begin();
   long first = 0;
-  if (m_pCamera) {
+  if (m_pCamera && plat::DrawSkipsOn()) {
     const CMatrix viewProjection = m_pCamera->GetView() * m_pCamera->GetProjection();
     for (auto it = m_Containers.end(); it != m_Containers.begin();) {
       --it;

@@ -137,7 +137,7 @@ class CRenderQueue {
   void SetRecorder(IRenderRecorder* recorder) { m_pRecorder = recorder; }
   // Every container in ascending priority; clearing also empties the light list. With a current
   // camera, what lies before the last item that hides what is behind it (in the order of
-  // drawing) is left out: it would not show.
+  // drawing) is left out: it would not show (not while plat::DrawSkipsOn() is off).
   void RenderContainers();
   // The same, leaving out every item `skip` answers true for, up to the container named
   // `skipUntil` (from there on nothing is left out; empty: no such container).

@@ -200,7 +200,7 @@ int CClientApplication::Initialize() {
   // The start-up's largest pictures, the GUI's menu texts and the splash, are decoded on worker
   // threads meanwhile.
   for (const char* picture : {"MenuTexts.png", "splash.jpg"})
-    CTextureManager::Instance().Prefetch(picture, -1, plat::FMT_UNKNOWN);
+    CTextureManager::Instance().Prefetch(picture, 1, plat::FMT_UNKNOWN);
   // 1. The text table.
   {
     CResource file("locale.xml");
@@ -442,6 +442,8 @@ int runThalvery(int argc, char** argv) {
   }
   // Under a small file-size limit (ulimit -f) a long write fails instead of ending the program.
   plat::IgnoreFileSizeSignal();
+  // Decoded pictures and read files go back to the system once freed: the peak stays lower.
+  plat::MapLargeBlocksApart();
   // The GUI library's log goes nowhere; made before anything of the library exists.
   if (!CEGUI::Logger::getSingletonPtr()) static NullLogger logger;
 

@@ -15,6 +15,7 @@
 #include "Sprites/sprite.h"
 #include "World/animals.h"
 #include "World/sceneman.h"
+#include "platform/draw_skips.h"
 #include "platform/vertex_format.h"
 #include "quenlor_baseeffect.h"
 #include "quenlor_camera.h"
@@ -59,7 +60,7 @@ void CFadeRenderStage::Execute() {
 void CSceneLoaderRenderStage::Execute() {
   CScene* scene = CSceneManager::getSingleton().getScene();
   if (!scene) return;
-  const std::vector<CSprite::Rect> covered = m_covered ? m_covered() : std::vector<CSprite::Rect>();
+  const std::vector<CSprite::Rect> covered = m_covered && plat::DrawSkipsOn() ? m_covered() : std::vector<CSprite::Rect>();
   if (scene->foreground) scene->foreground->setHoles(covered);
   for (CSprite* sprite : scene->foregroundSprites) sprite->setHoles(covered);
   if (scene->background) {

@@ -60,7 +60,7 @@ class CFadeRenderStage : public Quenlor::IRenderStage {
 
 // The visible scene's background. With `covered`, the scene's background and foreground
 // pictures leave out what it answers: world rectangles that opaque pictures drawn later in the
-// frame will cover.
+// frame will cover (not asked while plat::DrawSkipsOn() is off).
 class CSceneLoaderRenderStage : public Quenlor::IRenderStage {
  public:
   using Covered = std::function<std::vector<CSprite::Rect>()>;

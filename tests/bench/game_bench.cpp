@@ -1,13 +1,16 @@
 // The real game against a bare SDL/GL loop (bare_loop.h), on SDL's offscreen driver at
 // 800 x 600, every frame finished (glFinish):
-//   - frames: the main menu and a level in play of the demo data, reached by a player's clicks
-//     from a stored player, against bare frames of one and of two full-screen textured quads (the
-//     first opaque, the second blended), measured in the same process before and after the game;
-//     with the fragments each frame shades (an occlusion query around it) and its GL calls;
+//   - frames: the main menu, a level in play at rest and the level in motion (moves played one
+//     after another, each swap and its cascade inside the timed span) of the demo data, reached
+//     by a player's clicks from a stored player. Bare frames of one and of two full-screen
+//     textured quads (the first opaque, the second blended) are interleaved with the game's: after
+//     every block of game frames, a block of each, so a change in the machine's load reaches both
+//     alike. With the fragments each frame shades (an occlusion query around it) and its GL calls;
 //   - the first frame: from starting a process to its first frame finished, the game's (the
 //     entry function with its real sound backend) against a bare program's (window, context,
 //     one quad);
-//   - peak memory: the game process's (through menu and level) against the bare loop's.
+//   - peak memory: the game process's (through menu and level, without the bare loop) against
+//     the bare loop's.
 // Each figure is the median of several runs; the ratios to the bare loop are printed last, with
 // the machine's load. The children are this program run again with a mode argument.
 #define GL_GLEXT_PROTOTYPES
@@ -27,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +59,8 @@ const int kWidth = 800, kHeight = 600;
 const int kFrames = 100;      // frames in one measured window
 // Frames of the game's windows: "--game-run N" measures N (for a profiler to watch them).
 int g_gameFrames = kFrames;
+// Moves played in the level's moving window.
+int g_moves = 0;
 const int kFirstFrameRuns = 5;
 const int kGameRuns = 3;
 const std::string kPlayer = "Bench";
@@ -99,36 +105,46 @@ struct BareScene {
     bench::BareLoop::AddQuad(second, 0, 0, kWidth, kHeight, 0xFFFFFFFFu);
     return loop.Open(kWidth, kHeight, bench::GradientPixels(kWidth, kHeight), kWidth, kHeight);
   }
-  // Median milliseconds of a frame of one or two quads.
-  double FrameMs(int quads) {
-    std::vector<double> times;
+  // `count` frames of one or two quads, each one's milliseconds appended to `times`.
+  void Frames(int quads, int count, std::vector<double>& times) {
     double last = NowMs();
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < count; ++i) {
       loop.Frame(first, quads > 1 ? second : none);
       const double now = NowMs();
       times.push_back(now - last);
       last = now;
     }
-    return Median(times);
   }
 };
 
 // ---- the game's frames ----
 
-// Times frames, counts what they shade and their GL calls while a window is open.
+// Game frames between two blocks of bare frames.
+const int kBlock = 10;
+
+// Times frames, counts what they shade and their GL calls while a window is open; after every
+// kBlock frames of a window, kBlock bare frames of one quad and kBlock of two.
 class FrameMeter : public Quenlor::CFrameHandler {
  public:
+  explicit FrameMeter(bool interleave) : m_bInterleave(interleave) {}
   ~FrameMeter() override {
     if (m_nQuery) glDeleteQueries(1, &m_nQuery);
   }
   // Starts a window of `count` frames; true once it has been measured.
   bool Measure(const std::string& name, int count) {
     if (m_windows.count(name)) return m_windows[name].times.size() >= static_cast<size_t>(count);
+    if (m_bInterleave && !m_pBare) {
+      m_pBare = std::make_unique<BareScene>();
+      if (!m_pBare->Open()) m_bInterleave = false;
+    }
     m_windows[name];
     m_current = name;
     m_nLeft = count;
     return false;
   }
+  bool Measuring() const { return m_nLeft > 0; }
+  // The bare loop's window and context go before the game's.
+  void CloseBare() { m_pBare.reset(); }
 
   bool FrameStarted(const Quenlor::CFrameEvent&) override {
     m_bCounting = m_nLeft > 0;
@@ -153,17 +169,25 @@ class FrameMeter : public Quenlor::CFrameHandler {
       w.calls.push_back(static_cast<double>(plat::gl::GlCallCount() - m_nCallsAtStart));
       --m_nLeft;
       m_bCounting = false;
+      if (m_bInterleave && m_pBare && w.times.size() % kBlock == 0) {
+        m_pBare->Frames(1, kBlock, w.bare1);
+        m_pBare->Frames(2, kBlock, w.bare2);
+        m_dLast = NowMs();
+        return true;
+      }
     }
     m_dLast = now;
     return true;
   }
 
   struct Window {
-    std::vector<double> times, fragments, calls;
+    std::vector<double> times, fragments, calls, bare1, bare2;
   };
   const std::map<std::string, Window>& windows() const { return m_windows; }
 
  private:
+  bool m_bInterleave;
+  std::unique_ptr<BareScene> m_pBare;
   std::map<std::string, Window> m_windows;
   std::string m_current;
   int m_nLeft = 0;
@@ -226,7 +250,38 @@ bool RunGame(FrameMeter& meter, std::string& failure) {
     return ++quiet > 10;
   }, 2000);
   route.add("level frames", [&] { return meter.Measure("level", g_gameFrames); }, 4 * g_gameFrames);
-  route.when("close", [] { return true; }, [&] { route.close(); });
+  // Moves one after another, each clicked as soon as the board rests, while the window runs.
+  route.add("level moving frames", [&, second = static_cast<CGameCell*>(nullptr), wait = 0]() mutable {
+    if (meter.Measure("moving", g_gameFrames)) return true;
+    CGameField* board = route.game()->getBoard();
+    auto click = [&](const CGameCell& cell) {
+      const Quenlor::CVector3& p = cell.getPosition();
+      route.click(static_cast<int>(p.x + 400.0f), static_cast<int>(300.0f - p.y));
+    };
+    if (wait > 0) {
+      --wait;
+      return false;
+    }
+    if (second) {
+      click(*second);
+      second = nullptr;
+      return false;
+    }
+    if (!board || !board->isIdle() || board->isChanged() || !route.settled(GS_PLAY)) return false;
+    std::vector<std::pair<CGameCell*, CGameCell*>> moves;
+    board->findPossibleMoves(moves);
+    if (moves.empty()) return false;
+    const auto& move = moves[static_cast<size_t>(g_moves) % moves.size()];
+    click(*move.first);
+    second = move.second;
+    wait = 1;
+    ++g_moves;
+    return false;
+  }, 8 * g_gameFrames);
+  route.when("close", [] { return true; }, [&] {
+    meter.CloseBare();
+    route.close();
+  });
 
   std::vector<std::string> args = {"thalvery", "--data", program.DataFolder(), "--fixed-step", "50", "--seed", "7"};
   std::vector<char*> argv;
@@ -238,16 +293,10 @@ bool RunGame(FrameMeter& meter, std::string& failure) {
   return failure.empty();
 }
 
-// Child: bare frames, the game, bare frames again; "name value" lines on standard output.
-int GameRun() {
-  BareScene bare;
-  if (!bare.Open()) return 1;
-  const double one = bare.FrameMs(1), two = bare.FrameMs(2);
-  const double fragmentsOne = static_cast<double>(bare.loop.Fragments(bare.first, bare.none));
-  const double fragmentsTwo = static_cast<double>(bare.loop.Fragments(bare.first, bare.second));
-  bare.loop.Close();
-
-  FrameMeter meter;
+// Child: the game with bare frames interleaved (or, `bare` false, alone for its peak memory);
+// "name value" lines on standard output.
+int GameRun(bool bare) {
+  FrameMeter meter(bare);
   std::string failure;
   const double started = NowMs();
   if (!RunGame(meter, failure)) {
@@ -257,18 +306,23 @@ int GameRun() {
   const double took = NowMs() - started;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-
-  BareScene after;
-  if (!after.Open()) return 1;
-  const double oneAfter = after.FrameMs(1), twoAfter = after.FrameMs(2);
-  std::printf("bare1_ms %.4f\nbare2_ms %.4f\nbare1_fragments %.0f\nbare2_fragments %.0f\n", (one + oneAfter) / 2,
-              (two + twoAfter) / 2, fragmentsOne, fragmentsTwo);
+  if (!bare) {
+    std::printf("game_peak_kb %ld\ngame_run_s %.1f\n", usage.ru_maxrss, took / 1000.0);
+    return 0;
+  }
+  BareScene scene;
+  if (!scene.Open()) return 1;
+  std::printf("bare1_fragments %.0f\nbare2_fragments %.0f\n",
+              static_cast<double>(scene.loop.Fragments(scene.first, scene.none)),
+              static_cast<double>(scene.loop.Fragments(scene.first, scene.second)));
   for (const auto& entry : meter.windows()) {
     const FrameMeter::Window& w = entry.second;
-    std::printf("%s_ms %.4f\n%s_fragments %.0f\n%s_calls %.0f\n", entry.first.c_str(), Median(w.times),
-                entry.first.c_str(), Median(w.fragments), entry.first.c_str(), Median(w.calls));
+    const char* name = entry.first.c_str();
+    std::printf("%s_ms %.4f\n%s_fragments %.0f\n%s_calls %.0f\n%s_bare1_ms %.4f\n%s_bare2_ms %.4f\n", name,
+                Median(w.times), name, Median(w.fragments), name, Median(w.calls), name, Median(w.bare1), name,
+                Median(w.bare2));
   }
-  std::printf("game_peak_kb %ld\ngame_run_s %.1f\n", usage.ru_maxrss, took / 1000.0);
+  std::printf("moves %d\n", g_moves);
   return 0;
 }
 
@@ -388,26 +442,30 @@ int Parent() {
     Child run = RunChild("/proc/self/exe", {"--game-run"});
     if (!run.ok) return 1;
     for (const auto& entry : run.values) figures[entry.first].push_back(entry.second);
-    gamePeak.push_back(static_cast<double>(run.peakKb) / 1024.0);
+    Child alone = RunChild("/proc/self/exe", {"--game-run", std::to_string(kFrames), "--no-bare"});
+    if (alone.ok) gamePeak.push_back(static_cast<double>(alone.peakKb) / 1024.0);
     Child bare = RunChild(kBareFrame, {"--frames", std::to_string(kFrames)});
     if (bare.ok) barePeak.push_back(static_cast<double>(bare.peakKb) / 1024.0);
   }
   auto figure = [&](const std::string& name) { return Median(figures[name]); };
   const double screen = static_cast<double>(kWidth) * kHeight;
-  const double one = figure("bare1_ms"), two = figure("bare2_ms");
 
-  std::printf("\nFrames (median of %d runs of %d frames each, every frame finished):\n", kGameRuns, kFrames);
+  std::printf("\nFrames (median of %d runs of %d frames each, every frame finished; bare frames in blocks of %d\n"
+              "between the game's, the ratios against those of the same window):\n",
+              kGameRuns, kFrames, kBlock);
   std::printf("%-14s %9s %9s %11s %10s %9s\n", "frame", "ms", "fps", "x bare 1q", "x bare 2q", "screens");
-  auto row = [&](const char* label, double ms, double fragments, double calls) {
-    std::printf("%-14s %9.3f %9.1f %11.2f %10.2f %9.2f", label, ms, ms > 0 ? 1000.0 / ms : 0.0, one > 0 ? ms / one : 0.0,
-                two > 0 ? ms / two : 0.0, fragments / screen);
-    if (calls >= 0) std::printf("   %.0f GL calls", calls);
-    std::printf("\n");
+  auto row = [&](const char* label, const std::string& name) {
+    const double ms = figure(name + "_ms"), one = figure(name + "_bare1_ms"), two = figure(name + "_bare2_ms");
+    std::printf("%-14s %9.3f %9.1f %11.2f %10.2f %9.2f   %.0f GL calls   (bare %.3f / %.3f ms)\n", label, ms,
+                ms > 0 ? 1000.0 / ms : 0.0, one > 0 ? ms / one : 0.0, two > 0 ? ms / two : 0.0,
+                figure(name + "_fragments") / screen, figure(name + "_calls"), one, two);
   };
-  row("bare 1 quad", one, figure("bare1_fragments"), -1);
-  row("bare 2 quads", two, figure("bare2_fragments"), -1);
-  row("menu", figure("menu_ms"), figure("menu_fragments"), figure("menu_calls"));
-  row("level", figure("level_ms"), figure("level_fragments"), figure("level_calls"));
+  std::printf("%-14s %9s %9s %11s %10s %9.2f\n", "bare 1 quad", "", "", "", "", figure("bare1_fragments") / screen);
+  std::printf("%-14s %9s %9s %11s %10s %9.2f\n", "bare 2 quads", "", "", "", "", figure("bare2_fragments") / screen);
+  row("menu", "menu");
+  row("level at rest", "level");
+  row("level moving", "moving");
+  std::printf("(moves played in the moving window: %.0f)\n", figure("moves"));
 
   const double bareStart = Median(bareFirst), gameStart = Median(gameFirst);
   std::printf("\nFirst frame finished after start (median of %d): bare %.1f ms, game %.1f ms: %.2f x bare\n",
@@ -415,7 +473,8 @@ int Parent() {
   const double bareMb = Median(barePeak), gameMb = Median(gamePeak);
   std::printf("Peak memory (resident): bare loop %.1f MB, game through menu and level %.1f MB: %.2f x bare\n", bareMb,
               gameMb, bareMb > 0 ? gameMb / bareMb : 0.0);
-  std::printf("\nGoals: menu and level at most 1.5 x bare 2q; level at most 2 screens; first frame at most 2.5 x bare.\n");
+  std::printf("\nGoals: menu as it is; the level at rest and moving at most 1.1 x bare 2q; first frame at most 2.3 x bare;\n"
+              "peak memory at most 130 MB.\n");
   std::printf("game_bench: load average %s at the end\n", Load().c_str());
   return 0;
 }
@@ -428,11 +487,11 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--game-run") {
     if (argc > 2) g_gameFrames = std::max(1, std::atoi(argv[2]));
-    return GameRun();
+    return GameRun(!(argc > 3 && std::strcmp(argv[3], "--no-bare") == 0));
   }
   if (mode == "--first-frame-game" && argc > 2) return FirstFrameGame(argv[2]);
   if (!mode.empty()) {
-    std::fprintf(stderr, "usage: game_bench [--game-run [FRAMES]]\n");
+    std::fprintf(stderr, "usage: game_bench [--game-run [FRAMES [--no-bare]]]\n");
     return 2;
   }
   return Parent();

@@ -9,6 +9,7 @@
 #include "fake_engine.h"
 #include "log_capture.h"
 #include "math_compare.h"
+#include "platform/draw_skips.h"
 #include "quenlor_camera.h"
 #include "quenlor_effectcamera.h"
 #include "quenlor_fxeffect.h"
@@ -153,11 +154,20 @@ TEST_F(RenderQueueTest, WhatLiesBeforeAnItemThatHidesEverythingBehindItIsLeftOut
       for (const char* name : c.hiding) targets.back().hides = targets.back().hides || std::string(name) == item.target;
       fresh.Add(CRenderItem(&targets.back(), 0));
     }
-    fresh.RenderContainers();
-    Lines rendered;
-    for (const std::string& line : lines)
-      if (line.rfind("Render ", 0) == 0) rendered.push_back(line);
-    EXPECT_EQ(rendered, c.rendered);
+    // With the draw skips off, everything is drawn.
+    for (bool skips : {true, false}) {
+      plat::SetDrawSkipsOn(skips);
+      lines.clear();
+      fresh.RenderContainers();
+      plat::SetDrawSkipsOn(true);
+      Lines rendered;
+      for (const std::string& line : lines)
+        if (line.rfind("Render ", 0) == 0) rendered.push_back(line);
+      if (skips)
+        EXPECT_EQ(rendered, c.rendered);
+      else
+        EXPECT_EQ(rendered.size(), c.items.size());
+    }
   }
 }
 

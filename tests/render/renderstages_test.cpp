@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "math_compare.h"
+#include "platform/draw_skips.h"
 #include "platform/fake/fake_device_states.h"
 #include "platform/vertex_format.h"
 #include "quenlor_camera.h"
@@ -361,6 +362,21 @@ TEST_F(StageTest, RenderTargetsLeaveOutWhatLiesOffTheTargetOrUnderACoveredRectan
   queueAll();
   plain.Execute();
   EXPECT_EQ(rendered().size(), 7u);
+  CRSClearTargets().Execute();
+
+  // With the draw skips off, neither question is asked: everything is drawn.
+  CRSRenderTargets hidden;
+  hidden.SetCoveredWhen([&] { return std::vector<CScreenRect>{board}; });
+  hidden.SetHiddenWhen([] { return true; });
+  queueAll();
+  plat::SetDrawSkipsOn(false);
+  hidden.Execute();
+  plat::SetDrawSkipsOn(true);
+  EXPECT_EQ(rendered().size(), 7u);
+  CRSClearTargets().Execute();
+  queueAll();
+  hidden.Execute();
+  EXPECT_EQ(rendered().size(), 0u);
   CRSClearTargets().Execute();
 }
 

@@ -12,6 +12,7 @@
 #include "Sprites/sceneloader.h"
 #include "Sprites/sprite.h"
 #include "gl_engine.h"
+#include "platform/draw_skips.h"
 #include "platform/gl/gl_system.h"
 #include "quenlor_camera.h"
 #include "quenlor_d3d9rendersystem.h"
@@ -135,6 +136,12 @@ TEST_F(GlSpriteTest, AMostlyTransparentPictureDrawnAsItsVisiblePartsShowsEveryPi
     wrong += !same;
   }
   EXPECT_EQ(wrong, 0u);
+  // With the draw skips off, the quad is drawn whole, to the same pixels.
+  plat::SetDrawSkipsOn(false);
+  const std::vector<uint32_t> whole = DrawOver(sprite, background);
+  EXPECT_EQ(sprite.GetGeometry()->GetVertexCount(), 4u);
+  plat::SetDrawSkipsOn(true);
+  EXPECT_TRUE(whole == pixels);
   CTextureManager::Instance().DeleteTexture("glsparse.png");
 }
 

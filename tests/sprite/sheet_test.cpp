@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "math_compare.h"
+#include "platform/draw_skips.h"
 #include "quenlor_exception.h"
 #include "sprite_fixture.h"
 
@@ -391,4 +392,12 @@ TEST_F(SheetTest, TransparentEdgesOfAFrameAreLeftOut) {
   odd->addQuad(0, Quenlor::CVector3(), 0.0f, 0);
   EXPECT_EQ(odd->getVertices()[0].x, -7.0f);
   EXPECT_EQ(odd->getVertices()[3].y, 8.0f);
+
+  // With the draw skips off, the frame is drawn whole.
+  plat::SetDrawSkipsOn(false);
+  sheet->addQuad(0, Quenlor::CVector3(100, 200, 0), 0.0f, 0);
+  plat::SetDrawSkipsOn(true);
+  ASSERT_EQ(sheet->getVertexCount(), 16u);
+  EXPECT_EQ(sheet->getVertices()[12].x, 92.0f);
+  EXPECT_EQ(sheet->getVertices()[15].y, 208.0f);
 }

@@ -1,5 +1,6 @@
 #include "quenlor_rsbasic.h"
 
+#include "platform/draw_skips.h"
 #include "quenlor_camera.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_node.h"
@@ -32,12 +33,12 @@ void CRSProcessTree::Execute() {
 }
 
 void CRSRenderTargets::Execute() {
-  if (m_Hidden && m_Hidden()) return;
+  if (m_Hidden && plat::DrawSkipsOn() && m_Hidden()) return;
   const std::shared_ptr<CRenderQueue>& queue = getCurrentRenderQueue();
   if (!queue) return;
   plat::IDevice* device = CD3D9RenderSystem::Instance().GetDevice();
   plat::Viewport viewport;
-  if (!m_Covered || !queue->HasCamera() || !device || device->GetViewport(viewport) != plat::DEV_OK ||
+  if (!m_Covered || !plat::DrawSkipsOn() || !queue->HasCamera() || !device || device->GetViewport(viewport) != plat::DEV_OK ||
       !viewport.width || !viewport.height) {
     queue->RenderContainers();
     return;

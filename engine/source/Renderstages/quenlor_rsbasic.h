@@ -74,6 +74,7 @@ class CRSRenderTargets : public IRenderStage {
   // camera) is left out when that lies off the target or, with a pixel to spare, inside one of
   // them; from the container `coveringContainer` on, which draws the covering pictures in this
   // pass, nothing is left out. Unset: every item is drawn.
+  // Neither question is asked while plat::DrawSkipsOn() is off.
   void SetCoveredWhen(std::function<std::vector<CScreenRect>()> covered, std::string coveringContainer = std::string()) {
     m_Covered = std::move(covered);
     m_CoveringContainer = std::move(coveringContainer);

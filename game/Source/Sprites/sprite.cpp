@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/fx_format.h"
+#include "platform/draw_skips.h"
 #include "platform/vertex_format.h"
 #include "quenlor_baseeffect.h"
 #include "quenlor_d3d9rendersystem.h"
@@ -29,9 +30,10 @@ const uint32_t SPRITE_FVF = plat::FVF_XYZ | plat::FVF_DIFFUSE | plat::FVF_SPECUL
 const float SPRITE_Z = CSprite::QUAD_Z;
 const float WHOLE_TEXTURE[4] = {0.0f, 1.0f, 1.0f, 0.0f};
 
+// The top level only: no effect samples the levels below it (every mip filter is None).
 Quenlor::CTextureInstance loadTexture(const std::string& name) {
   return Quenlor::CTextureManager::Instance().LoadTexture(name, static_cast<unsigned>(-1), static_cast<unsigned>(-1),
-                                                          -1, plat::FMT_UNKNOWN);
+                                                          1, plat::FMT_UNKNOWN);
 }
 
 // Below this share of visible area a picture is drawn as the quads of its visible parts.
@@ -152,11 +154,12 @@ void CSprite::buildQuad(uint32_t colour, const float textureRect[4], const int s
   const Quenlor::CTextureInstance* texture = textureInstance();
   const plat::AlphaCoverage* coverage = texture && texture->GetTexture() ? texture->GetTexture()->GetCoverage() : nullptr;
   const bool whole = std::equal(textureRect, textureRect + 4, WHOLE_TEXTURE);
+  m_wholeQuad = {0.0f, 0.0f, w, h, textureRect[0], textureRect[1], textureRect[2], textureRect[3]};
   if (coverage && whole && coverage->width == static_cast<uint32_t>(size[0]) &&
       coverage->height == static_cast<uint32_t>(size[1]) && coverage->VisibleShare() < TRIM_BELOW)
     m_quadRects = visibleRects(*coverage);
   else
-    m_quadRects.assign(1, {0.0f, 0.0f, w, h, textureRect[0], textureRect[1], textureRect[2], textureRect[3]});
+    m_quadRects.assign(1, m_wholeQuad);
   m_quadColour = colour;
   SetGeometry(geometry);
   buildGeometry({});
@@ -167,7 +170,8 @@ void CSprite::buildQuad(uint32_t colour, const float textureRect[4], const int s
 }
 
 void CSprite::buildGeometry(const std::vector<Rect>& localHoles) {
-  std::vector<SpriteRect> rects = m_quadRects, cut;
+  m_builtTrimmed = plat::DrawSkipsOn();
+  std::vector<SpriteRect> rects = m_builtTrimmed ? m_quadRects : std::vector<SpriteRect>{m_wholeQuad}, cut;
   for (const Rect& hole : localHoles) {
     cut.clear();
     for (const SpriteRect& r : rects) subtract(r, hole, cut);
@@ -367,7 +371,7 @@ int CSprite::QueueForRendering() {
     for (const Rect& hole : m_holes) localHoles.push_back({hole.left - dx, hole.bottom - dy, hole.right - dx, hole.top - dy});
   }
   m_holes.clear();
-  if (localHoles != m_builtHoles && GetGeometry()) buildGeometry(localHoles);
+  if ((localHoles != m_builtHoles || m_builtTrimmed != plat::DrawSkipsOn()) && GetGeometry()) buildGeometry(localHoles);
   const std::shared_ptr<Quenlor::CRenderQueue>& queue = Quenlor::getCurrentRenderQueue();
   if (!queue) return 1;
   for (uint32_t i = 0; i < m_Materials.size(); ++i)

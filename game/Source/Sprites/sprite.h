@@ -133,7 +133,9 @@ class CSprite : public Quenlor::CMeshNode {
   // The quad's vertices: its rectangles less the holes (in the sprite's space).
   void buildGeometry(const std::vector<Rect>& localHoles);
 
-  std::vector<QuadRect> m_quadRects;
+  std::vector<QuadRect> m_quadRects;  // the visible parts of a mostly transparent picture
+  QuadRect m_wholeQuad{};             // the quad whole, drawn while skips are off
+  bool m_builtTrimmed = true;         // whether the vertices hold m_quadRects
   uint32_t m_quadColour = 0xFFFFFFFFu;
   std::vector<Rect> m_holes;       // in the world, as set
   std::vector<Rect> m_builtHoles;  // in the sprite's space, as the vertices leave them out

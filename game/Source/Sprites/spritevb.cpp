@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Services/singleton.h"
+#include "platform/draw_skips.h"
 #include "platform/image.h"
 #include "platform/pixel_format.h"
 #include "platform/vertex_format.h"
@@ -90,8 +91,9 @@ void CSpriteVB::load(const std::string& name) {
     QUENLOR_EXCEPT(Quenlor::ERR_GENERAL, Quenlor::FormatString(text, "Incorrect sprite sheet [%s]", name.c_str()),
                    "CSpriteVB::load");
   }
+  // The top level only: the sprite effects sample no other.
   m_Material.textures[0] = Quenlor::CTextureManager::Instance().LoadTexture(
-      sheet.texture, static_cast<unsigned>(-1), static_cast<unsigned>(-1), -1, plat::FMT_UNKNOWN);
+      sheet.texture, static_cast<unsigned>(-1), static_cast<unsigned>(-1), 1, plat::FMT_UNKNOWN);
   m_nFrameWidth = sheet.frameWidth;
   m_nFrameHeight = sheet.frameHeight;
   m_nFps = sheet.fps;
@@ -190,7 +192,7 @@ void CSpriteVB::addQuad(unsigned frame, const Quenlor::CVector3& position, float
   const float hw = static_cast<float>(static_cast<uint32_t>(m_nFrameWidth) / 2u);
   const float hh = static_cast<float>(static_cast<uint32_t>(m_nFrameHeight) / 2u);
   SPRITE_VB_VERTEX* v = &m_Vertices[m_nVertexCount];
-  if (angle == 0.0f && frame < m_Visible.size()) {
+  if (angle == 0.0f && frame < m_Visible.size() && plat::DrawSkipsOn()) {
     // The part with the visible texels: everything left out is transparent, so drawing it would
     // change no pixel.
     const TexelRect& r = m_Visible[frame];
