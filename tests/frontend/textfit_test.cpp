@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Game/comics.h"
+#include "Gui/gamepanel.h"
 #include "Gui/gui.h"
 #include "Gui/mainmenuwindow.h"
 #include "Gui/messagebox.h"
@@ -154,7 +155,7 @@ class TextFit : public testsupport::GuiSystemFixture {
     for (const CPowerupChooseDialog::CItem* item : powerups->getItems())
       boxes[item->getHintText()].push_back(
           hint("a power-up's hint", "powerup_hint.png", item->getHintArea()->getTextWindow()));
-    for (int id : {48, 49, 50, 51, 52})
+    for (int id : {48, 49, 50, 51, CGamePanel::POWERUP_FILLING_TEXT, CGamePanel::POWERUP_READY_TEXT})
       boxes[id].push_back(hint("a panel hint", "win_hint.png", powerups->getItems().front()->getHintArea()->getTextWindow()));
 
     // Tooltips: the default font at 0.6 in the picture less 30 on every side.

@@ -46,6 +46,10 @@ class CSlideMotion {
 
 class CGamePanel {
  public:
+  // The power-up button's hint: while it fills, and once it is full.
+  static constexpr int POWERUP_FILLING_TEXT = 52;
+  static constexpr int POWERUP_READY_TEXT = 70;
+
   // Builds the pictures, windows, counters, buttons and hint areas; hidden, offset -150. The GUI
   // system must exist.
   CGamePanel();
@@ -178,6 +182,8 @@ class CGamePanel {
   bool m_powerupsAvailable = false;
   CHintManager::CItemRectArea* m_pShuffleHint;
   CHintManager::CItemRoundArea* m_pPowerupHint;
+  // Which text the power-up's hint shows: how it fills, or how to use it once full.
+  bool m_powerupHintFull = false;
   CHintManager::CItem* m_pOtherHints[3];
   CSprite* m_pScaleFreeze;
   bool m_freezeShown = false;

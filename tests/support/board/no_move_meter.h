@@ -1,0 +1,33 @@
+// How often a level's settled board has no possible move: over seeded deals of the level file
+// (the board as loaded) and over short games of random moves on it, played through the harness
+// frame by frame so that every cascade settles as in the game.
+#pragma once
+#include <string>
+
+#include "board_harness.h"
+
+namespace testsupport {
+
+struct NoMoveFigures {
+  int deals = 0;
+  int dealsWithoutMove = 0;
+  int settledBoards = 0;  // boards settled after a move of the random games
+  int settledWithoutMove = 0;
+  int games = 0;
+  int gamesMeetingNoMove = 0;  // games in which any settled board had no move
+  double DealRate() const { return deals ? static_cast<double>(dealsWithoutMove) / deals : 0.0; }
+  double PlayRate() const { return settledBoards ? static_cast<double>(settledWithoutMove) / settledBoards : 0.0; }
+};
+
+class NoMoveMeter : public BoardHarness {
+ public:
+  void TestBody() override {}
+  void Start();
+  void Stop();
+  // `levelXml` is the level file's text. Deals use seeds 1..deals; games seeds 1..games of
+  // `moves` moves each (a board without a move is reshuffled and play goes on; a game ends when
+  // the chest lands).
+  NoMoveFigures Measure(const std::string& levelXml, int deals, int games, int moves);
+};
+
+}  // namespace testsupport
