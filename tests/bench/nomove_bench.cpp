@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
 
   testsupport::NoMoveMeter meter;
   meter.Start();
-  std::printf("%-28s %14s %22s %18s\n", "level", "dealt, no move", "settled after a move", "games meeting one");
+  std::printf("No move: no swap makes a run and no bonus item can be swapped (in brackets: no swap makes a run).\n");
+  std::printf("%d deals, %d games of %d random moves per level.\n", deals, games, moves);
+  std::printf("%-16s %-28s %-32s %s\n", "level", "dealt without a move", "settled after a move, none", "games meeting one");
   for (const std::string& file : files) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -45,10 +47,13 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     const testsupport::NoMoveFigures f = meter.Measure(text.str(), deals, games, moves);
     const size_t slash = file.find_last_of('/');
-    std::printf("%-28s %5d/%-5d %5.2f%% %6d/%-6d %6.2f%% %5d/%-5d %5.1f%%\n",
-                file.substr(slash == std::string::npos ? 0 : slash + 1).c_str(), f.dealsWithoutMove, f.deals,
-                100.0 * f.DealRate(), f.settledWithoutMove, f.settledBoards, 100.0 * f.PlayRate(), f.gamesMeetingNoMove,
-                f.games, f.games ? 100.0 * f.gamesMeetingNoMove / f.games : 0.0);
+    auto percent = [](int part, int whole) { return whole ? 100.0 * part / whole : 0.0; };
+    std::printf("%-16s %5d %5.2f%% (%5d %5.2f%%)     %6d %5.2f%% (%6d %5.2f%%)     %4d %5.1f%%\n",
+                file.substr(slash == std::string::npos ? 0 : slash + 1).c_str(), f.dealsWithoutMove,
+                percent(f.dealsWithoutMove, f.deals), f.dealsWithoutRunSwap, percent(f.dealsWithoutRunSwap, f.deals),
+                f.settledWithoutMove, percent(f.settledWithoutMove, f.settledBoards), f.settledWithoutRunSwap,
+                percent(f.settledWithoutRunSwap, f.settledBoards), f.gamesMeetingNoMove,
+                percent(f.gamesMeetingNoMove, f.games));
     std::fflush(stdout);
   }
   meter.Stop();

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "Board/type.h"
 #include "quenlor_random.h"
 
 namespace testsupport {
@@ -11,10 +12,21 @@ namespace {
 
 constexpr int kFrameLimit = 3000;
 
-bool HasMove(CGameField& field) {
-  std::vector<std::pair<CGameCell*, CGameCell*>> moves;
-  field.findPossibleMoves(moves);
-  return !moves.empty();
+using Pairs = std::vector<std::pair<CGameCell*, CGameCell*>>;
+
+// Swaps of a bonus item with a neighbour in its line: the swap fires it.
+Pairs BonusSwaps(CGameField& field) {
+  Pairs pairs;
+  for (const CGameField::CellLines* lines : {&field.getColumnLines(), &field.getRowLines()})
+    for (const CGameField::CellLine& line : *lines)
+      for (size_t k = 0; k + 1 < line.size(); ++k) {
+        CGameCell* a = line[k];
+        CGameCell* b = line[k + 1];
+        const bool bonus = (a->getItem() && CItemTypeRegistry::isBonusType(a->getItem()->getType())) ||
+                           (b->getItem() && CItemTypeRegistry::isBonusType(b->getItem()->getType()));
+        if (bonus && field.isMovable(a) && field.isMovable(b)) pairs.emplace_back(a, b);
+      }
+  return pairs;
 }
 
 }  // namespace
@@ -37,16 +49,21 @@ NoMoveFigures NoMoveMeter::Measure(const std::string& levelXml, int deals, int g
     Quenlor::SeedRandom(static_cast<unsigned>(seed));
     field->Load("measured.xml");
     ++figures.deals;
-    figures.dealsWithoutMove += !HasMove(*field);
+    Pairs pairs;
+    field->findPossibleMoves(pairs);
+    figures.dealsWithoutRunSwap += pairs.empty();
+    figures.dealsWithoutMove += pairs.empty() && BonusSwaps(*field).empty();
   }
   for (int seed = 1; seed <= games; ++seed) {
     Quenlor::SeedRandom(static_cast<unsigned>(seed));
     field->Load("measured.xml");
     ++figures.games;
-    bool met = !HasMove(*field);
+    bool met = false;
     for (int move = 0; move < moves; ++move) {
-      std::vector<std::pair<CGameCell*, CGameCell*>> pairs;
+      Pairs pairs;
       field->findPossibleMoves(pairs);
+      if (pairs.empty()) pairs = BonusSwaps(*field);
+      met |= pairs.empty();
       if (pairs.empty()) {
         field->shuffle();
       } else {
@@ -65,10 +82,10 @@ NoMoveFigures NoMoveMeter::Measure(const std::string& levelXml, int deals, int g
       }
       if (!settled) break;
       ++figures.settledBoards;
-      if (!HasMove(*field)) {
-        ++figures.settledWithoutMove;
-        met = true;
-      }
+      Pairs after;
+      field->findPossibleMoves(after);
+      figures.settledWithoutRunSwap += after.empty();
+      figures.settledWithoutMove += after.empty() && BonusSwaps(*field).empty();
     }
     figures.gamesMeetingNoMove += met;
   }
