@@ -8,6 +8,7 @@
 #include <CEGUI/CEGUI.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -41,7 +42,28 @@ struct Box {
   bool wrap = false;
 };
 
-// The text's extent laid out as the game lays it out in that box, in screen pixels.
+// Where the text's glyphs put ink, from the top of a line: the highest top and the lowest
+// bottom over its characters (a descender reaches below the font's line spacing).
+struct Ink {
+  float top = 0.0f, bottom = 0.0f;
+};
+Ink GlyphInk(const CEGUI::Font& font, const std::string& text) {
+  Ink ink{font.getBaseline(), font.getBaseline()};
+  const CEGUI::String gui = Quenlor::ToGuiString(text);
+  for (size_t i = 0; i < gui.length(); ++i) {
+    const CEGUI::FontGlyph* glyph = font.getGlyphData(gui[i]);
+    if (!glyph || !glyph->getImage()) continue;
+    const CEGUI::Image& image = *glyph->getImage();
+    const float top = font.getBaseline() + image.getRenderedOffset().d_y;
+    ink.top = std::min(ink.top, top);
+    ink.bottom = std::max(ink.bottom, top + image.getRenderedSize().d_height);
+  }
+  return ink;
+}
+
+// The text's extent laid out as the game lays it out in that box, in screen pixels. The height
+// is what the lines need with their glyphs whole when they are centred in the box: the lines'
+// spacing, plus twice what the glyphs reach above the first line or below the last.
 CEGUI::Sizef Extent(const Box& box, const std::string& text) {
   CEGUI::DefaultRenderedStringParser parser;
   CEGUI::RenderedString rendered = parser.parse(Quenlor::ToGuiString(text), box.font, nullptr);
@@ -51,10 +73,11 @@ CEGUI::Sizef Extent(const Box& box, const std::string& text) {
   else
     formatted = std::make_unique<CEGUI::CentredRenderedString>(rendered);
   formatted->format(nullptr, CEGUI::Sizef(box.width / box.scale, box.height / box.scale));
-  // The lines' glyphs: every line's spacing but the last line's, which needs only its glyphs'
-  // height (the spacing adds the gap to a next line).
-  const float lines = std::round(formatted->getVerticalExtent(nullptr) / box.font->getLineSpacing());
-  const float height = (lines - 1.0f) * box.font->getLineSpacing() + box.font->getFontHeight();
+  const float spacing = box.font->getLineSpacing();
+  const float lines = std::round(formatted->getVerticalExtent(nullptr) / spacing);
+  const Ink ink = GlyphInk(*box.font, text);
+  const float over = std::max({0.0f, -ink.top, ink.bottom - spacing});
+  const float height = lines * spacing + 2.0f * over;
   return CEGUI::Sizef(formatted->getHorizontalExtent(nullptr) * box.scale, height * box.scale);
 }
 
@@ -205,6 +228,27 @@ TEST_F(TextFit, EveryTextOfTheTableFitsEveryBoxItIsShownIn) {
   EXPECT_GT(checked, 30);
 }
 
+// The level names of "game.gam" on the level plate's caption: the panel's window in "Stylo",
+// wrapping at words; its shadow is drawn one pixel right and down.
+TEST_F(TextFit, EveryLevelNameFitsTheLevelPlate) {
+  const std::string gam = testsupport::ReadWhole(std::string(QUENLOR_DEMO_SOURCE) + "/game.gam");
+  TiXmlDocument document;
+  document.Parse(gam.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  const TiXmlElement* root = document.FirstChildElement("root");
+  ASSERT_NE(root, nullptr);
+  const Box caption{"the level plate's caption", FontNamed("Stylo"), CGamePanel::CAPTION_WIDTH - 1.0f,
+                    CGamePanel::CAPTION_HEIGHT - 1.0f, 1.0f, true};
+  int names = 0;
+  for (const TiXmlElement* level = root->FirstChildElement("level"); level; level = level->NextSiblingElement("level")) {
+    const char* name = level->Attribute("name");
+    ASSERT_NE(name, nullptr);
+    std::string why;
+    EXPECT_TRUE(Fits(caption, name, why)) << why;
+    ++names;
+  }
+  EXPECT_EQ(names, 4);
+}
+
 TEST_F(TextFit, TheMeasureSeesALineTooWideAndLinesTooMany) {
   std::map<int, std::vector<Box>> boxes = Boxes();
   const Box& button = boxes[17].front();
@@ -215,6 +259,19 @@ TEST_F(TextFit, TheMeasureSeesALineTooWideAndLinesTooMany) {
   std::string many;
   for (int i = 0; i < 30; ++i) many += "word ";
   EXPECT_FALSE(Fits(tip, many, why)) << why;
+  // Two centred lines, "Sunken" over "Ship": a box a pixel lower than the lines with their whole
+  // glyphs cuts the descender of the second (the plate's caption did at 40 pixels).
+  const CEGUI::Font* stylo = FontNamed("Stylo");
+  const Ink ink = GlyphInk(*stylo, "Sunken Ship");
+  EXPECT_GT(ink.bottom, stylo->getBaseline() + 2.0f) << "a descender reaches below the baseline";
+  const float whole = 2.0f * stylo->getLineSpacing() +
+                      2.0f * std::max({0.0f, -ink.top, ink.bottom - stylo->getLineSpacing()});
+  Box caption{"a caption", stylo, 124.0f, whole - 1.0f, 1.0f, true};
+  EXPECT_FALSE(Fits(caption, "Sunken Ship", why)) << why;
+  caption.height = 40.0f;
+  EXPECT_FALSE(Fits(caption, "Sunken Ship", why)) << why;
+  caption.height = whole;
+  EXPECT_TRUE(Fits(caption, "Sunken Ship", why)) << why;
 }
 
 }  // namespace

@@ -119,8 +119,8 @@ CGamePanel::CGamePanel()
                                 CEGUI::Event::Subscriber(&CGamePanel::onMenuClicked, this));
   m_pRoot->addChild(m_pMenuButton);
   m_pCaption = windows.createWindow(WINDOW_DOUBLE_TEXT, makeWindowName());
-  m_pCaption->setPosition(pixelPosition(660, 5));
-  m_pCaption->setSize(pixelSize(125, 40));
+  m_pCaption->setPosition(pixelPosition(660, 5 - CAPTION_RAISE));
+  m_pCaption->setSize(pixelSize(CAPTION_WIDTH, CAPTION_HEIGHT));
   m_pCaption->setFont("Stylo");
   m_pCaption->setProperty("TextColour1", "B3000000");
   m_pCaption->setProperty("TextColour2", "E6FFCF3E");
@@ -316,7 +316,7 @@ void CGamePanel::render() {
   // The right group: the level plate hangs from the third motion, the caption follows it.
   const CVector3 plate = m_Motions[2].getPosition() + LEVEL_PLATE_HANG;
   m_pLevelPlate->drawAt(plate);
-  m_pCaption->setPosition(pixelPosition(plate.x + 265.0f, 325.0f - plate.y));
+  m_pCaption->setPosition(pixelPosition(plate.x + 265.0f, 325.0f - plate.y - CAPTION_RAISE));
   const float swing3 = m_Motions[2].getPosition().x - m_Motions[2].getBase().x;
   m_pChains3[0]->drawAt(RIGHT_CHAIN + right + CVector3(swing3, 0.0f, 0.0f));
   m_pChains3[1]->drawAt(RIGHT_CHAIN_2 + right + CVector3(swing3, 0.0f, 0.0f));

@@ -49,6 +49,11 @@ class CGamePanel {
   // The power-up button's hint: while it fills, and once it is full.
   static constexpr int POWERUP_FILLING_TEXT = 52;
   static constexpr int POWERUP_READY_TEXT = 70;
+  // The level caption: a name wraps to two lines, whose descenders need more than 40 pixels; the
+  // window is raised by half of what it grew, so that it stays in the middle of the plate.
+  static constexpr int CAPTION_WIDTH = 125;
+  static constexpr int CAPTION_HEIGHT = 56;
+  static constexpr int CAPTION_RAISE = (CAPTION_HEIGHT - 40) / 2;
 
   // Builds the pictures, windows, counters, buttons and hint areas; hidden, offset -150. The GUI
   // system must exist.
