@@ -3,6 +3,7 @@
 // gives the same bytes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -126,4 +127,13 @@ TEST(DemoLayout, TheSetBuiltTwiceIsTheSameByteForByte) {
   for (const std::string& name : loose)
     EXPECT_TRUE(demotest::ReadWholeFile(again + "/game/" + name) == demotest::ReadWholeFile(demotest::GameDir() + "/" + name))
         << name;
+}
+
+// The rules page tells of everything a level can hold: double creatures, the bonus creatures
+// (crabs, sea stars, hearts, snowflakes), the chest, the clock, the shuffle and the power-ups.
+TEST(DemoLayout, TheRulesPageTellsOfEverythingALevelHolds) {
+  std::string text = demotest::ReadWholeFile(demotest::SourceDir() + "/art/layouts/rules.layout");
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* word : {"double", "crab", "sea star", "heart", "snowflake", "chest", "clock", "shuffle", "power-up"})
+    EXPECT_NE(text.find(word), std::string::npos) << word;
 }
