@@ -341,6 +341,14 @@ void DrawGlyphFrame(raster::Canvas& c, const Recipe& r, raster::Shape shape, con
   p.rx = c.width / 2.0f * size * look.scale;
   p.ry = c.height / 2.0f * size * look.scale;
   p.angle = look.angle + static_cast<float>(std::atof(r.Option("turn", "0").c_str()));
+  // "outline=N": an edge N pixels wide all round, so that the shape reads on light and dark.
+  const float outline = static_cast<float>(std::atof(r.Option("outline", "0").c_str()));
+  if (outline > 0.0f) {
+    raster::Place wide = p;
+    wide.rx += outline;
+    wide.ry += outline;
+    raster::DrawShape(c, shape, wide, r.Colour(1, 0xFF000000), r.Colour(1, 0xFF000000), look.alpha);
+  }
   raster::DrawShape(c, shape, p, r.Colour(0, 0xFFFFFFFF), r.Colour(1, 0xFF000000), look.alpha);
 }
 

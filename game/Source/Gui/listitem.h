@@ -6,7 +6,9 @@ template <typename T>
 class ListItem : public CEGUI::ListboxTextItem {
  public:
   ListItem(const CEGUI::String& text, T* value) : CEGUI::ListboxTextItem(text, 0, nullptr, false, true), value(value) {
-    setSelectionBrushImage("Glimmerlook/ListBoxBrush");
+    // The chosen row stands out of the list's own dark brush: a lighter brush, drawn unmodulated.
+    setSelectionBrushImage("Glimmerlook/Selection");
+    setSelectionColours(CEGUI::Colour(1.0f, 1.0f, 1.0f, 1.0f));
     // Names may hold brackets: show them as typed.
     setTextParsingEnabled(false);
   }
