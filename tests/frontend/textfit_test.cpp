@@ -26,7 +26,9 @@
 #include "Gui/profiledialogs.h"
 #include "Gui/ruleswindow.h"
 #include "Gui/settingswindow.h"
+#include "Gui/topscoreswindow.h"
 #include "Services/xmllocale.h"
+#include "Sprites/sprite.h"
 #include "gui_system_fixture.h"
 #include "quenlor_cegui.h"
 
@@ -247,6 +249,78 @@ TEST_F(TextFit, EveryLevelNameFitsTheLevelPlate) {
     ++names;
   }
   EXPECT_EQ(names, 4);
+}
+
+// A dialog background's frame and caption as its recipe in "art/dialogs.txt" draws them: the
+// picture's size, the frame's width ("edge", else a 24th of the shorter side) and the caption's
+// row and height ("texty", "textsize").
+struct DialogArt {
+  float width = 0.0f, height = 0.0f, edge = 0.0f, captionTop = 0.0f;
+  bool captioned = false;
+};
+DialogArt DialogRecipe(const std::string& picture) {
+  std::istringstream lines(testsupport::ReadWhole(std::string(QUENLOR_DEMO_SOURCE) + "/art/dialogs.txt"));
+  std::string line;
+  DialogArt art;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string name, size, word;
+    if (!(words >> name >> size) || name != picture) continue;
+    art.width = std::stof(size.substr(0, size.find('x')));
+    art.height = std::stof(size.substr(size.find('x') + 1));
+    art.edge = std::max(1.0f, std::floor(std::min(art.width, art.height) / 24.0f));
+    float texty = art.height / 2.0f, textsize = std::min(std::floor(art.height / 3.0f), 48.0f);
+    while (words >> word) {
+      if (word.rfind("edge=", 0) == 0) art.edge = std::stof(word.substr(5));
+      if (word.rfind("texty=", 0) == 0) texty = std::stof(word.substr(6));
+      if (word.rfind("textsize=", 0) == 0) textsize = std::stof(word.substr(9));
+      if (word.size() > 2 && word.front() == '"') art.captioned = true;
+    }
+    art.captionTop = texty - textsize / 2.0f;
+    return art;
+  }
+  ADD_FAILURE() << "no recipe for " << picture;
+  return art;
+}
+
+// The dialogs' buttons stand inside their background's frame with a margin, and the caption
+// written into the picture stands clear of the frame's top.
+TEST_F(TextFit, DialogButtonsAndCaptionsKeepClearOfTheirFrames) {
+  constexpr float kMargin = 3.0f;
+  const std::vector<std::pair<std::string, CBaseDialogWindow*>> dialogs = {
+      {"the options", menu->getSettings()},       {"the high scores", menu->getTopScores()},
+      {"the new player", menu->getNewProfile()},  {"the player list", menu->getProfileChooser()},
+      {"the quit question", menu->getQuitBox()},  {"the new-game question", menu->getNewGameBox()}};
+  for (const auto& [what, dialog] : dialogs) {
+    SCOPED_TRACE(what);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->getBackground(), nullptr);
+    const CSprite& picture = *dialog->getBackground();
+    const DialogArt art = DialogRecipe(picture.getTextureName());
+    const float left = picture.getPosition().x + 400.0f, top = 300.0f - picture.getPosition().y;
+    const float inner[4] = {left + art.edge + kMargin, top + art.edge + kMargin, left + art.width - art.edge - kMargin,
+                            top + art.height - art.edge - kMargin};
+    std::vector<CEGUI::Window*> buttons = {dialog->getOkButton(), dialog->getCancelButton()};
+    if (auto* box = dynamic_cast<CMessageBox*>(dialog)) buttons = {box->getYesButton(), box->getNoButton()};
+    if (auto* chooser = dynamic_cast<CWhoAreYouWindow*>(dialog)) {
+      buttons.push_back(chooser->getRenameButton());
+      buttons.push_back(chooser->getDeleteButton());
+    }
+    int checked = 0;
+    for (CEGUI::Window* button : buttons) {
+      if (!button || !button->isVisible()) continue;
+      const CEGUI::Rectf r = button->getUnclippedOuterRect().get();
+      EXPECT_TRUE(r.left() >= inner[0] && r.top() >= inner[1] && r.right() <= inner[2] && r.bottom() <= inner[3])
+          << "\"" << button->getText() << "\" at (" << r.left() << ", " << r.top() << ")-(" << r.right() << ", "
+          << r.bottom() << "), the frame's inside with the margin (" << inner[0] << ", " << inner[1] << ")-("
+          << inner[2] << ", " << inner[3] << ")";
+      ++checked;
+    }
+    EXPECT_GE(checked, 1);
+    if (art.captioned) {
+      EXPECT_GE(art.captionTop, art.edge + kMargin) << picture.getTextureName();
+    }
+  }
 }
 
 TEST_F(TextFit, TheMeasureSeesALineTooWideAndLinesTooMany) {
