@@ -137,3 +137,19 @@ TEST(DemoLayout, TheRulesPageTellsOfEverythingALevelHolds) {
   for (const char* word : {"double", "crab", "sea star", "heart", "snowflake", "chest", "clock", "shuffle", "power-up"})
     EXPECT_NE(text.find(word), std::string::npos) << word;
 }
+
+// The panel's hints name what they stand over: text 51 the shuffle button, 52 the power-up
+// button while it fills, 70 the full power-up button and how to use it.
+TEST(DemoLayout, ThePanelHintsNameWhatTheyStandOver) {
+  const std::string table = demotest::ReadWholeFile(demotest::SourceDir() + "/locale.xml");
+  auto text = [&](int id) {
+    const std::string key = "id=\"" + std::to_string(id) + "\" value=\"";
+    const size_t at = table.find(key);
+    if (at == std::string::npos) return std::string();
+    const size_t start = at + key.size();
+    return table.substr(start, table.find('"', start) - start);
+  };
+  EXPECT_NE(text(51).find("Shuffle"), std::string::npos) << text(51);
+  EXPECT_NE(text(52).find("power-up"), std::string::npos) << text(52);
+  EXPECT_NE(text(70).find("click it"), std::string::npos) << text(70);
+}
