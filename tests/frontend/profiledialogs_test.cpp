@@ -113,7 +113,7 @@ double Luminance(uint32_t argb, const CEGUI::Colour& modulate) {
 }
 
 // The chosen row stands out of the list: its brush, as the item tints it, against the list's
-// own background brush ("ListBoxBrush" in the skin).
+// own background ("ListBoxFill" in the skin's looknfeel).
 TEST_F(ProfileDialogTest, TheChosenRowStandsOutOfTheList) {
   AddProfile("Anna");
   OpenChooser();
@@ -122,7 +122,7 @@ TEST_F(ProfileDialogTest, TheChosenRowStandsOutOfTheList) {
   ASSERT_NE(item, nullptr);
   ASSERT_NE(item->getSelectionBrushImage(), nullptr);
   const uint32_t brush = SkinRectColour(item->getSelectionBrushImage()->getName().c_str());
-  const uint32_t background = SkinRectColour("Glimmerlook/ListBoxBrush");
+  const uint32_t background = SkinRectColour("Glimmerlook/ListBoxFill");
   ASSERT_NE(brush, 0u);
   ASSERT_NE(background, 0u);
   const double chosen = Luminance(brush, item->getSelectionColours().d_top_left);

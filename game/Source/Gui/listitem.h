@@ -6,8 +6,8 @@ template <typename T>
 class ListItem : public CEGUI::ListboxTextItem {
  public:
   ListItem(const CEGUI::String& text, T* value) : CEGUI::ListboxTextItem(text, 0, nullptr, false, true), value(value) {
-    // The chosen row stands out of the list's own dark brush: a lighter brush, drawn unmodulated.
-    setSelectionBrushImage("Glimmerlook/Selection");
+    setSelectionBrushImage("Glimmerlook/ListBoxBrush");
+    // The brush in its own colour: the library's default tint would darken it into the list.
     setSelectionColours(CEGUI::Colour(1.0f, 1.0f, 1.0f, 1.0f));
     // Names may hold brackets: show them as typed.
     setTextParsingEnabled(false);
