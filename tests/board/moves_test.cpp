@@ -1,6 +1,7 @@
 // The possible-move search and the reshuffle.
 #include <map>
 
+#include "log_capture.h"
 #include "play_util.h"
 #include "quenlor_random.h"
 
@@ -98,12 +99,15 @@ TEST_F(MovesTest, AShuffleKeepsTheItemsAndSlidesEachToItsNewCellAt300) {
   LoadLevel(boardtest::OpenGrid(), "0102030405");
   const auto before = Snapshot();
   const auto types = Types();
+  testsupport::LogCapture log;
   ::testing::internal::CaptureStderr();
   field->shuffle();
   const std::string trace = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(Types(), types);
   EXPECT_FALSE(boardtest::HasRuns(*field));
-  EXPECT_EQ(trace, "toDeleteVer.empty() && toDeleteHorz.empty()\n");
+  // The trace goes to the log, not to the player's terminal.
+  EXPECT_EQ(trace, "");
+  EXPECT_EQ(log.Count(Quenlor::LOG_INFO, "toDeleteVer.empty() && toDeleteHorz.empty()"), 1);
   int moved = 0;
   for (const auto& entry : before) {
     CGameItem* item = entry.second;

@@ -3,6 +3,7 @@
 // gives the same bytes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -126,4 +127,29 @@ TEST(DemoLayout, TheSetBuiltTwiceIsTheSameByteForByte) {
   for (const std::string& name : loose)
     EXPECT_TRUE(demotest::ReadWholeFile(again + "/game/" + name) == demotest::ReadWholeFile(demotest::GameDir() + "/" + name))
         << name;
+}
+
+// The rules page tells of everything a level can hold: double creatures, the bonus creatures
+// (crabs, sea stars, hearts, snowflakes), the chest, the clock, the shuffle and the power-ups.
+TEST(DemoLayout, TheRulesPageTellsOfEverythingALevelHolds) {
+  std::string text = demotest::ReadWholeFile(demotest::SourceDir() + "/art/layouts/rules.layout");
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* word : {"double", "crab", "sea star", "heart", "snowflake", "chest", "clock", "shuffle", "power-up"})
+    EXPECT_NE(text.find(word), std::string::npos) << word;
+}
+
+// The panel's hints name what they stand over: text 51 the shuffle button, 52 the power-up
+// button while it fills, 70 the full power-up button and how to use it.
+TEST(DemoLayout, ThePanelHintsNameWhatTheyStandOver) {
+  const std::string table = demotest::ReadWholeFile(demotest::SourceDir() + "/locale.xml");
+  auto text = [&](int id) {
+    const std::string key = "id=\"" + std::to_string(id) + "\" value=\"";
+    const size_t at = table.find(key);
+    if (at == std::string::npos) return std::string();
+    const size_t start = at + key.size();
+    return table.substr(start, table.find('"', start) - start);
+  };
+  EXPECT_NE(text(51).find("Shuffle"), std::string::npos) << text(51);
+  EXPECT_NE(text(52).find("power-up"), std::string::npos) << text(52);
+  EXPECT_NE(text(70).find("click it"), std::string::npos) << text(70);
 }

@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -170,6 +171,11 @@ TEST_F(DemoLevels, EveryLevelLoadsOnTheBoardAndPlaysFromAFullBoardWithoutRuns) {
         continue;
       }
       ASSERT_NE(cell->getItem(), nullptr);
+      // A placed creature of a kind the level does not deal could never find its match.
+      const int type = cell->getItem()->getType();
+      if (CItemTypeRegistry::isOrdinaryType(type)) {
+        EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << "kind " << type << " is not dealt";
+      }
       doubled |= cell->getItem()->getLayers() > 1;
       chest |= cell->getItem()->getType() == eTrunk;
     }

@@ -126,11 +126,14 @@ TEST_F(MenuDialogTest, SettingsRefuseWindowedModeOnASmallDesktop) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     CSettingsManager::getSingleton().reset();
     std::remove((user + "/profiles.xml").c_str());
+    ::testing::internal::CaptureStderr();
     OpenSettings(c.width, c.height);
     ASSERT_TRUE(Settings().fullscreen);
     const std::string stored = StoreFile();
     settings->getFullscreenBox()->setSelected(false);
     PressOk();
+    // The desktop size is a note for the log, not for the player's terminal.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     if (c.accepted) {
       EXPECT_EQ(Current(), nullptr);
       EXPECT_FALSE(Settings().fullscreen);

@@ -17,6 +17,7 @@
 #include "Gui/gamepanel.h"
 #include "Gui/messagewindow.h"
 #include "Services/soundmanager.h"
+#include "Services/xmllocale.h"
 #include "Sprites/sprite.h"
 #include "World/food.h"
 #include "log_capture.h"
@@ -149,6 +150,36 @@ TEST_F(PanelTest, PowerupButtonFillsOnceFromTenFills) {
   EXPECT_EQ(sounds->CollectNames(), std::vector<std::string>{"powerup_ready.ogg"});
   panel->resetPowerupFill();
   EXPECT_FALSE(panel->isPowerupFull());
+}
+
+// Once full, the power-up's hint tells how to use it rather than how it fills.
+TEST_F(PanelTest, PowerupHintTellsHowToUseAFullButton) {
+  CXMLLocale texts("<root><item id=\"52\" value=\"filling\"/><item id=\"70\" value=\"ready\"/></root>");
+  CXMLLocale::setSingleton(&texts);
+  panel->setHintsEnabled(true);
+  panel->setPlayEnabled(true);
+  auto shown = [&] { return Quenlor::FromGuiString(panel->getPowerupHint()->getTextWindow()->getText()); };
+  Step();
+  EXPECT_EQ(shown(), "text 52");  // as built
+  for (int i = 0; i < 10; ++i) panel->addPowerupFill(0.1f);
+  Step();
+  EXPECT_EQ(shown(), "ready");
+  panel->resetPowerupFill();
+  Step();
+  EXPECT_EQ(shown(), "filling");
+  CXMLLocale::setSingleton(locale.get());
+}
+
+// The shuffle's frame hangs on the panel only where the shuffle is: not in the mini-game.
+TEST_F(PanelTest, TheShuffleFrameShowsOnlyWhilePlayIsEnabled) {
+  for (const bool play : {true, false}) {
+    SCOPED_TRACE(play);
+    panel->setPlayEnabled(play);
+    Step();
+    int frames = 0;
+    for (const auto& entry : renderLog->Entries()) frames += entry.name == "buttons-bonuses.dds";
+    EXPECT_EQ(frames, play ? 1 : 0);
+  }
 }
 
 TEST_F(PanelTest, ShuffleFillsAfterSixtySecondsOfUnpausedPlay) {

@@ -1,6 +1,9 @@
 // The profile chooser and the name dialogs over a real player store, driven by clicks and keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,44 @@ TEST_F(ProfileDialogTest, ChooserListsTheNewEntryThenTheProfilesAndGatesItsButto
   EXPECT_EQ(Store().getProfileList()->getCurrentProfile()->getName(), std::string("Anna"));
   EXPECT_NE(StoreFile().find("Anna"), std::string::npos);
   EXPECT_EQ(Current(), menu.get());
+}
+
+// The skin's flat colour of a "rect" image of "guiart.txt" (0 when there is none).
+uint32_t SkinRectColour(const std::string& image) {
+  std::istringstream lines(testsupport::ReadWhole(std::string(QUENLOR_GUI_SOURCE) + "/guiart.txt"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string verb, name, w, h, fill;
+    if (words >> verb >> name >> w >> h >> fill && verb == "rect" && "Glimmerlook/" + name == image)
+      return static_cast<uint32_t>(std::stoul(fill, nullptr, 16));
+  }
+  return 0;
+}
+
+double Luminance(uint32_t argb, const CEGUI::Colour& modulate) {
+  auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  const double r = ((argb >> 16) & 0xFF) / 255.0 * modulate.getRed(), g = ((argb >> 8) & 0xFF) / 255.0 * modulate.getGreen(),
+               b = (argb & 0xFF) / 255.0 * modulate.getBlue();
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+// The chosen row stands out of the list: its brush, as the item tints it, against the list's
+// own background ("ListBoxFill" in the skin's looknfeel).
+TEST_F(ProfileDialogTest, TheChosenRowStandsOutOfTheList) {
+  AddProfile("Anna");
+  OpenChooser();
+  ClickItem(1);
+  const CEGUI::ListboxItem* item = chooser->getList()->getFirstSelectedItem();
+  ASSERT_NE(item, nullptr);
+  ASSERT_NE(item->getSelectionBrushImage(), nullptr);
+  const uint32_t brush = SkinRectColour(item->getSelectionBrushImage()->getName().c_str());
+  const uint32_t background = SkinRectColour("Glimmerlook/ListBoxFill");
+  ASSERT_NE(brush, 0u);
+  ASSERT_NE(background, 0u);
+  const double chosen = Luminance(brush, item->getSelectionColours().d_top_left);
+  const double plain = Luminance(background, CEGUI::Colour(1.0f, 1.0f, 1.0f, 1.0f));
+  EXPECT_GE((std::max(chosen, plain) + 0.05) / (std::min(chosen, plain) + 0.05), 2.0);
 }
 
 TEST_F(ProfileDialogTest, OkWithTheNewEntrySelectedDoesNothingButTheNewDialogOpens) {

@@ -173,4 +173,24 @@ TEST(MapLayout, TheLineUnderTheMapStandsOnALightBandAndTheDotsOnDarkWater) {
     }
 }
 
+// The mini-game's title is written into its backdrop; the panel stands over the backdrop with
+// the menu plate up to pixel 160 at the left and the level and score plates from 652 at the
+// right, and the cards start at row 130. The title's light letters stay between them.
+TEST(MiniGameLayout, TheTitleStandsBetweenThePanelsPlatesAboveTheCards) {
+  const Picture backdrop = LoadPicture("mg_background.jpg");
+  ASSERT_EQ(backdrop.width, 800);
+  int left = backdrop.width, right = -1, bottom = -1;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < backdrop.width; ++x)
+      if (backdrop.Luminance(x, y) > 0.5) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0) << "no title";
+  EXPECT_GE(left, 170);
+  EXPECT_LE(right, 630);
+  EXPECT_LT(bottom, 125);
+}
+
 }  // namespace

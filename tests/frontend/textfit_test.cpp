@@ -8,6 +8,7 @@
 #include <CEGUI/CEGUI.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "Game/comics.h"
+#include "Gui/gamepanel.h"
 #include "Gui/gui.h"
 #include "Gui/mainmenuwindow.h"
 #include "Gui/messagebox.h"
@@ -24,7 +26,9 @@
 #include "Gui/profiledialogs.h"
 #include "Gui/ruleswindow.h"
 #include "Gui/settingswindow.h"
+#include "Gui/topscoreswindow.h"
 #include "Services/xmllocale.h"
+#include "Sprites/sprite.h"
 #include "gui_system_fixture.h"
 #include "quenlor_cegui.h"
 
@@ -40,7 +44,28 @@ struct Box {
   bool wrap = false;
 };
 
-// The text's extent laid out as the game lays it out in that box, in screen pixels.
+// Where the text's glyphs put ink, from the top of a line: the highest top and the lowest
+// bottom over its characters (a descender reaches below the font's line spacing).
+struct Ink {
+  float top = 0.0f, bottom = 0.0f;
+};
+Ink GlyphInk(const CEGUI::Font& font, const std::string& text) {
+  Ink ink{font.getBaseline(), font.getBaseline()};
+  const CEGUI::String gui = Quenlor::ToGuiString(text);
+  for (size_t i = 0; i < gui.length(); ++i) {
+    const CEGUI::FontGlyph* glyph = font.getGlyphData(gui[i]);
+    if (!glyph || !glyph->getImage()) continue;
+    const CEGUI::Image& image = *glyph->getImage();
+    const float top = font.getBaseline() + image.getRenderedOffset().d_y;
+    ink.top = std::min(ink.top, top);
+    ink.bottom = std::max(ink.bottom, top + image.getRenderedSize().d_height);
+  }
+  return ink;
+}
+
+// The text's extent laid out as the game lays it out in that box, in screen pixels. The height
+// is what the lines need with their glyphs whole when they are centred in the box: the lines'
+// spacing, plus twice what the glyphs reach above the first line or below the last.
 CEGUI::Sizef Extent(const Box& box, const std::string& text) {
   CEGUI::DefaultRenderedStringParser parser;
   CEGUI::RenderedString rendered = parser.parse(Quenlor::ToGuiString(text), box.font, nullptr);
@@ -50,10 +75,11 @@ CEGUI::Sizef Extent(const Box& box, const std::string& text) {
   else
     formatted = std::make_unique<CEGUI::CentredRenderedString>(rendered);
   formatted->format(nullptr, CEGUI::Sizef(box.width / box.scale, box.height / box.scale));
-  // The lines' glyphs: every line's spacing but the last line's, which needs only its glyphs'
-  // height (the spacing adds the gap to a next line).
-  const float lines = std::round(formatted->getVerticalExtent(nullptr) / box.font->getLineSpacing());
-  const float height = (lines - 1.0f) * box.font->getLineSpacing() + box.font->getFontHeight();
+  const float spacing = box.font->getLineSpacing();
+  const float lines = std::round(formatted->getVerticalExtent(nullptr) / spacing);
+  const Ink ink = GlyphInk(*box.font, text);
+  const float over = std::max({0.0f, -ink.top, ink.bottom - spacing});
+  const float height = lines * spacing + 2.0f * over;
   return CEGUI::Sizef(formatted->getHorizontalExtent(nullptr) * box.scale, height * box.scale);
 }
 
@@ -154,7 +180,7 @@ class TextFit : public testsupport::GuiSystemFixture {
     for (const CPowerupChooseDialog::CItem* item : powerups->getItems())
       boxes[item->getHintText()].push_back(
           hint("a power-up's hint", "powerup_hint.png", item->getHintArea()->getTextWindow()));
-    for (int id : {48, 49, 50, 51, 52})
+    for (int id : {48, 49, 50, 51, CGamePanel::POWERUP_FILLING_TEXT, CGamePanel::POWERUP_READY_TEXT})
       boxes[id].push_back(hint("a panel hint", "win_hint.png", powerups->getItems().front()->getHintArea()->getTextWindow()));
 
     // Tooltips: the default font at 0.6 in the picture less 30 on every side.
@@ -204,6 +230,99 @@ TEST_F(TextFit, EveryTextOfTheTableFitsEveryBoxItIsShownIn) {
   EXPECT_GT(checked, 30);
 }
 
+// The level names of "game.gam" on the level plate's caption: the panel's window in "Stylo",
+// wrapping at words; its shadow is drawn one pixel right and down.
+TEST_F(TextFit, EveryLevelNameFitsTheLevelPlate) {
+  const std::string gam = testsupport::ReadWhole(std::string(QUENLOR_DEMO_SOURCE) + "/game.gam");
+  TiXmlDocument document;
+  document.Parse(gam.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  const TiXmlElement* root = document.FirstChildElement("root");
+  ASSERT_NE(root, nullptr);
+  const Box caption{"the level plate's caption", FontNamed("Stylo"), CGamePanel::CAPTION_WIDTH - 1.0f,
+                    CGamePanel::CAPTION_HEIGHT - 1.0f, 1.0f, true};
+  int names = 0;
+  for (const TiXmlElement* level = root->FirstChildElement("level"); level; level = level->NextSiblingElement("level")) {
+    const char* name = level->Attribute("name");
+    ASSERT_NE(name, nullptr);
+    std::string why;
+    EXPECT_TRUE(Fits(caption, name, why)) << why;
+    ++names;
+  }
+  EXPECT_EQ(names, 4);
+}
+
+// A dialog background's frame and caption as its recipe in "art/dialogs.txt" draws them: the
+// picture's size, the frame's width ("edge", else a 24th of the shorter side) and the caption's
+// row and height ("texty", "textsize").
+struct DialogArt {
+  float width = 0.0f, height = 0.0f, edge = 0.0f, captionTop = 0.0f;
+  bool captioned = false;
+};
+DialogArt DialogRecipe(const std::string& picture) {
+  std::istringstream lines(testsupport::ReadWhole(std::string(QUENLOR_DEMO_SOURCE) + "/art/dialogs.txt"));
+  std::string line;
+  DialogArt art;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string name, size, word;
+    if (!(words >> name >> size) || name != picture) continue;
+    art.width = std::stof(size.substr(0, size.find('x')));
+    art.height = std::stof(size.substr(size.find('x') + 1));
+    art.edge = std::max(1.0f, std::floor(std::min(art.width, art.height) / 24.0f));
+    float texty = art.height / 2.0f, textsize = std::min(std::floor(art.height / 3.0f), 48.0f);
+    while (words >> word) {
+      if (word.rfind("edge=", 0) == 0) art.edge = std::stof(word.substr(5));
+      if (word.rfind("texty=", 0) == 0) texty = std::stof(word.substr(6));
+      if (word.rfind("textsize=", 0) == 0) textsize = std::stof(word.substr(9));
+      if (word.size() > 2 && word.front() == '"') art.captioned = true;
+    }
+    art.captionTop = texty - textsize / 2.0f;
+    return art;
+  }
+  ADD_FAILURE() << "no recipe for " << picture;
+  return art;
+}
+
+// The dialogs' buttons stand inside their background's frame with a margin, and the caption
+// written into the picture stands clear of the frame's top.
+TEST_F(TextFit, DialogButtonsAndCaptionsKeepClearOfTheirFrames) {
+  constexpr float kMargin = 3.0f;
+  const std::vector<std::pair<std::string, CBaseDialogWindow*>> dialogs = {
+      {"the options", menu->getSettings()},       {"the high scores", menu->getTopScores()},
+      {"the new player", menu->getNewProfile()},  {"the player list", menu->getProfileChooser()},
+      {"the quit question", menu->getQuitBox()},  {"the new-game question", menu->getNewGameBox()}};
+  for (const auto& [what, dialog] : dialogs) {
+    SCOPED_TRACE(what);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->getBackground(), nullptr);
+    const CSprite& picture = *dialog->getBackground();
+    const DialogArt art = DialogRecipe(picture.getTextureName());
+    const float left = picture.getPosition().x + 400.0f, top = 300.0f - picture.getPosition().y;
+    const float inner[4] = {left + art.edge + kMargin, top + art.edge + kMargin, left + art.width - art.edge - kMargin,
+                            top + art.height - art.edge - kMargin};
+    std::vector<CEGUI::Window*> buttons = {dialog->getOkButton(), dialog->getCancelButton()};
+    if (auto* box = dynamic_cast<CMessageBox*>(dialog)) buttons = {box->getYesButton(), box->getNoButton()};
+    if (auto* chooser = dynamic_cast<CWhoAreYouWindow*>(dialog)) {
+      buttons.push_back(chooser->getRenameButton());
+      buttons.push_back(chooser->getDeleteButton());
+    }
+    int checked = 0;
+    for (CEGUI::Window* button : buttons) {
+      if (!button || !button->isVisible()) continue;
+      const CEGUI::Rectf r = button->getUnclippedOuterRect().get();
+      EXPECT_TRUE(r.left() >= inner[0] && r.top() >= inner[1] && r.right() <= inner[2] && r.bottom() <= inner[3])
+          << "\"" << button->getText() << "\" at (" << r.left() << ", " << r.top() << ")-(" << r.right() << ", "
+          << r.bottom() << "), the frame's inside with the margin (" << inner[0] << ", " << inner[1] << ")-("
+          << inner[2] << ", " << inner[3] << ")";
+      ++checked;
+    }
+    EXPECT_GE(checked, 1);
+    if (art.captioned) {
+      EXPECT_GE(art.captionTop, art.edge + kMargin) << picture.getTextureName();
+    }
+  }
+}
+
 TEST_F(TextFit, TheMeasureSeesALineTooWideAndLinesTooMany) {
   std::map<int, std::vector<Box>> boxes = Boxes();
   const Box& button = boxes[17].front();
@@ -214,6 +333,19 @@ TEST_F(TextFit, TheMeasureSeesALineTooWideAndLinesTooMany) {
   std::string many;
   for (int i = 0; i < 30; ++i) many += "word ";
   EXPECT_FALSE(Fits(tip, many, why)) << why;
+  // Two centred lines, "Sunken" over "Ship": a box a pixel lower than the lines with their whole
+  // glyphs cuts the descender of the second (the plate's caption did at 40 pixels).
+  const CEGUI::Font* stylo = FontNamed("Stylo");
+  const Ink ink = GlyphInk(*stylo, "Sunken Ship");
+  EXPECT_GT(ink.bottom, stylo->getBaseline() + 2.0f) << "a descender reaches below the baseline";
+  const float whole = 2.0f * stylo->getLineSpacing() +
+                      2.0f * std::max({0.0f, -ink.top, ink.bottom - stylo->getLineSpacing()});
+  Box caption{"a caption", stylo, 124.0f, whole - 1.0f, 1.0f, true};
+  EXPECT_FALSE(Fits(caption, "Sunken Ship", why)) << why;
+  caption.height = 40.0f;
+  EXPECT_FALSE(Fits(caption, "Sunken Ship", why)) << why;
+  caption.height = whole;
+  EXPECT_TRUE(Fits(caption, "Sunken Ship", why)) << why;
 }
 
 }  // namespace

@@ -73,11 +73,38 @@ void DrawBackdrop(raster::Canvas& c, const Recipe& r, const raster::Font& font) 
     raster::DrawShape(c, raster::Shape::Bubble, p, raster::WithAlpha(deco, 0.5f), deco);
   }
   if (corner > 0) {
+    // Each corner a quarter medallion: a field of one flat colour (the start test probes it)
+    // inside a gold rim with pearls, a shell on the rim's middle.
     const uint32_t flat = r.Colour(2, 0xFF000000);
-    raster::FillRect(c, 0, 0, corner, corner, flat);
-    raster::FillRect(c, c.width - corner, 0, c.width, corner, flat);
-    raster::FillRect(c, 0, c.height - corner, corner, c.height, flat);
-    raster::FillRect(c, c.width - corner, c.height - corner, c.width, c.height, flat);
+    const uint32_t gold = raster::Lerp(r.Colour(3, 0xFFFFFFFF), 0xFF806020, 0.45f);
+    const float radius = corner * 1.15f;
+    const float xs[2] = {0.0f, static_cast<float>(c.width)}, ys[2] = {0.0f, static_cast<float>(c.height)};
+    for (float x : xs)
+      for (float y : ys) {
+        raster::Place p;
+        p.cx = x, p.cy = y;
+        p.rx = p.ry = radius + 6.0f;
+        raster::DrawShape(c, raster::Shape::Ring, p, raster::Brighter(gold, 0.15f), gold);
+        p.rx = p.ry = radius;
+        raster::DrawShape(c, raster::Shape::Disc, p, flat, raster::Lerp(gold, flat, 0.5f));
+        // Pearls along the rim, from one edge of the screen to the other.
+        const float sx = x > 0 ? -1.0f : 1.0f, sy = y > 0 ? -1.0f : 1.0f;
+        for (int k = 0; k <= 6; ++k) {
+          const float a = 1.5707964f * (k + 0.5f) / 7.0f;
+          raster::Place pearl;
+          pearl.cx = x + sx * (radius + 3.0f) * std::cos(a);
+          pearl.cy = y + sy * (radius + 3.0f) * std::sin(a);
+          pearl.rx = pearl.ry = 4.5f;
+          raster::DrawShape(c, raster::Shape::Disc, pearl, 0xFFF4ECDC, 0xFF9A8A70);
+        }
+        raster::Place shell;
+        shell.cx = x + sx * (radius + 3.0f) * 0.7071f;
+        shell.cy = y + sy * (radius + 3.0f) * 0.7071f;
+        shell.rx = shell.ry = 15.0f;
+        // The hinge towards the screen's corner.
+        shell.angle = std::atan2(sx, -sy);
+        raster::DrawShape(c, raster::Shape::Shell, shell, raster::Brighter(gold, 0.35f), gold);
+      }
   }
   const int textRow = std::atoi(r.Option("texty", std::to_string(c.height / 2)).c_str());
   const int textHeight = std::atoi(r.Option("textsize", std::to_string(c.height / 8)).c_str());
@@ -314,6 +341,14 @@ void DrawGlyphFrame(raster::Canvas& c, const Recipe& r, raster::Shape shape, con
   p.rx = c.width / 2.0f * size * look.scale;
   p.ry = c.height / 2.0f * size * look.scale;
   p.angle = look.angle + static_cast<float>(std::atof(r.Option("turn", "0").c_str()));
+  // "outline=N": an edge N pixels wide all round, so that the shape reads on light and dark.
+  const float outline = static_cast<float>(std::atof(r.Option("outline", "0").c_str()));
+  if (outline > 0.0f) {
+    raster::Place wide = p;
+    wide.rx += outline;
+    wide.ry += outline;
+    raster::DrawShape(c, shape, wide, r.Colour(1, 0xFF000000), r.Colour(1, 0xFF000000), look.alpha);
+  }
   raster::DrawShape(c, shape, p, r.Colour(0, 0xFFFFFFFF), r.Colour(1, 0xFF000000), look.alpha);
 }
 

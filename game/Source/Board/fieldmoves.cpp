@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "field.h"
-#include "platform/debug_output.h"
+#include "quenlor_log.h"
 #include "quenlor_random.h"
 #include "type.h"
 
@@ -86,7 +86,8 @@ void CGameField::shuffle() {
     findLineMatches(m_ColumnLines, columns);
     findLineMatches(m_RowLines, rows);
     if (columns.empty() && rows.empty()) {
-      plat::DebugOutput("toDeleteVer.empty() && toDeleteHorz.empty()\n");
+      // A trace for the log, never for the player's terminal.
+      Quenlor::LogWrite(Quenlor::LOG_INFO, "toDeleteVer.empty() && toDeleteHorz.empty()");
       break;
     }
     for (const CellLines* runs : {&columns, &rows}) {

@@ -242,7 +242,8 @@ CSettingsManager::CSettingsManager() : m_pFileOps(&defaultFileOps()) {
   CGameServices::getSingleton().getDesktopSize(width, height);
   settings.desktopWidth = width;
   settings.desktopHeight = height;
-  std::fprintf(stderr, "CSettingsManager: desktop resolution is [%ix%i]\n", width, height);
+  Quenlor::LogWrite(Quenlor::LOG_INFO, "CSettingsManager: desktop resolution is [" + std::to_string(width) + "x" +
+                                           std::to_string(height) + "]");
 }
 
 CSettingsManager::~CSettingsManager() {

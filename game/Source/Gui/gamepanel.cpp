@@ -119,8 +119,8 @@ CGamePanel::CGamePanel()
                                 CEGUI::Event::Subscriber(&CGamePanel::onMenuClicked, this));
   m_pRoot->addChild(m_pMenuButton);
   m_pCaption = windows.createWindow(WINDOW_DOUBLE_TEXT, makeWindowName());
-  m_pCaption->setPosition(pixelPosition(660, 5));
-  m_pCaption->setSize(pixelSize(125, 40));
+  m_pCaption->setPosition(pixelPosition(660, 5 - CAPTION_RAISE));
+  m_pCaption->setSize(pixelSize(CAPTION_WIDTH, CAPTION_HEIGHT));
   m_pCaption->setFont("Stylo");
   m_pCaption->setProperty("TextColour1", "B3000000");
   m_pCaption->setProperty("TextColour2", "E6FFCF3E");
@@ -166,7 +166,7 @@ CGamePanel::CGamePanel()
   m_pShuffleHint = new CHintManager::CItemRectArea("win_hint.png", true, CVector3(-385.0f, 133.0f, 0.0f),
                                                    CVector3(133.0f, 49.0f, 0.0f), text(51));
   m_pPowerupHint = new CHintManager::CItemRoundArea("win_hint.png", true, CVector3(-345.0f, -126.0f, 0.0f),
-                                                    CVector3(-345.0f, -126.0f, 0.0f), 30.0f, text(52));
+                                                    CVector3(-345.0f, -126.0f, 0.0f), 30.0f, text(POWERUP_FILLING_TEXT));
   m_pOtherHints[1] = new CHintManager::CItemRectArea("win_hint.png", true, CVector3(352.0f, -210.0f, 0.0f),
                                                      CVector3(48.0f, 305.0f, 0.0f), text(49));
   m_pOtherHints[2] = new CHintManager::CItemRectArea("win_hint.png", true, CVector3(249.0f, 110.0f, 0.0f),
@@ -281,6 +281,11 @@ void CGamePanel::update() {
     }
     m_pPowerup->update();
   }
+  if (m_pPowerup->isFull() != m_powerupHintFull) {
+    m_powerupHintFull = m_pPowerup->isFull();
+    m_pPowerupHint->getTextWindow()->setText(
+        Quenlor::ToGuiString(CXMLLocale::getText(m_powerupHintFull ? POWERUP_READY_TEXT : POWERUP_FILLING_TEXT)));
+  }
 
   if (m_slideOut && !moved) {
     CGameServices::getSingleton().postEvent(GE_PANEL_OUT);
@@ -304,13 +309,14 @@ void CGamePanel::render() {
   m_pChains1[0]->drawAt(LEFT_CHAIN + left + CVector3(swing1, 0.0f, 0.0f));
   m_pChains1[1]->drawAt(LEFT_CHAIN_2 + left + CVector3(swing2, 0.0f, 0.0f));
   const CVector3 hang1 = m_Motions[0].getPosition() - LEFT_CHAIN;
-  m_pBonusPlate->drawAt(BONUS_PLATE + hang1);
+  // The shuffle's frame only where the shuffle is: not in the mini-game.
+  if (m_playEnabled) m_pBonusPlate->drawAt(BONUS_PLATE + hang1);
   m_pPlate->drawAt(BEAM_PLATE + hang1);
 
   // The right group: the level plate hangs from the third motion, the caption follows it.
   const CVector3 plate = m_Motions[2].getPosition() + LEVEL_PLATE_HANG;
   m_pLevelPlate->drawAt(plate);
-  m_pCaption->setPosition(pixelPosition(plate.x + 265.0f, 325.0f - plate.y));
+  m_pCaption->setPosition(pixelPosition(plate.x + 265.0f, 325.0f - plate.y - CAPTION_RAISE));
   const float swing3 = m_Motions[2].getPosition().x - m_Motions[2].getBase().x;
   m_pChains3[0]->drawAt(RIGHT_CHAIN + right + CVector3(swing3, 0.0f, 0.0f));
   m_pChains3[1]->drawAt(RIGHT_CHAIN_2 + right + CVector3(swing3, 0.0f, 0.0f));

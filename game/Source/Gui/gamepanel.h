@@ -46,6 +46,15 @@ class CSlideMotion {
 
 class CGamePanel {
  public:
+  // The power-up button's hint: while it fills, and once it is full.
+  static constexpr int POWERUP_FILLING_TEXT = 52;
+  static constexpr int POWERUP_READY_TEXT = 70;
+  // The level caption: a name wraps to two lines, whose descenders need more than 40 pixels; the
+  // window is raised by half of what it grew, so that it stays in the middle of the plate.
+  static constexpr int CAPTION_WIDTH = 125;
+  static constexpr int CAPTION_HEIGHT = 56;
+  static constexpr int CAPTION_RAISE = (CAPTION_HEIGHT - 40) / 2;
+
   // Builds the pictures, windows, counters, buttons and hint areas; hidden, offset -150. The GUI
   // system must exist.
   CGamePanel();
@@ -178,6 +187,8 @@ class CGamePanel {
   bool m_powerupsAvailable = false;
   CHintManager::CItemRectArea* m_pShuffleHint;
   CHintManager::CItemRoundArea* m_pPowerupHint;
+  // Which text the power-up's hint shows: how it fills, or how to use it once full.
+  bool m_powerupHintFull = false;
   CHintManager::CItem* m_pOtherHints[3];
   CSprite* m_pScaleFreeze;
   bool m_freezeShown = false;

@@ -1,11 +1,11 @@
 #include "settingswindow.h"
 
-#include <cstdio>
 
 #include "Business/settings.h"
 #include "Services/guistrings.h"
 #include "Services/services.h"
 #include "quenlor_d3d9renderwindow.h"
+#include "quenlor_log.h"
 #include "quenlor_root.h"
 
 const char* const CSettingsWindow::WARNING_TEXT =
@@ -88,7 +88,8 @@ bool CSettingsWindow::onOk(const CEGUI::EventArgs& args) {
   SETTINGS& settings = store->getSettings();
   const bool fullscreen = fullscreenBox->isSelected();
   if (!fullscreen) {
-    std::fprintf(stderr, "desktop resolution is [%ix%i]\n", settings.desktopWidth, settings.desktopHeight);
+    Quenlor::LogWrite(Quenlor::LOG_INFO, "desktop resolution is [" + std::to_string(settings.desktopWidth) + "x" +
+                                             std::to_string(settings.desktopHeight) + "]");
     if (!(settings.desktopWidth > 800 && settings.desktopHeight > 600)) {
       warning.show();
       fullscreenBox->setSelected(true);
