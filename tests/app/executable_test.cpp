@@ -47,6 +47,20 @@ class Program : public ::testing::Test {
     return ProgramRun{std::move(run), ReadFile(UserFolder() + "/vasklog.txt")};
   }
 
+  // The program started in the background for as good as ever, its output thrown away; the
+  // caller ends it.
+  pid_t StartAndLeaveRunning() {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    execl(QUENLOR_THALVERY, QUENLOR_THALVERY, "--frames", "1000000", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+
   // A copy of the demo data to break.
   std::string CopyData() {
     const std::string folder = work.path() + "/game";
@@ -180,17 +194,8 @@ TEST_F(Program, AUserFolderItCannotWriteInIsAFatalError) {
 // once the first copy dies, even killed, the next one starts.
 TEST_F(Program, ASecondCopySaysTheGameIsRunningUntilTheFirstDies) {
   const std::string log = UserFolder() + "/vasklog.txt";
-  const pid_t first = fork();
+  const pid_t first = StartAndLeaveRunning();
   ASSERT_GE(first, 0);
-  if (first == 0) {
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, 1);
-    dup2(quiet, 2);
-    execl(QUENLOR_THALVERY, QUENLOR_THALVERY, "--frames", "1000000", static_cast<char*>(nullptr));
-    _exit(127);
-  }
   struct Killer {
     pid_t pid;
     ~Killer() {
@@ -235,17 +240,8 @@ TEST_F(Program, EndsCleanlyOnTerminationSignals) {
   for (const int signalNumber : {SIGHUP, SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(signalNumber));
     fs::remove(log);
-    const pid_t pid = fork();
+    const pid_t pid = StartAndLeaveRunning();
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      setenv("HOME", home.path().c_str(), 1);
-      setenv("ALSOFT_DRIVERS", "null", 1);
-      const int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, 1);
-      dup2(quiet, 2);
-      execl(QUENLOR_THALVERY, QUENLOR_THALVERY, "--frames", "1000000", static_cast<char*>(nullptr));
-      _exit(127);
-    }
     // The window exists once the device is up.
     const std::string ready = "Window title [";
     for (int i = 0; i < 600 && ReadFile(log).find(ready) == std::string::npos; ++i)
