@@ -208,32 +208,11 @@ bool RunGame(FrameMeter& meter, std::string& failure) {
   Quenlor::CRoot& root = program.engine->root();
   root.AddFrameHandler(&route);
   root.AddFrameHandler(&meter);
-  auto settled = [&](int state) {
-    CGame* game = route.game();
-    return route.settled(state) && game->getRequests().getFade().getValue() == 1.0f;
-  };
-  auto entering = [&](int state) {
-    CGame* g = route.game();
-    return g && (g->getState() == state || (g->isChangeRequested() && g->getPendingState() == state));
-  };
+  auto settled = [&](int state) { return route.shown(state); };
   using e2e::Route;
   route.add("menu", [&] { return settled(GS_MENU) && Route::findText(Quenlor::ToGuiString(kPlayer)); }, 4000);
   route.add("menu frames", [&] { return meter.Measure("menu", g_gameFrames); }, 4 * g_gameFrames);
-  route.when("play", [&] { return Route::findImage("MenuTexts/mm_PlayGame_normal") != nullptr; },
-             [&] { route.clickWindow(Route::findImage("MenuTexts/mm_PlayGame_normal")); });
-  route.when("continue", [&] { return Route::findImage("MenuTexts/mm_ContinueGame_normal") != nullptr; },
-             [&] { route.clickWindow(Route::findImage("MenuTexts/mm_ContinueGame_normal")); });
-  route.when("map", [&] { return settled(GS_MAP); }, [&] { route.click(400, 300); });
-  route.add("power-up choice", [&, chosen = false]() mutable {
-    if (entering(GS_PLAY)) return true;
-    if (chosen || !route.settled(GS_PREPARATION)) return false;
-    if (CEGUI::Window* button = Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(18)))) {
-      route.click(170, 240);
-      route.clickWindow(button);
-      chosen = true;
-    }
-    return false;
-  });
+  route.addMenuToLevel();
   route.add("level at rest", [&, quiet = 0, wait = 0]() mutable {
     CGameField* board = settled(GS_PLAY) ? route.game()->getBoard() : nullptr;
     if (!board || !board->isIdle() || board->isChanged()) return false;

@@ -53,30 +53,9 @@ TEST(GlMemory, ALevelLeftRunningOnTheOffscreenDriverKeepsItsMemoryFlat) {
   Route route(*program.engine);
   Quenlor::CRoot& root = program.engine->root();
   root.AddFrameHandler(&route);
-  auto settled = [&](int state) {
-    CGame* game = route.game();
-    return route.settled(state) && game->getRequests().getFade().getValue() == 1.0f;
-  };
-  auto entering = [&](int state) {
-    CGame* g = route.game();
-    return g && (g->getState() == state || (g->isChangeRequested() && g->getPendingState() == state));
-  };
+  auto settled = [&](int state) { return route.shown(state); };
   route.add("menu", [&] { return settled(GS_MENU) && Route::findText(Quenlor::ToGuiString(kPlayer)); }, 4000);
-  route.when("play", [&] { return Route::findImage("MenuTexts/mm_PlayGame_normal") != nullptr; },
-             [&] { route.clickWindow(Route::findImage("MenuTexts/mm_PlayGame_normal")); });
-  route.when("continue", [&] { return Route::findImage("MenuTexts/mm_ContinueGame_normal") != nullptr; },
-             [&] { route.clickWindow(Route::findImage("MenuTexts/mm_ContinueGame_normal")); });
-  route.when("map", [&] { return settled(GS_MAP); }, [&] { route.click(400, 300); });
-  route.add("power-up choice", [&, chosen = false]() mutable {
-    if (entering(GS_PLAY)) return true;
-    if (chosen || !route.settled(GS_PREPARATION)) return false;
-    if (CEGUI::Window* button = Route::findText(Quenlor::ToGuiString(CXMLLocale::getText(18)))) {
-      route.click(170, 240);
-      route.clickWindow(button);
-      chosen = true;
-    }
-    return false;
-  });
+  route.addMenuToLevel();
   route.add("level in play", [&] { return settled(GS_PLAY) && route.game()->getBoard() != nullptr; }, 2000);
   double start = 0.0, peak = 0.0;
   std::vector<double> samples;

@@ -1,6 +1,9 @@
 #include "route.h"
 
+#include "Game/game.h"
+#include "Services/xmllocale.h"
 #include "platform/cp1251.h"
+#include "quenlor_cegui.h"
 
 namespace e2e {
 
@@ -69,6 +72,33 @@ CGame* Route::game() const {
 bool Route::settled(int state) const {
   CGame* g = game();
   return g && g->getState() == state && !g->isChangeRequested() && g->getRequests().getDeferredCount() == 0;
+}
+
+bool Route::shown(int state) const {
+  return settled(state) && game()->getRequests().getFade().getValue() == 1.0f;
+}
+
+bool Route::entering(int state) const {
+  CGame* g = game();
+  return g && (g->getState() == state || (g->isChangeRequested() && g->getPendingState() == state));
+}
+
+void Route::addMenuToLevel() {
+  when("play", [] { return findImage("MenuTexts/mm_PlayGame_normal") != nullptr; },
+       [this] { clickWindow(findImage("MenuTexts/mm_PlayGame_normal")); });
+  when("continue", [] { return findImage("MenuTexts/mm_ContinueGame_normal") != nullptr; },
+       [this] { clickWindow(findImage("MenuTexts/mm_ContinueGame_normal")); });
+  when("map", [this] { return shown(GS_MAP); }, [this] { click(400, 300); });
+  add("power-up choice", [this, chosen = false]() mutable {
+    if (entering(GS_PLAY)) return true;
+    if (chosen || !settled(GS_PREPARATION)) return false;
+    if (CEGUI::Window* button = findText(Quenlor::ToGuiString(CXMLLocale::getText(18)))) {
+      click(170, 240);
+      clickWindow(button);
+      chosen = true;
+    }
+    return false;
+  });
 }
 
 void Route::move(int x, int y) {

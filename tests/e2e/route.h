@@ -78,6 +78,13 @@ class Route : public Quenlor::CFrameHandler {
   CGame* game() const;
   // In the state, with no change requested and no deferred call waiting.
   bool settled(int state) const;
+  // Settled with the fade done: the screen shows, at rest.
+  bool shown(int state) const;
+  // In the state or about to enter it.
+  bool entering(int state) const;
+  // From the main menu with a stored player on: Play, Continue, the map, the power-up choice
+  // with the first box ticked, up to the level entered.
+  void addMenuToLevel();
 
   // Input as the window layer queues it for the next pump.
   void move(int x, int y);
