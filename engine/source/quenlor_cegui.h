@@ -216,8 +216,8 @@ class CCEGUIRenderer : public CEGUI::Renderer {
 
 class CCEGUIResourceProvider : public CEGUI::ResourceProvider {
  public:
-  // The file's bytes through the resource manager; a missing file throws code 4. The group is
-  // ignored.
+  // The file's bytes through the resource manager; a missing file, or an empty name, throws
+  // code 4. The group is ignored.
   void loadRawDataContainer(const CEGUI::String& filename, CEGUI::RawDataContainer& output,
                             const CEGUI::String& resourceGroup) override;
   void unloadRawDataContainer(CEGUI::RawDataContainer& data) override;

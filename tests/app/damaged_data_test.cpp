@@ -8,6 +8,8 @@
 
 #include "application.h"
 #include "device_fixture.h"
+#include "quenlor_cegui.h"
+#include "quenlor_exception.h"
 #include "quenlor_log.h"
 #include "quenlor_texturemanager.h"
 
@@ -81,6 +83,53 @@ TEST_F(DamagedData, DamagedEffectGivesTheDefaultEffectWithAWarning) {
     EXPECT_EQ(queue->GetEffect(name.c_str(), true), queue->GetEffect(nullptr, false));
     EXPECT_TRUE(log.Has(LOG_WARN, "[" + name + "]: ")) << log.Text();
     EXPECT_TRUE(log.Has(LOG_WARN, "the default effect is used")) << log.Text();
+  }
+}
+
+// A skin file that names no file (a font without "filename") is refused like a missing file,
+// not taken as the resource manager's empty name, which it asserts against.
+TEST_F(DamagedData, GuiFileWithoutAFileNameIsRefused) {
+  Quenlor::CCEGUIResourceProvider provider;
+  CEGUI::RawDataContainer data;
+  try {
+    provider.loadRawDataContainer("", data, "");
+    ADD_FAILURE() << "no exception";
+  } catch (const Quenlor::Exception& e) {
+    EXPECT_EQ(e.GetCode(), Quenlor::ERR_FILE_NOT_FOUND);
+  }
+  EXPECT_EQ(data.getDataPtr(), nullptr);
+}
+
+// A skin file must open with the element of its kind: the library's readers would take an
+// "Image" before any "Imageset" and reach an imageset that is not there.
+TEST_F(DamagedData, GuiFileOpeningWithAnotherElementIsRefused) {
+  const struct {
+    const char* file;
+    const char* text;
+    bool taken;
+  } cases[] = {
+      {"a.imageset", "<?xml version=\"1.0\" ?>\n<!-- <Image> -->\n<Imageset name=\"a\"><Image name=\"x\"/></Imageset>",
+       true},
+      {"b.imageset", "<?xml version=\"1.0\" ?>\n<Imagesex name=\"b\"><Image name=\"x\"/></Imagesex>", false},
+      {"c.looknfeel", "<Image name=\"x\"/>", false},
+      {"d.scheme", "<GUIScheme name=\"d\"/>", true},
+      {"e.font", "", false},
+      {"f.layout", "<!-- never closed", false},
+      {"g.txt", "anything", true},
+  };
+  for (const auto& c : cases) WriteData(c.file, c.text);
+  Rescan();
+  Quenlor::CCEGUIResourceProvider provider;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    CEGUI::RawDataContainer data;
+    if (c.taken) {
+      EXPECT_NO_THROW(provider.loadRawDataContainer(c.file, data, ""));
+      provider.unloadRawDataContainer(data);
+    } else {
+      EXPECT_THROW(provider.loadRawDataContainer(c.file, data, ""), Quenlor::Exception);
+      EXPECT_EQ(data.getDataPtr(), nullptr);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "Sprites/spritevb.h"
 #include "playthrough.h"
+#include "quenlor_exception.h"
 #include "quenlor_resource.h"
 #include "quenlor_resourcemanager.h"
 #include "quenlor_texturemanager.h"
@@ -38,7 +39,7 @@ std::string Lower(std::string text) {
 }
 
 // Pictures, sounds, fonts and models have no text number to change.
-bool IsText(const std::string& file) {
+[[maybe_unused]] bool IsText(const std::string& file) {
   const std::string ext = Lower(file.substr(file.rfind('.') + 1));
   for (const char* binary : {"png", "jpg", "dds", "ogg", "ttf", "object", "dat"})
     if (ext == binary) return false;
@@ -152,7 +153,7 @@ class Hostile : public Playthrough, public ::testing::WithParamInterface<Case> {
     CEGUI::Window* menu = Game().getPanel().getMenuButton();
     CEGUI::Window* shuffle = Game().getPanel().getShuffleButton().getWindow();
     for (CEGUI::Window* button : {menu, shuffle})
-      if (!button || !button->isEffectivelyVisible() || button->getPixelSize().d_width <= 0.0f ||
+      if (!button || !button->isEffectiveVisible() || button->getPixelSize().d_width <= 0.0f ||
           button->getPixelSize().d_height <= 0.0f)
         return "a panel button is missing";
     CSprite* cursor = route->app()->getFadeStage()->getCursorSprite();

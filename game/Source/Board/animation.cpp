@@ -102,7 +102,7 @@ const NeededState kChest[] = {{eTrunkFall, "trunk_fall"}, {eTrunkOpen, "trunk_op
 
 // Empty when the file can be drawn from, else why not.
 std::string fileGap(const std::string& file) {
-  const Quenlor::CVFS& files = Quenlor::CResourceManager::Instance().GetVFS();
+  const CVFS& files = Quenlor::CResourceManager::Instance().GetVFS();
   if (!files.Contains(file)) return "is missing";
   if (!isSheet(file)) return std::string();
   try {

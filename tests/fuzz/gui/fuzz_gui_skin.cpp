@@ -1,8 +1,10 @@
 // Fuzzes the GUI skin as the start-up reads it: the input stands for one of its files (scheme,
 // looknfeel, an imageset, a font's XML; its first byte says which) or for a layout read on top.
-// Per input the fonts and the scheme are loaded as the game does, a window of every type the skin
-// maps is made and drawn for a frame, and everything is unloaded again. The library may refuse
-// a file with its exception (the start-up ends there with a message); nothing else may happen.
+// With a skin file replaced, the fonts and the scheme are loaded as the game does, a window of
+// every type the skin maps is made and drawn for a frame, and everything is unloaded again; a
+// layout is read and drawn with those windows over the skin as the data has it. The library may
+// refuse a file with its exception (the start-up ends there with a message); nothing else may
+// happen.
 #include <CEGUI/CEGUI.h>
 
 #include <cstddef>
@@ -50,36 +52,50 @@ struct Gui {
   std::unique_ptr<Quenlor::CGUIFrameHandler> handler;
 };
 
-// The start-up's skin, then a window of every mapped type on a root (and the layout), drawn once.
-void LoadAndDraw(Gui& gui, const std::string* layout) {
+// The start-up's skin: the four fonts and the scheme, as the game loads them.
+void LoadSkin() {
   for (const char* font : {"game_mainmenu.font", "domcasl.font", "stylo.font", "hint.font"})
     CEGUI::FontManager::getSingleton().createFromFile(font, "");
   CEGUI::SchemeManager::getSingleton().createFromFile("Glimmerlook.scheme", "");
   CEGUI::GUIContext& context = CEGUI::System::getSingleton().getDefaultGUIContext();
   context.getMouseCursor().setDefaultImage(nullptr);
   if (CEGUI::FontManager::getSingleton().isDefined("MainMenu")) context.setDefaultFont("MainMenu");
+}
 
+// A window of every mapped type on a root (and the layout), drawn once, then destroyed.
+void Draw(Gui& gui, const std::string* layout) {
+  CEGUI::GUIContext& context = CEGUI::System::getSingleton().getDefaultGUIContext();
   CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
   CEGUI::Window* root = windows.createWindow("DefaultWindow", "root");
   root->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(1, 0), CEGUI::UDim(1, 0)));
   context.setRootWindow(root);
-  std::vector<CEGUI::String> types;
-  for (auto it = CEGUI::WindowFactoryManager::getSingleton().getFalagardMappingIterator(); !it.isAtEnd(); ++it)
-    types.push_back(it.getCurrentKey());
-  float y = 0.0f;
-  for (const CEGUI::String& type : types) {
-    CEGUI::Window* window = windows.createWindow(type);
-    window->setPosition(CEGUI::UVector2(CEGUI::UDim(0, 10), CEGUI::UDim(0, y)));
-    window->setSize(CEGUI::USize(CEGUI::UDim(0, 200), CEGUI::UDim(0, 40)));
-    window->setText("Thalvery");
-    root->addChild(window);
-    y += 20.0f;
+  try {
+    std::vector<CEGUI::String> types;
+    for (auto it = CEGUI::WindowFactoryManager::getSingleton().getFalagardMappingIterator(); !it.isAtEnd(); ++it)
+      types.push_back(it.getCurrentKey());
+    float y = 0.0f;
+    for (const CEGUI::String& type : types) {
+      CEGUI::Window* window = windows.createWindow(type);
+      window->setPosition(CEGUI::UVector2(CEGUI::UDim(0, 10), CEGUI::UDim(0, y)));
+      window->setSize(CEGUI::USize(CEGUI::UDim(0, 200), CEGUI::UDim(0, 40)));
+      window->setText("Thalvery");
+      root->addChild(window);
+      y += 20.0f;
+    }
+    if (layout) root->addChild(windows.loadLayoutFromString(*layout));
+    Quenlor::CFrameEvent event;
+    event.elapsed = 16.0;
+    gui.handler->FrameStarted(event);
+    gui.handler->GetRenderer()->RenderQuads();
+  } catch (...) {
+    context.setRootWindow(nullptr);
+    windows.destroyAllWindows();
+    windows.cleanDeadPool();
+    throw;
   }
-  if (layout) root->addChild(windows.loadLayoutFromString(*layout));
-  Quenlor::CFrameEvent event;
-  event.elapsed = 16.0;
-  gui.handler->FrameStarted(event);
-  gui.handler->GetRenderer()->RenderQuads();
+  context.setRootWindow(nullptr);
+  windows.destroyAllWindows();
+  windows.cleanDeadPool();
 }
 
 // Back to a GUI system without any skin, whatever the load left.
@@ -101,18 +117,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const DataFolder& folder = fuzzsupport::StartEngineWithData("fuzz_gui_skin", Fill);
   static Gui gui;
-  static std::string changed;  // the skin file the last input replaced
+  // A layout is read over the skin as the data has it, loaded once for as many layouts as come.
+  static bool originalSkin = false;
 
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string file = fuzzsupport::SkinFileFor(data[0]);
-  if (!changed.empty() && changed != file) folder.Write(changed, Originals().at(changed));
-  if (!file.empty()) folder.Write(file, bytes);
-  changed = file;
   try {
-    LoadAndDraw(gui, file.empty() ? &bytes : nullptr);
+    if (file.empty()) {
+      if (!originalSkin) {
+        Unload(gui);
+        LoadSkin();
+        originalSkin = true;
+      }
+      Draw(gui, &bytes);
+    } else {
+      Unload(gui);
+      originalSkin = false;
+      folder.Write(file, bytes);
+      LoadSkin();
+      Draw(gui, nullptr);
+    }
   } catch (const CEGUI::Exception&) {
   } catch (const Quenlor::Exception&) {
   }
-  Unload(gui);
+  if (!file.empty()) {
+    Unload(gui);
+    folder.Write(file, Originals().at(file));
+  }
   return 0;
 }
