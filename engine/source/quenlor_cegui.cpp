@@ -600,9 +600,16 @@ std::string FirstElement(const char* text, size_t size) {
 
 }  // namespace
 
+namespace {
+std::string g_lastFileAskedFor;
+}  // namespace
+
+const std::string& CCEGUIResourceProvider::LastFileAskedFor() { return g_lastFileAskedFor; }
+
 void CCEGUIResourceProvider::loadRawDataContainer(const CEGUI::String& filename, CEGUI::RawDataContainer& output,
                                                   const CEGUI::String&) {
   const std::string name = FromGuiString(filename);
+  g_lastFileAskedFor = name;
   // A skin file that names no file (a font without "filename", say) is refused like a missing one.
   if (name.empty())
     QUENLOR_EXCEPT(ERR_FILE_NOT_FOUND, "A GUI file asks for a file without a name",

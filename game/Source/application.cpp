@@ -212,7 +212,11 @@ int CClientApplication::Initialize() {
     const std::string text(static_cast<const char*>(file.GetData()), file.GetSize());
     delete CXMLLocale::getSingleton();
     CXMLLocale::setSingleton(nullptr);
-    CXMLLocale::setSingleton(new CXMLLocale(text.c_str()));
+    try {
+      CXMLLocale::setSingleton(new CXMLLocale(text.c_str()));
+    } catch (const Exception& e) {
+      RethrowNamingFile("locale.xml", e);
+    }
   }
   // 2. The title.
   const std::string title = std::string(CXMLLocale::getText(60)) + kVersion;
@@ -246,7 +250,11 @@ int CClientApplication::Initialize() {
 
   // 6. The controller, its splash checked first.
   loadSplash();
-  game = new CGame();
+  try {
+    game = new CGame();
+  } catch (const Exception& e) {
+    RethrowNamingFile("game.gam", e);  // what the controller reads at its making
+  }
   game->setSceneRoot(sceneRoot);
   checkItemKinds();
 
@@ -329,7 +337,7 @@ bool CClientApplication::loadSplash() {
 
 void CClientApplication::checkItemKinds() {
   // The kinds the board makes itself, then those the levels name. A level file that cannot be
-  // read is reported by the level's own loading.
+  // read is refused by the level's own loading, when it is played.
   std::vector<int32_t> kinds = {eHorz, eVertHorz, eTrunk, eTimeFreeze};
   for (const std::unique_ptr<CLevelInfo>& level : game->getLevels()) {
     try {
@@ -337,8 +345,12 @@ void CClientApplication::checkItemKinds() {
       file.Acquire();
       const std::string text(static_cast<const char*>(file.GetData()), file.GetSize());
       KXmlWrapper xml;
-      if (xml.parse(text.c_str())) collectLevelKinds(xml.getDocument(), kinds);
-    } catch (const Exception&) {
+      if (xml.parse(text.c_str()))
+        collectLevelKinds(xml.getDocument(), kinds);
+      else
+        LogRecovered(level->file, "the level file does not parse; its item kinds are not checked at start-up");
+    } catch (const Exception& e) {
+      LogRecovered(level->file, e.GetDetails() + "; its item kinds are not checked at start-up");
     }
   }
   std::sort(kinds.begin(), kinds.end());
@@ -544,7 +556,9 @@ int runThalvery(int argc, char** argv) {
     // Its whole text is in the log already, at the level every exception gets.
     reportFatal(fatalText(e));
   } catch (const CEGUI::Exception& e) {
-    reportFatal(e.what());
+    // The library does not say which data file it was reading; the last one asked for is it.
+    const std::string& file = CCEGUIResourceProvider::LastFileAskedFor();
+    reportFatal(file.empty() ? std::string(e.what()) : std::string(e.what()) + " (GUI file last read: [" + file + "])");
   } catch (const std::exception& e) {
     reportFatal(e.what());
   } catch (...) {

@@ -492,7 +492,8 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
        "init.lua: item kind e01 has no animation in state eNormal"},
       {"other", [&] { sound->failDecode = true; }, "sound decoder out of memory"},
       {"no exception class", [&] { sound->failOddly = true; }, "The game stopped on an error of unknown kind."},
-      {"damaged game definition", [&] { WriteData("game.gam", "<levels"); }, "Failed to load game file"},
+      {"damaged game definition", [&] { WriteData("game.gam", "<levels"); }, "game.gam: Failed to load game file"},
+      {"damaged text table", [&] { WriteData("locale.xml", "<root><item id="); }, "locale.xml: Incorrect locale file"},
       {"cursor list naming a missing frame",
        [&] { WriteData("cursor.ifl", "#4\ncursor_0000.png\nnothere.png\n"); }, "Failed to get file [nothere.png]"},
   };

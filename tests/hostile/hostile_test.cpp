@@ -4,10 +4,13 @@
 // and a message naming the file, or plays: items, buttons and cursor shown, the board settling
 // after the match. A run that plays after reading the damaged file should have a WARN line naming
 // it; one that plays without (the damage changed nothing the game uses) is printed for review.
+// Each case prints one line "HOSTILE <file> <damage>: <outcome>".
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <sstream>
 
@@ -33,6 +36,8 @@ const char* DamageName(Damage damage) {
   return damage == Damage::Cut ? "cut" : damage == Damage::Empty ? "empty" : "number";
 }
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.file << " " << DamageName(c.damage); }
+
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
@@ -53,14 +58,15 @@ std::vector<Case> Cases() {
   std::ifstream manifest(QUENLOR_DATA_MANIFEST);
   for (std::string line; std::getline(manifest, line);) {
     if (line.empty() || line[0] == '#' || line.find("pending") != std::string::npos) continue;
-    const std::string file = line.substr(0, line.find_first_of(" |"));
+    std::string file = line.substr(0, line.find('|'));  // names may hold blanks
+    file.erase(file.find_last_not_of(' ') + 1);
     for (Damage damage : {Damage::Cut, Damage::Empty, Damage::Number})
       if (damage != Damage::Number || IsText(file)) cases.push_back({file, damage});
   }
 #else
   // One of each kind of reader the start to the first level goes through.
   cases = {{"init.lua", Damage::Cut},        {"splash.jpg", Damage::Cut},    {"TranspNoLight.fx", Damage::Cut},
-           {"level01.xml", Damage::Empty},   {"locale.xml", Damage::Empty},  {"cursor.ifl", Damage::Number},
+           {"level01.xml", Damage::Cut}  ,   {"locale.xml", Damage::Empty},  {"cursor.ifl", Damage::Number},
            {"item01.map", Damage::Number},   {"Glimmerlook.looknfeel", Damage::Cut}};
 #endif
   return cases;
@@ -72,6 +78,18 @@ std::set<std::string> g_read;
 void NoteRead(const std::string& name) {
   std::lock_guard<std::mutex> lock(g_readMutex);
   g_read.insert(Lower(name));
+}
+
+// With QUENLOR_HOSTILE_READS naming the list an undamaged run wrote (the case Baseline writes
+// it), a file the program does not read on the way is passed by: its damage cannot change the run.
+bool ReadOnTheWay(const std::string& file) {
+  const char* list = std::getenv("QUENLOR_HOSTILE_READS");
+  if (!list || !*list) return true;
+  std::ifstream in(list);
+  if (!in) return true;
+  for (std::string line; std::getline(in, line);)
+    if (line == Lower(file)) return true;
+  return false;
 }
 
 unsigned Frames(const std::string& texture) {
@@ -191,33 +209,41 @@ class Hostile : public Playthrough, public ::testing::WithParamInterface<Case> {
     route->when("close", [] { return true; }, [&] { route->close(); });
   }
 
+  // The route to one match in play, run by the entry function; its exit status, standard error
+  // kept in `errors`, the names read in g_read.
+  int RunToOneMatch(std::string& errors) {
+    FirstStart();
+    NewGameToMap();
+    MapToPlay();
+    PlayOneMatch();
+    Quenlor::CResourceManager::Instance().SetReadHook(&NoteRead);
+    Lines args = {"thalvery", "--data", program->DataFolder(), "--fixed-step", "50", "--seed", std::to_string(seed)};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int result = runThalvery(static_cast<int>(argv.size()), argv.data());
+    output = testing::internal::GetCapturedStdout();
+    errors = testing::internal::GetCapturedStderr();
+    Quenlor::CResourceManager::Instance().SetReadHook(nullptr);
+    return result;
+  }
+
   std::string missing;
   bool settled = false;
 };
 
 TEST_P(Hostile, RefusedWithTheFilesNameOrPlays) {
   const Case& c = GetParam();
+  if (!ReadOnTheWay(c.file)) GTEST_SKIP() << c.file << " is not read on the way to the first level in play";
   std::string original, where, damaged;
   ASSERT_TRUE(Original(c.file, original, where)) << c.file << " is not in the demo set";
   if (!Damaged(original, c.damage, damaged)) GTEST_SKIP() << "no number in " << c.file;
   std::filesystem::create_directories(std::filesystem::path(where).parent_path());
   std::ofstream(where, std::ios::binary | std::ios::trunc) << damaged;
 
-  FirstStart();
-  NewGameToMap();
-  MapToPlay();
-  PlayOneMatch();
-  Quenlor::CResourceManager::Instance().SetReadHook(&NoteRead);
-  Lines args = {"thalvery", "--data", program->DataFolder(), "--fixed-step", "50", "--seed", std::to_string(seed)};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int result = runThalvery(static_cast<int>(argv.size()), argv.data());
-  output = testing::internal::GetCapturedStdout();
-  const std::string errors = testing::internal::GetCapturedStderr();
-  Quenlor::CResourceManager::Instance().SetReadHook(nullptr);
-
+  std::string errors;
+  const int result = RunToOneMatch(errors);
   const std::string log = program->Log();
   bool warned = false;
   {
@@ -244,9 +270,23 @@ TEST_P(Hostile, RefusedWithTheFilesNameOrPlays) {
               : read                                         ? "played without a WARN line"
                                                              : "not read";
   }
+  const size_t message = errors.find("Error: ");
   std::printf("HOSTILE %s %s: %s%s\n", c.file.c_str(), DamageName(c.damage), outcome.c_str(),
-              result == 1 ? (" [" + errors.substr(0, errors.find('\n')) + "]").c_str() : "");
+              message == std::string::npos ? "" : (" [" + errors.substr(message, errors.find('\n', message) - message) + "]").c_str());
   if (HasFailure()) std::printf("%s\n", log.c_str());
+}
+
+// The undamaged set: it plays, and the names it read are written for QUENLOR_HOSTILE_READS.
+using HostileBaseline = Hostile;
+TEST_F(HostileBaseline, UndamagedDataPlaysAndItsReadsAreListed) {
+  std::string errors;
+  ASSERT_EQ(RunToOneMatch(errors), 0) << errors;
+  EXPECT_EQ(route->failure(), "") << Describe(route->states());
+  EXPECT_EQ(missing, "");
+  EXPECT_TRUE(settled);
+  std::ofstream out(QUENLOR_HOSTILE_READS_OUT, std::ios::trunc);
+  std::lock_guard<std::mutex> lock(g_readMutex);
+  for (const std::string& name : g_read) out << name << "\n";
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
