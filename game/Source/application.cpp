@@ -250,11 +250,7 @@ int CClientApplication::Initialize() {
 
   // 6. The controller, its splash checked first.
   loadSplash();
-  try {
-    game = new CGame();
-  } catch (const Exception& e) {
-    RethrowNamingFile("game.gam", e);  // what the controller reads at its making
-  }
+  game = new CGame();
   game->setSceneRoot(sceneRoot);
   checkItemKinds();
 

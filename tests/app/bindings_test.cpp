@@ -268,7 +268,7 @@ TEST_F(BindingsTest, KindCheckNamesTheScriptAndWhatIsMissing) {
   const struct {
     const char* name;
     std::string script;
-    std::map<std::string, std::string> files;  // changed data files; "" removes one
+    std::map<std::string, std::string> files;  // changed data files; "" removes one, "\x01" empties it
     std::string error;                        // empty: no error
   } cases[] = {
       {"whole", demo, {}, ""},
@@ -283,10 +283,11 @@ TEST_F(BindingsTest, KindCheckNamesTheScriptAndWhatIsMissing) {
        {},
        "init.lua: item kind eTrunk has no animation named \"trunk_open\" in state eTrunkOpen"},
       {"sheet missing", demo, {{"item03.map", ""}}, "init.lua: item kind e03 in state eCursor names [item03.map], "
-                                                      "which is missing"},
+                                                      "which is missing or empty"},
       {"sheet damaged", demo, {{"item03.map", "# 8 # item03.dds"}}, "names [item03.map], which is no sprite sheet"},
       {"sheet's picture missing", demo, {{"item03.dds", ""}}, "names the picture [item03.dds], which is missing"},
-      {"ring missing", demo, {{"select_ring.ifl", ""}}, "names [select_ring.ifl], which is missing"},
+      {"sheet's picture empty", demo, {{"item03.dds", "\x01"}}, "names the picture [item03.dds], which is missing or empty"},
+      {"ring missing", demo, {{"select_ring.ifl", ""}}, "names [select_ring.ifl], which is missing or empty"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -310,7 +311,7 @@ TEST_F(BindingsTest, KindCheckNamesTheScriptAndWhatIsMissing) {
       if (changed.second.empty())
         std::filesystem::remove(dir.file("game/" + changed.first));
       else
-        dir.write("game/" + changed.first, changed.second);
+        dir.write("game/" + changed.first, changed.second == "\x01" ? std::string() : changed.second);
     }
     Rescan();
     ASSERT_NO_THROW(scripting().RunScriptFile("init.lua")) << log.Text();

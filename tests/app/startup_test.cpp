@@ -494,6 +494,8 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
       {"no exception class", [&] { sound->failOddly = true; }, "The game stopped on an error of unknown kind."},
       {"damaged game definition", [&] { WriteData("game.gam", "<levels"); }, "game.gam: Failed to load game file"},
       {"damaged text table", [&] { WriteData("locale.xml", "<root><item id="); }, "locale.xml: Incorrect locale file"},
+      {"loading bar naming a missing frame", [&] { WriteData("loading_fg.ifl", "#4\nnothere.png\n"); },
+       "Failed to get file [nothere.png]"},
       {"cursor list naming a missing frame",
        [&] { WriteData("cursor.ifl", "#4\ncursor_0000.png\nnothere.png\n"); }, "Failed to get file [nothere.png]"},
   };
@@ -506,7 +508,8 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
     SetUp();
     c.breakIt();
     // An earlier run in this process may have left the good pictures in the texture store.
-    for (const char* picture : {"splash.jpg", "cursor.ifl"}) CTextureManager::Instance().DeleteTexture(picture);
+    for (const char* picture : {"splash.jpg", "cursor.ifl", "loading_fg.ifl"})
+      CTextureManager::Instance().DeleteTexture(picture);
     EXPECT_EQ(RunEntry(), 1) << output;
     EXPECT_EQ(output, "");
     EXPECT_NE(errors.find(std::string("Error: ") + c.fatal), std::string::npos) << errors;

@@ -100,22 +100,29 @@ const NeededState kEveryKind[] = {{eNormal, nullptr},          {eCursor, nullptr
                                   {ePickUp, "delete_pickup"}};
 const NeededState kChest[] = {{eTrunkFall, "trunk_fall"}, {eTrunkOpen, "trunk_open"}};
 
+// Whether the file is there with something in it (the file system has no empty files).
+bool readable(const std::string& file) {
+  if (!Quenlor::CResourceManager::Instance().GetVFS().Contains(file)) return false;
+  try {
+    Quenlor::CResource resource(file);
+    resource.Acquire();
+    return resource.GetSize() > 0;
+  } catch (const Quenlor::Exception&) {
+    return false;
+  }
+}
+
 // Empty when the file can be drawn from, else why not.
 std::string fileGap(const std::string& file) {
-  const CVFS& files = Quenlor::CResourceManager::Instance().GetVFS();
-  if (!files.Contains(file)) return "is missing";
+  if (!readable(file)) return "is missing or empty";
   if (!isSheet(file)) return std::string();
-  try {
-    Quenlor::CResource sheetFile(file);
-    sheetFile.Acquire();
-    SPRITE_SHEET_DATA sheet;
-    std::string error;
-    if (!parseSpriteSheet(static_cast<const char*>(sheetFile.GetData()), sheetFile.GetSize(), sheet, error))
-      return "is no sprite sheet: " + error;
-    if (!files.Contains(sheet.texture)) return "names the picture [" + sheet.texture + "], which is missing";
-  } catch (const Quenlor::Exception& e) {
-    return "cannot be read: " + e.GetDetails();
-  }
+  Quenlor::CResource sheetFile(file);
+  sheetFile.Acquire();
+  SPRITE_SHEET_DATA sheet;
+  std::string error;
+  if (!parseSpriteSheet(static_cast<const char*>(sheetFile.GetData()), sheetFile.GetSize(), sheet, error))
+    return "is no sprite sheet: " + error;
+  if (!readable(sheet.texture)) return "names the picture [" + sheet.texture + "], which is missing or empty";
   return std::string();
 }
 
