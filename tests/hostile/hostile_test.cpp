@@ -2,8 +2,9 @@
 // or with its first number made 2147483647, and the program started in process on the recording
 // fake to the first level in play, where one match is made. Every case either ends with exit 1
 // and a message naming the file, or plays: items, buttons and cursor shown, the board settling
-// after the match. A run that plays after reading the damaged file should have a WARN line naming
-// it; one that plays without (the damage changed nothing the game uses) is printed for review.
+// after the match. A run that plays after reading the damaged file should have a WARN (or ERROR)
+// line naming it; one that plays without (the damage changed nothing the game uses, or nobody
+// said so) is printed for review.
 // Each case prints one line "HOSTILE <file> <damage>: <outcome>".
 #include <algorithm>
 #include <cctype>
@@ -249,7 +250,8 @@ TEST_P(Hostile, RefusedWithTheFilesNameOrPlays) {
   {
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);)
-      warned = warned || (line.find(" [WARN] ") != std::string::npos && Lower(line).find(Lower(c.file)) != std::string::npos);
+      warned = warned || ((line.find(" [WARN] ") != std::string::npos || line.find(" [ERROR] ") != std::string::npos) &&
+                          Lower(line).find(Lower(c.file)) != std::string::npos);
   }
   bool read = false;
   {
@@ -267,7 +269,7 @@ TEST_P(Hostile, RefusedWithTheFilesNameOrPlays) {
     EXPECT_EQ(missing, "") << "plays on broken" << (warned ? " (with a WARN line)" : "");
     outcome = !route->failure().empty() || !missing.empty() ? "broken"
               : warned                                       ? "recovered"
-              : read                                         ? "played without a WARN line"
+              : read                                         ? "played without a line naming it"
                                                              : "not read";
   }
   const size_t message = errors.find("Error: ");
