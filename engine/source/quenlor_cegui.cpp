@@ -16,10 +16,12 @@
 #include <CEGUI/System.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp1251.h"
@@ -559,9 +561,60 @@ CCEGUIResourceProvider::CSharedReads::~CSharedReads() {
   if (--g_sharedReads.scopes == 0) g_sharedReads.files.clear();
 }
 
+namespace {
+
+// The element each kind of skin file must open with. The library's readers take the elements of
+// a file as they come: an "Image" before any "Imageset" reaches an imageset that is not there.
+const char* RootElementFor(const std::string& name) {
+  static const char* const kinds[][2] = {{".imageset", "Imageset"}, {".looknfeel", "Falagard"},
+                                         {".scheme", "GUIScheme"},   {".font", "Font"},
+                                         {".layout", "GUILayout"}};
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const auto& kind : kinds) {
+    const size_t length = std::strlen(kind[0]);
+    if (lower.size() >= length && lower.compare(lower.size() - length, length, kind[0]) == 0) return kind[1];
+  }
+  return nullptr;
+}
+
+// The name of the first element of an XML text (declaration, comments and the like skipped);
+// empty when there is none.
+std::string FirstElement(const char* text, size_t size) {
+  const std::string_view view(text, size);
+  size_t at = 0;
+  while ((at = view.find('<', at)) != std::string_view::npos) {
+    if (view.substr(at, 4) == "<!--") {
+      at = view.find("-->", at + 4);
+      if (at == std::string_view::npos) return std::string();
+      continue;
+    }
+    if (at + 1 < size && (view[at + 1] == '?' || view[at + 1] == '!')) {
+      ++at;
+      continue;
+    }
+    const size_t end = view.find_first_of(" \t\r\n/>", at + 1);
+    return std::string(view.substr(at + 1, end == std::string_view::npos ? std::string_view::npos : end - at - 1));
+  }
+  return std::string();
+}
+
+}  // namespace
+
+namespace {
+std::string g_lastFileAskedFor;
+}  // namespace
+
+const std::string& CCEGUIResourceProvider::LastFileAskedFor() { return g_lastFileAskedFor; }
+
 void CCEGUIResourceProvider::loadRawDataContainer(const CEGUI::String& filename, CEGUI::RawDataContainer& output,
                                                   const CEGUI::String&) {
   const std::string name = FromGuiString(filename);
+  g_lastFileAskedFor = name;
+  // A skin file that names no file (a font without "filename", say) is refused like a missing one.
+  if (name.empty())
+    QUENLOR_EXCEPT(ERR_FILE_NOT_FOUND, "A GUI file asks for a file without a name",
+                   "CCEGUIResourceProvider::loadRawDataContainer");
   if (g_sharedReads.scopes > 0) {
     auto found = g_sharedReads.files.find(name);
     if (found != g_sharedReads.files.end()) {
@@ -571,6 +624,12 @@ void CCEGUIResourceProvider::loadRawDataContainer(const CEGUI::String& filename,
   }
   CResource resource(name);
   resource.Load();
+  if (const char* root = RootElementFor(name)) {
+    const std::string first = FirstElement(static_cast<const char*>(resource.GetData()), resource.GetSize());
+    if (first != root)
+      QUENLOR_EXCEPT(ERR_GENERAL, "The GUI file [" + name + "] does not begin with the element " + root,
+                     "CCEGUIResourceProvider::loadRawDataContainer");
+  }
   CopyOut(resource.GetData(), resource.GetSize(), output);
   if (g_sharedReads.scopes > 0) {
     const unsigned char* bytes = static_cast<const unsigned char*>(resource.GetData());

@@ -216,11 +216,14 @@ class CCEGUIRenderer : public CEGUI::Renderer {
 
 class CCEGUIResourceProvider : public CEGUI::ResourceProvider {
  public:
-  // The file's bytes through the resource manager; a missing file throws code 4. The group is
-  // ignored.
+  // The file's bytes through the resource manager; a missing file, or an empty name, throws
+  // code 4. The group is ignored.
   void loadRawDataContainer(const CEGUI::String& filename, CEGUI::RawDataContainer& output,
                             const CEGUI::String& resourceGroup) override;
   void unloadRawDataContainer(CEGUI::RawDataContainer& data) override;
+  // The name of the file last asked for: the library's own errors do not say which file they
+  // were reading.
+  static const std::string& LastFileAskedFor();
   // While one lives, a file read again gives a copy of the bytes read the first time, unpacked
   // once: the GUI's fonts read the same font file at several sizes.
   class CSharedReads {

@@ -53,4 +53,10 @@ const char* Exception::what() const noexcept {
   }
 }
 
+void RethrowNamingFile(const std::string& file, const Exception& error) {
+  if (error.GetDetails().find(file) != std::string::npos) throw error;
+  throw Exception(error.GetCode(), file + ": " + error.GetDetails(), error.GetFunction(), error.GetFile().c_str(),
+                  error.GetLine());
+}
+
 }  // namespace Quenlor

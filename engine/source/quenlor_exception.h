@@ -43,6 +43,10 @@ class Exception : public std::exception {
   std::string m_strFile;
 };
 
+// Throws `error` again with "file: " before its details, unless they name the file already: the
+// player's message must say which data file failed.
+[[noreturn]] void RethrowNamingFile(const std::string& file, const Exception& error);
+
 }  // namespace Quenlor
 
 // Throws Quenlor::Exception with the throw site's file and line.

@@ -11,6 +11,7 @@ const char* LevelTag(int level) {
   switch (level) {
     case LOG_ERROR: return " [ERROR] ";
     case LOG_SUCCESS: return " [SUCCESS] ";
+    case LOG_WARN: return " [WARN] ";
     default: return " [INFO] ";
   }
 }

@@ -8,7 +8,8 @@
 
 namespace Quenlor {
 
-enum : int { LOG_ERROR = 0, LOG_INFO = 1, LOG_SUCCESS = 2 };
+// LOG_WARN: damaged data the program recovered from (a default taken, a picture left out).
+enum : int { LOG_ERROR = 0, LOG_INFO = 1, LOG_SUCCESS = 2, LOG_WARN = 3 };
 
 struct CLogRecord {
   int level;
@@ -48,5 +49,10 @@ std::string FormatString(std::string& out, const char* format, ...)
 
 // Shorthand for Quenlor::CLog::Instance().Write.
 inline void LogWrite(int level, const std::string& text) { CLog::Instance().Write(level, text); }
+
+// Recovered damage: "[file]: reason" at LOG_WARN; the reason says what was taken instead.
+inline void LogRecovered(const std::string& file, const std::string& reason) {
+  CLog::Instance().Write(LOG_WARN, "[" + file + "]: " + reason);
+}
 
 }  // namespace Quenlor

@@ -86,8 +86,9 @@ bool CObject::ReadFile(const std::string& fileName, objectfile::ObjectRecord& re
   try {
     file.Load();
   } catch (const Exception& e) {
-    if (e.GetCode() == ERR_FILE_NOT_FOUND) return false;  // logged by the exception
-    throw;
+    if (e.GetCode() != ERR_FILE_NOT_FOUND) throw;
+    LogRecovered(fileName, e.GetDetails() + "; the model is left out");
+    return false;
   }
   std::string reason;
   if (!objectfile::DecodeObject(file.GetData(), file.GetSize(), record, reason)) {
@@ -107,8 +108,9 @@ void CObject::LoadAniPack(const std::string& fileName) {
   try {
     file.Load();
   } catch (const Exception& e) {
-    if (e.GetCode() == ERR_FILE_NOT_FOUND) return;
-    throw;
+    if (e.GetCode() != ERR_FILE_NOT_FOUND) throw;
+    LogRecovered(fileName, e.GetDetails() + "; the model is left without these animations");
+    return;
   }
   const std::string text(static_cast<const char*>(file.GetData()), file.GetSize());
   if (!xmlNestingWithin(text.c_str(), kMaxAniNesting)) {

@@ -1,5 +1,8 @@
 // The singleton that owns the virtual file system and resolves resource names to bytes.
 #pragma once
+#include <atomic>
+#include <string>
+
 #include "quenlor_resource.h"
 #include "quenlor_vfs.h"
 
@@ -19,12 +22,18 @@ class CResourceManager {
   // The tables, for listing names.
   const CVFS& GetVFS() const { return m_VFS; }
 
+  // Told the name of every file asked for, found or not, from any thread; null for none. For
+  // tests that need to know what a run read.
+  using ReadHook = void (*)(const std::string& name);
+  void SetReadHook(ReadHook hook) { m_ReadHook = hook; }
+
  private:
   CResourceManager();
   CResourceManager(const CResourceManager&) = delete;
   CResourceManager& operator=(const CResourceManager&) = delete;
 
   CVFS m_VFS;
+  std::atomic<ReadHook> m_ReadHook{nullptr};
 };
 
 }  // namespace Quenlor

@@ -61,9 +61,11 @@ CScriptingManager::CScriptingManager() {
 
 CScriptingManager::~CScriptingManager() { lua_close(m_pState); }
 
-void CScriptingManager::ExecuteCommand(const std::string& text) {
+void CScriptingManager::ExecuteCommand(const std::string& text) { Execute(text, text); }
+
+void CScriptingManager::Execute(const std::string& text, const std::string& chunkName) {
   // Text chunks only: Lua does not verify precompiled ones.
-  int status = luaL_loadbufferx(m_pState, text.data(), text.size(), text.c_str(), "t");
+  int status = luaL_loadbufferx(m_pState, text.data(), text.size(), chunkName.c_str(), "t");
   if (status == LUA_OK) status = lua_pcall(m_pState, 0, 0, 0);
   if (status == LUA_OK) return;
 
@@ -80,7 +82,13 @@ void CScriptingManager::RunScriptFile(const std::string& name) {
   // The view is not NUL-terminated; the text needs a copy that is.
   std::vector<char> text(static_cast<size_t>(script.GetSize()) + 1, '\0');
   if (script.GetSize()) std::memcpy(text.data(), script.GetData(), script.GetSize());
-  ExecuteCommand(text.data());
+  try {
+    // A chunk name beginning with '@' is a file name: Lua's messages begin with it.
+    Execute(text.data(), "@" + name);
+  } catch (const Exception& e) {
+    if (e.GetDetails().compare(0, name.size() + 1, name + ":") == 0) throw;
+    QUENLOR_EXCEPT(e.GetCode(), name + ": " + e.GetDetails(), "CScriptingManager::RunScriptFile");
+  }
 }
 
 }  // namespace Quenlor

@@ -21,13 +21,16 @@ class CScriptingManager {
   // [string "..."]:line: ... A load or run error throws code 0 with Lua's message.
   void ExecuteCommand(const std::string& text);
 
-  // Runs a script read by bare file name through the resource manager.
+  // Runs a script read by bare file name through the resource manager. Every error names the
+  // file: Lua's messages read name:line: ..., an error of a called function name: ...
   void RunScriptFile(const std::string& name);
 
   // For registering further functions (the game's own).
   lua_State* GetState() { return m_pState; }
 
  private:
+  void Execute(const std::string& text, const std::string& chunkName);
+
   lua_State* m_pState;
 };
 

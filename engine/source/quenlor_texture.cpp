@@ -84,8 +84,10 @@ std::shared_ptr<plat::ITexture> CTexture::MakeFrame(const void* data, unsigned s
 void CTexture::Load(unsigned /*width*/, unsigned /*height*/, int mipLevels, plat::PixelFormat format) {
   try {
     Acquire();
-  } catch (const Exception&) {
-    return;  // already logged; a missing texture is not fatal
+  } catch (const Exception& e) {
+    // A missing texture is not fatal: it stays empty.
+    LogRecovered(m_strName, e.GetDetails() + "; the texture stays empty");
+    return;
   }
   const uint32_t start = plat::TickCount();
   const void* data = GetData();

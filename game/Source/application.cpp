@@ -2,6 +2,7 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,12 +10,15 @@
 #include <filesystem>
 #include <memory>
 
+#include "Board/animation.h"
+#include "Board/level.h"
 #include "Board/tooltips.h"
 #include "Board/type.h"
 #include "Business/settings.h"
 #include "Game/game.h"
 #include "Gui/map.h"
 #include "Services/guiframehandler.h"
+#include "Services/kxmlwrapper.h"
 #include "Services/nulllogger.h"
 #include "Services/services.h"
 #include "Services/shutdownlists.h"
@@ -208,7 +212,11 @@ int CClientApplication::Initialize() {
     const std::string text(static_cast<const char*>(file.GetData()), file.GetSize());
     delete CXMLLocale::getSingleton();
     CXMLLocale::setSingleton(nullptr);
-    CXMLLocale::setSingleton(new CXMLLocale(text.c_str()));
+    try {
+      CXMLLocale::setSingleton(new CXMLLocale(text.c_str()));
+    } catch (const Exception& e) {
+      RethrowNamingFile("locale.xml", e);
+    }
   }
   // 2. The title.
   const std::string title = std::string(CXMLLocale::getText(60)) + kVersion;
@@ -240,9 +248,11 @@ int CClientApplication::Initialize() {
   CRenderQueue& queue = *slot;
   queue.SetTree(sceneTree);
 
-  // 6. The controller.
+  // 6. The controller, its splash checked first.
+  loadSplash();
   game = new CGame();
   game->setSceneRoot(sceneRoot);
+  checkItemKinds();
 
   // 7. The pipeline.
   addGameRenderStages(queue, game, sceneRoot, guiHandler->GetRenderer(), &m_fadeStage, &m_screenQuad);
@@ -302,6 +312,45 @@ void CClientApplication::loadMapPaths() {
     game->getMap().addMarker(new CMapMarker(spline->GetPoints(), kind));
     ++found;
   }
+}
+
+bool CClientApplication::loadSplash() {
+  // The splash is only a picture: missing, empty or cut, the game starts without it. A picture
+  // that failed stays registered empty, so the controller's sprite finds it and draws nothing.
+  const char* const name = "splash.jpg";
+  CTextureManager& textures = CTextureManager::Instance();
+  try {
+    CTextureInstance splash = textures.LoadTexture(name, static_cast<unsigned>(-1), static_cast<unsigned>(-1), -1,
+                                                   plat::FMT_UNKNOWN);
+    if (splash.GetTexture() && splash.GetTexture()->GetFrameCount() > 0) return true;
+    LogRecovered(name, "the splash picture is missing; the game starts without its splash");
+  } catch (const Exception& e) {
+    LogRecovered(name, e.GetDetails() + "; the game starts without its splash");
+    textures.CreateTexture(name);
+  }
+  return false;
+}
+
+void CClientApplication::checkItemKinds() {
+  // The kinds the board makes itself, then those the levels name. A level file that cannot be
+  // read is refused by the level's own loading, when it is played.
+  std::vector<int32_t> kinds = {eHorz, eVertHorz, eTrunk, eTimeFreeze};
+  for (const std::unique_ptr<CLevelInfo>& level : game->getLevels()) {
+    try {
+      CResource file(level->file);
+      file.Acquire();
+      const std::string text(static_cast<const char*>(file.GetData()), file.GetSize());
+      KXmlWrapper xml;
+      if (xml.parse(text.c_str()))
+        collectLevelKinds(xml.getDocument(), kinds);
+      else
+        LogRecovered(level->file, "the level file does not parse; its item kinds are not checked at start-up");
+    } catch (const Exception& e) {
+      LogRecovered(level->file, e.GetDetails() + "; its item kinds are not checked at start-up");
+    }
+  }
+  std::sort(kinds.begin(), kinds.end());
+  CAnimationManager::checkKinds(kinds, "init.lua");
 }
 
 void CClientApplication::loadAnimalScene() { CAnimalScene::getSingleton().loadAnimals(); }
@@ -507,7 +556,9 @@ int runThalvery(int argc, char** argv) {
     // Its whole text is in the log already, at the level every exception gets.
     reportFatal(fatalText(e));
   } catch (const CEGUI::Exception& e) {
-    reportFatal(e.what());
+    // The library does not say which data file it was reading; the last one asked for is it.
+    const std::string& file = CCEGUIResourceProvider::LastFileAskedFor();
+    reportFatal(file.empty() ? std::string(e.what()) : std::string(e.what()) + " (GUI file last read: [" + file + "])");
   } catch (const std::exception& e) {
     reportFatal(e.what());
   } catch (...) {

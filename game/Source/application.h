@@ -69,8 +69,13 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   // after the last one the loader is done and the menu is requested. Answers the percentage
   // handed to the loading screen, or -1 when no job ran.
   static int runLoadingStep(CGame& game, int total);
+  // The splash picture "splash.jpg", loaded before the controller shows it. Missing, empty or
+  // damaged it is a WARN line and stays an empty picture: false, and the game has no splash.
+  static bool loadSplash();
 
  private:
+  // The item animations of every kind the board and the levels use (CAnimationManager::checkKinds).
+  void checkItemKinds();
   // The start-up steps that read models and scene files.
   void loadMapPaths();
   void loadAnimalScene();

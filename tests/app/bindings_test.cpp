@@ -2,9 +2,13 @@
 // read, what each function hands to the game, and the start-up script of the demo data.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -240,6 +244,91 @@ TEST_F(BindingsTest, DemoStartupScriptRuns) {
                 log.CountContaining(Quenlor::LOG_ERROR, "Duplicate adding COLOR_INFO"),
             0)
       << log.Text();
+}
+
+// What the board cannot play without, checked after the start-up script: the demo script whole
+// passes; cut short, or missing one entry or one file, it is refused with the script's name and
+// the gap.
+TEST_F(BindingsTest, KindCheckNamesTheScriptAndWhatIsMissing) {
+  std::ifstream file(QUENLOR_DEMO_INIT_LUA, std::ios::binary);
+  ASSERT_TRUE(file) << QUENLOR_DEMO_INIT_LUA;
+  std::ostringstream read;
+  read << file.rdbuf();
+  const std::string demo = read.str();
+  auto without = [&demo](const std::string& piece) {
+    std::string text = demo;
+    const size_t at = text.find(piece);
+    EXPECT_NE(at, std::string::npos) << piece;
+    if (at != std::string::npos) text.erase(at, piece.size());
+    return text;
+  };
+  // Still valid Lua: the colours are set, no animation is added.
+  const std::string cutInHalf = demo.substr(0, demo.find("-- addAniData(type"));
+  const std::string sheet = "# 2 # item03.dds # 10 # 64 64\n0 0 0.5 1\n0.5 0 1 1\n";
+  const struct {
+    const char* name;
+    std::string script;
+    std::map<std::string, std::string> files;  // changed data files; "" removes one, "\x01" empties it
+    std::string error;                        // empty: no error
+  } cases[] = {
+      {"whole", demo, {}, ""},
+      {"cut in half", cutInHalf, {}, "init.lua: item kind e01 has no animation in state eNormal"},
+      {"no delete2",
+       without("  addAniData(t, at.eDeleting2, \"delete2\", vanish, ct.eUseWhiteColor, 1, true, true, false)\n"),
+       {},
+       "init.lua: item kind e01 has no animation named \"delete2\" in state eDeleting2"},
+      {"no trunk_open",
+       without("addAniData(it.eTrunk, at.eTrunkOpen, \"trunk_open\", \"item14_delete.map\", ct.eUseWhiteColor, 1, "
+               "true, true, false)\n"),
+       {},
+       "init.lua: item kind eTrunk has no animation named \"trunk_open\" in state eTrunkOpen"},
+      {"sheet missing", demo, {{"item03.map", ""}}, "init.lua: item kind e03 in state eCursor names [item03.map], "
+                                                      "which is missing or empty"},
+      {"sheet damaged", demo, {{"item03.map", "# 8 # item03.dds"}}, "names [item03.map], which is no sprite sheet"},
+      {"sheet's picture missing", demo, {{"item03.dds", ""}}, "names the picture [item03.dds], which is missing"},
+      {"sheet's picture empty", demo, {{"item03.dds", "\x01"}}, "names the picture [item03.dds], which is missing or empty"},
+      {"ring missing", demo, {{"select_ring.ifl", ""}}, "names [select_ring.ifl], which is missing or empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAnimationManager::clear();
+    std::filesystem::remove_all(dir.file("game"));
+    dir.write("game/init.lua", c.script);
+    for (int kind = 1; kind <= 16; ++kind) {
+      char name[32];
+      for (const char* pattern : {"item%02d.map", "item%02d_delete.map"}) {
+        std::snprintf(name, sizeof name, pattern, kind);
+        std::string text = sheet;
+        text.replace(text.find("item03"), 6, std::string(name).substr(0, 6));
+        dir.write(std::string("game/") + name, text);
+      }
+      std::snprintf(name, sizeof name, "item%02d.dds", kind);
+      dir.write(std::string("game/") + name, "picture");
+    }
+    dir.write("game/select_ring.ifl", "ring.png");
+    dir.write("game/burst.ifl", "burst.png");
+    for (const auto& changed : c.files) {
+      if (changed.second.empty())
+        std::filesystem::remove(dir.file("game/" + changed.first));
+      else
+        dir.write("game/" + changed.first, changed.second == "\x01" ? std::string() : changed.second);
+    }
+    Rescan();
+    ASSERT_NO_THROW(scripting().RunScriptFile("init.lua")) << log.Text();
+    // The demo levels' five kinds, and the four the board makes itself.
+    const std::vector<int32_t> kinds = {1, 2, 3, 4, 5, eHorz, eVertHorz, eTrunk, eTimeFreeze};
+    if (c.error.empty()) {
+      EXPECT_NO_THROW(CAnimationManager::checkKinds(kinds, "init.lua"));
+      continue;
+    }
+    try {
+      CAnimationManager::checkKinds(kinds, "init.lua");
+      ADD_FAILURE() << "no error";
+    } catch (const Quenlor::Exception& e) {
+      EXPECT_NE(e.GetDetails().find(c.error), std::string::npos) << e.GetDetails();
+      EXPECT_EQ(e.GetDetails().rfind("init.lua: ", 0), 0u) << e.GetDetails();
+    }
+  }
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST_F(Program, ExitStatusOfEachFailure) {
          std::ofstream(data + "/init.lua", std::ios::trunc)
              << "addAniData(it.e02, at.eNormal, \"normal\", \"n.map\", 0, 1, true, false, false)\ncheckAniData()\n";
        },
-       1, "type e02 does't contains eFalling animation"},
+       1, "init.lua: type e02 does't contains eFalling animation"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

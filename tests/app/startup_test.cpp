@@ -486,12 +486,16 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
          WriteData("init.lua", "addAniData(it.e02, at.eNormal, \"normal\", \"n.map\", 0, 1, true, false, false)\n"
                                "checkAniData()\n");
        },
-       "type e02 does't contains eFalling animation"},
+       "init.lua: type e02 does't contains eFalling animation"},
+      // Valid Lua that adds no animation: the board could show no item.
+      {"start-up script cut short", [&] { WriteData("init.lua", "setParam(\"cellsize\", \"55\")\n"); },
+       "init.lua: item kind e01 has no animation in state eNormal"},
       {"other", [&] { sound->failDecode = true; }, "sound decoder out of memory"},
       {"no exception class", [&] { sound->failOddly = true; }, "The game stopped on an error of unknown kind."},
-      {"damaged game definition", [&] { WriteData("game.gam", "<levels"); }, "Failed to load game file"},
-      {"damaged splash picture", [&] { WriteData("splash.jpg", "not a picture"); },
-       "Failed to load texture [splash.jpg]"},
+      {"damaged game definition", [&] { WriteData("game.gam", "<levels"); }, "game.gam: Failed to load game file"},
+      {"damaged text table", [&] { WriteData("locale.xml", "<root><item id="); }, "locale.xml: Incorrect locale file"},
+      {"loading bar naming a missing frame", [&] { WriteData("loading_fg.ifl", "#4\nnothere.png\n"); },
+       "Failed to get file [nothere.png]"},
       {"cursor list naming a missing frame",
        [&] { WriteData("cursor.ifl", "#4\ncursor_0000.png\nnothere.png\n"); }, "Failed to get file [nothere.png]"},
   };
@@ -504,7 +508,8 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
     SetUp();
     c.breakIt();
     // An earlier run in this process may have left the good pictures in the texture store.
-    for (const char* picture : {"splash.jpg", "cursor.ifl"}) CTextureManager::Instance().DeleteTexture(picture);
+    for (const char* picture : {"splash.jpg", "cursor.ifl", "loading_fg.ifl"})
+      CTextureManager::Instance().DeleteTexture(picture);
     EXPECT_EQ(RunEntry(), 1) << output;
     EXPECT_EQ(output, "");
     EXPECT_NE(errors.find(std::string("Error: ") + c.fatal), std::string::npos) << errors;
@@ -512,6 +517,23 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
     EXPECT_NE(log.find(std::string(" [ERROR] ") + c.fatal), std::string::npos) << log;
     EXPECT_EQ(log.find("WinMain exit"), std::string::npos);
     EXPECT_TRUE(testsupport::LeakFree());
+  }
+}
+
+// A splash picture that is empty or cut is left out as a missing one is: the game starts without
+// it, with a WARN line naming it.
+TEST_F(Startup, DamagedSplashIsLeftOutWithAWarning) {
+  for (const char* bytes : {"", "\xFF\xD8\xFF\xE0 cut short"}) {
+    SCOPED_TRACE(std::string("splash of ") + std::to_string(std::string(bytes).size()) + " bytes");
+    CAnimationManager::clear();
+    CSceneLoader::getSingleton().setDone(false);
+    CTextureManager::Instance().DeleteTexture("splash.jpg");
+    WriteData("splash.jpg", bytes);
+    ASSERT_EQ(RunEntry(), 0) << errors;
+    const std::string log = Log();
+    EXPECT_NE(log.find(" [WARN] [splash.jpg]: "), std::string::npos) << log;
+    EXPECT_NE(log.find("the game starts without its splash"), std::string::npos) << log;
+    EXPECT_EQ(LogErrorLines(log), Lines{}) << log;
   }
 }
 

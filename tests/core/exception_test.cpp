@@ -55,3 +55,25 @@ TEST(Exception, MacroCarriesThrowSite) {
     EXPECT_STREQ(e.what(), q.GetFullText().c_str());
   }
 }
+
+// The player's message names the data file: added in front unless the details hold it already;
+// the code and the throw site stay.
+TEST(Exception, RethrowNamingFileNamesTheFileOnce) {
+  const Exception plain(7, "Incorrect level file", "CGameField::Load()", "field.cpp", 40);
+  const Exception named(4, "Failed to get file [level01.xml] from VFS", "CResourceManager::Init");
+  const struct {
+    const Exception* error;
+    const char* details;
+  } cases[] = {{&plain, "level01.xml: Incorrect level file"}, {&named, "Failed to get file [level01.xml] from VFS"}};
+  for (const auto& c : cases) {
+    try {
+      RethrowNamingFile("level01.xml", *c.error);
+      FAIL();
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.GetDetails(), c.details);
+      EXPECT_EQ(e.GetCode(), c.error->GetCode());
+      EXPECT_EQ(e.GetFunction(), c.error->GetFunction());
+      EXPECT_EQ(e.GetLine(), c.error->GetLine());
+    }
+  }
+}

@@ -28,14 +28,15 @@ TEST(Log, HeldRecordsComeFirstAndEveryLineHasItsShape) {
   log.Write(LOG_SUCCESS, "second");
   ASSERT_TRUE(log.Open(dir.file("vasklog.txt").c_str()));
   log.Write(LOG_INFO, "third");
+  log.Write(LOG_WARN, "fourth");
 
   std::string text = ReadFile(dir.file("vasklog.txt"));  // readable before the log closes
   EXPECT_EQ(text.find('\r'), std::string::npos);
   ASSERT_EQ(text.back(), '\n');
   std::vector<std::string> lines = Lines(text);
-  ASSERT_EQ(lines.size(), 3u);
-  const std::regex shape(R"(^\d\d:\d\d:\d\d  \[(ERROR|INFO|SUCCESS)\] (.*)$)");
-  const char* expected[][2] = {{"ERROR", "first"}, {"SUCCESS", "second"}, {"INFO", "third"}};
+  ASSERT_EQ(lines.size(), 4u);
+  const std::regex shape(R"(^\d\d:\d\d:\d\d  \[(ERROR|INFO|SUCCESS|WARN)\] (.*)$)");
+  const char* expected[][2] = {{"ERROR", "first"}, {"SUCCESS", "second"}, {"INFO", "third"}, {"WARN", "fourth"}};
   for (size_t i = 0; i < lines.size(); ++i) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(lines[i], m, shape)) << lines[i];

@@ -130,6 +130,7 @@ TEST_F(Scripting, RunScriptFileRunsAFileFoundByBareName) {
   testsupport::TempDir data;
   data.write("scripts/init.lua", "ChangeCamera('from init')\nFadeToNextCamera()\n");
   data.write("bad.lua", "x = = 1");
+  data.write("calls.lua", "LoadObject()");
   CResourceManager::Instance().Init(data.path().c_str(), true);
 
   lua.RunScriptFile("Init.LUA");
@@ -141,7 +142,14 @@ TEST_F(Scripting, RunScriptFileRunsAFileFoundByBareName) {
     ADD_FAILURE() << "no exception";
   } catch (const Exception& e) {
     EXPECT_EQ(e.GetCode(), ERR_GENERAL);
-    EXPECT_EQ(e.GetDetails(), "[string \"x = = 1\"]:1: unexpected symbol near '='");
+    EXPECT_EQ(e.GetDetails(), "bad.lua:1: unexpected symbol near '='");
+  }
+  // A function's own error names the file too.
+  try {
+    lua.RunScriptFile("calls.lua");
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.GetDetails().rfind("calls.lua:", 0), 0u) << e.GetDetails();
   }
 }
 

@@ -134,8 +134,10 @@ CBaseEffect* LoadEffect(const std::string& fileName) {
     CResource file(fileName);
     file.Acquire();
     return new CFxEffectD3D8(fileName, file.GetData(), file.GetSize());
-  } catch (const Exception&) {
-    return nullptr;  // the exception logged why
+  } catch (const Exception& e) {
+    // Missing, empty or damaged alike: the caller draws with its default effect.
+    LogRecovered(fileName, e.GetDetails() + "; the default effect is used");
+    return nullptr;
   }
 }
 

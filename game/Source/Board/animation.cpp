@@ -9,6 +9,8 @@
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
 #include "quenlor_random.h"
+#include "quenlor_resource.h"
+#include "quenlor_resourcemanager.h"
 #include "quenlor_string.h"
 #include "quenlor_timer.h"
 #include "type.h"
@@ -75,6 +77,88 @@ void CAnimationManager::checkAniData() {
     if (!found)
       QUENLOR_EXCEPT_AT(0, "type " + name + " does't contains animation named \"falling\"",
                         "CAnimationManager::checkAniData()", "Source/Game/animation", 503);
+  }
+}
+
+namespace {
+
+const char* stateName(int32_t state) {
+  static const char* const names[] = {"eCursor",  "eNormal",  "eMoving",   "eAppearing", "eClick1",    "eClick2",
+                                      "eClick3",  "eMatching", "eDeleting", "eDeleting2", "ePickUp",    "eShaking",
+                                      "eGameOver", "eFalling", "eTrunkFall", "eTrunkOpen"};
+  return state >= 0 && state < 16 ? names[state] : "?";
+}
+
+// A state the board puts a kind in, and the entry whose end it waits for there (none: any entry,
+// so the item is seen).
+struct NeededState {
+  int32_t state;
+  const char* name;
+};
+const NeededState kEveryKind[] = {{eNormal, nullptr},          {eCursor, nullptr},       {eMoving, "move"},
+                                  {eFalling, "falling"},       {eDeleting, "delete"},    {eDeleting2, "delete2"},
+                                  {ePickUp, "delete_pickup"}};
+const NeededState kChest[] = {{eTrunkFall, "trunk_fall"}, {eTrunkOpen, "trunk_open"}};
+
+// Whether the file is there with something in it (the file system has no empty files).
+bool readable(const std::string& file) {
+  if (!Quenlor::CResourceManager::Instance().GetVFS().Contains(file)) return false;
+  try {
+    Quenlor::CResource resource(file);
+    resource.Acquire();
+    return resource.GetSize() > 0;
+  } catch (const Quenlor::Exception&) {
+    return false;
+  }
+}
+
+// Empty when the file can be drawn from, else why not.
+std::string fileGap(const std::string& file) {
+  if (!readable(file)) return "is missing or empty";
+  if (!isSheet(file)) return std::string();
+  Quenlor::CResource sheetFile(file);
+  sheetFile.Acquire();
+  SPRITE_SHEET_DATA sheet;
+  std::string error;
+  if (!parseSpriteSheet(static_cast<const char*>(sheetFile.GetData()), sheetFile.GetSize(), sheet, error))
+    return "is no sprite sheet: " + error;
+  if (!readable(sheet.texture)) return "names the picture [" + sheet.texture + "], which is missing or empty";
+  return std::string();
+}
+
+}  // namespace
+
+void CAnimationManager::checkKinds(const std::vector<int32_t>& kinds, const std::string& script) {
+  std::map<std::string, std::string> files;  // each file checked once
+  for (int32_t kind : kinds) {
+    const std::string kindName = CItemTypeRegistry::getTypeName(kind);
+    auto check = [&](const NeededState& need) {
+      const std::vector<ANIDATA>* list = getAniData(kind, need.state);
+      bool found = false;
+      if (list)
+        for (const ANIDATA& data : *list) found = found || !need.name || data.name == need.name;
+      if (found) return;
+      const std::string what =
+          need.name ? std::string("no animation named \"") + need.name + "\"" : std::string("no animation");
+      QUENLOR_EXCEPT(0,
+                     script + ": item kind " + kindName + " has " + what + " in state " + stateName(need.state) +
+                         "; the board cannot play it",
+                     "CAnimationManager::checkKinds()");
+    };
+    for (const NeededState& need : kEveryKind) check(need);
+    if (kind == eTrunk)
+      for (const NeededState& need : kChest) check(need);
+    auto states = s_Store.data.find(kind);
+    for (const auto& state : states->second)
+      for (const ANIDATA& data : state.second) {
+        auto known = files.find(data.file);
+        if (known == files.end()) known = files.emplace(data.file, fileGap(data.file)).first;
+        if (!known->second.empty())
+          QUENLOR_EXCEPT(0,
+                         script + ": item kind " + kindName + " in state " + stateName(state.first) + " names [" +
+                             data.file + "], which " + known->second,
+                         "CAnimationManager::checkKinds()");
+      }
   }
 }
 

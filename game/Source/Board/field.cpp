@@ -1,6 +1,7 @@
 #include "field.h"
 
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "Services/kxmlwrapper.h"
@@ -70,7 +71,10 @@ void CGameField::buildField(const std::string& picture) {
   tooltips.getShownData(shown);
   const bool wasOn = g_bTooltipsOn;
   tooltips.clear();
-  tooltips.setSharedPictures(new CSprite("x.png", WHITE, false, false), new CSprite("check.png", WHITE, false, false));
+  // One after the other: the second failing must not leave the first behind.
+  std::unique_ptr<CSprite> cross(new CSprite("x.png", WHITE, false, false));
+  std::unique_ptr<CSprite> check(new CSprite("check.png", WHITE, false, false));
+  tooltips.setSharedPictures(cross.release(), check.release());
   const CVector3 later;  // placed when shown
   tooltips.addForType(eTrunk, new CItemTooltip(38, later));
   tooltips.addForType(eHorz, new CItemTooltip(53, later));

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -85,6 +86,24 @@ void CLevel::load(const TiXmlDocument& document, const std::vector<CGameCell*>& 
     item->setLayers(isDouble ? 2 : 1);
     cell->setItem(item, true);
   }
+}
+
+void collectLevelKinds(const TiXmlDocument& document, std::vector<int32_t>& kinds) {
+  const TiXmlElement* root = document.FirstChildElement("root");
+  const TiXmlElement* game = root ? root->FirstChildElement("game") : nullptr;
+  if (!game) return;
+  auto addCodes = [&kinds](const char* codes, bool enabledOnly) {
+    const std::string text = codes ? codes : "";
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+      bool enabled = false;
+      const int kind = decodeCellCode(text.c_str() + i, &enabled, nullptr);
+      if (kind == eNoItem || (enabledOnly && !enabled)) continue;
+      if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+    }
+  };
+  addCodes(game->Attribute("types"), false);
+  const TiXmlElement* cells = root->FirstChildElement("cells");
+  if (cells) addCodes(cells->Attribute("value"), true);
 }
 
 int decodeCellCode(const char* text, bool* enabled, bool* isDouble) {

@@ -29,6 +29,10 @@ class CLevel {
   int32_t m_nBonusTime = 3;
 };
 
+// Adds to `kinds`, once each, the item kinds a level file names: its active types and the items
+// of its cells. A document without root/game adds nothing.
+void collectLevelKinds(const TiXmlDocument& document, std::vector<int32_t>& kinds);
+
 // Decodes the first two characters of `text` (either letter case; a non-hex character ends the
 // number) into the item type, the enabled flag (+0x80) and the double flag (+0x40 on top).
 int decodeCellCode(const char* text, bool* enabled, bool* isDouble);

@@ -146,7 +146,11 @@ void CGame::loadGame() {
   file.Acquire();
   std::string_view bytes(static_cast<const char*>(file.GetData()), file.GetSize());
   std::vector<CLevelInfo*> parsed;
-  parseGameDefinition(bytes, parsed);
+  try {
+    parseGameDefinition(bytes, parsed);
+  } catch (const Quenlor::Exception& e) {
+    Quenlor::RethrowNamingFile("game.gam", e);
+  }
   file.Release();
   m_levels.reserve(parsed.size());
   for (CLevelInfo* level : parsed) m_levels.emplace_back(level);

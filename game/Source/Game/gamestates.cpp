@@ -21,6 +21,7 @@
 #include "platform/fx_format.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_d3d9renderwindow.h"
+#include "quenlor_exception.h"
 #include "quenlor_random.h"
 #include "quenlor_texturemanager.h"
 
@@ -133,7 +134,11 @@ void CGame::enterState(int state) {
       CProfile* profile = getProfile("level preparation");
       if (profile) profile->setInLevel(true);
       if (!level) break;
-      m_board->Load(level->file);
+      try {
+        m_board->Load(level->file);
+      } catch (const Quenlor::Exception& e) {
+        Quenlor::RethrowNamingFile(level->file, e);
+      }
       CSceneManager::getSingleton().reloadScene(level->scene.c_str());
       m_panel.resetLevel();
       // Word 0 is 0 here unless the mini-game before the level scored: its points count for

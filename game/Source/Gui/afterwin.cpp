@@ -18,21 +18,32 @@ const float COUNTER_Y[5] = {206, 175, 144, 113, 82};
 CSprite* makePicture(const char* name) { return new CSprite(name, 0xFFFFFFFFu, false, false); }
 }  // namespace
 
-CAfterWinDialog::CAfterWinDialog()
-    : m_background(makePicture("after_win.jpg")), m_panel(makePicture("sundyk-panel.dds")), m_generator(this),
-      m_treasure(makePicture("skarb_001.dds")) {
-  m_panel->setAnchor(2);
-  m_panel->setPosition(Quenlor::CVector3(-370, -300, 0));
-  for (int i = 0; i < 5; ++i)
-    m_counters[i] = new CDigitCounter("numbers-chest.png", 7, Quenlor::CVector3(220, COUNTER_Y[i], 0), 0xFFFFFFFFu, 11);
+CAfterWinDialog::CAfterWinDialog() : m_generator(this) {
+  try {
+    m_background = makePicture("after_win.jpg");
+    m_panel = makePicture("sundyk-panel.dds");
+    m_treasure = makePicture("skarb_001.dds");
+    m_panel->setAnchor(2);
+    m_panel->setPosition(Quenlor::CVector3(-370, -300, 0));
+    for (int i = 0; i < 5; ++i)
+      m_counters[i] =
+          new CDigitCounter("numbers-chest.png", 7, Quenlor::CVector3(220, COUNTER_Y[i], 0), 0xFFFFFFFFu, 11);
+  } catch (...) {
+    release();
+    throw;
+  }
 }
 
-CAfterWinDialog::~CAfterWinDialog() {
+CAfterWinDialog::~CAfterWinDialog() { release(); }
+
+void CAfterWinDialog::release() {
   m_generator.clear();
   for (CDigitCounter* counter : m_counters) delete counter;
   delete m_background;
   delete m_panel;
   delete m_treasure;
+  for (CDigitCounter*& counter : m_counters) counter = nullptr;
+  m_background = m_panel = m_treasure = nullptr;
 }
 
 void CAfterWinDialog::onAnimationEvent(const std::string&) {}

@@ -74,13 +74,16 @@ class CAfterWinDialog : public IAnimationCallback {
   CSprite* getTreasure() const { return m_treasure; }
 
  private:
-  CSprite* m_background;
-  CSprite* m_panel;
-  CDigitCounter* m_counters[5];
+  // What the destructor frees; also a constructor that fails half way, whatever it made.
+  void release();
+
+  CSprite* m_background = nullptr;
+  CSprite* m_panel = nullptr;
+  CDigitCounter* m_counters[5] = {};
   int m_riseBase = 0;
   int m_riseDivisor = 10000;
   CItemsGenerator m_generator;
-  CSprite* m_treasure;
+  CSprite* m_treasure = nullptr;
   int m_rise = 20;
   float m_treasureY = 0.0f;
 };

@@ -98,10 +98,18 @@ void CSlideMotion::update(float seconds) {
 
 // --- CGamePanel ---
 
-CGamePanel::CGamePanel()
-    : m_pMessage(nullptr),
-      m_pScore(new CDigitCounter("numbers-tablo.png", 6, CVector3(278.0f, 158.0f, 0.0f), 0xFFFFFFFFu, 20)),
-      m_pLives(new CDigitCounter("numbers-life.png", 1, CVector3(348.0f, 63.0f, 0.0f), 0xFFFFFFFFu, -1)) {
+CGamePanel::CGamePanel() {
+  try {
+    build();
+  } catch (...) {
+    release();
+    throw;
+  }
+}
+
+void CGamePanel::build() {
+  m_pScore = new CDigitCounter("numbers-tablo.png", 6, CVector3(278.0f, 158.0f, 0.0f), 0xFFFFFFFFu, 20);
+  m_pLives = new CDigitCounter("numbers-life.png", 1, CVector3(348.0f, 63.0f, 0.0f), 0xFFFFFFFFu, -1);
   CGameServices& services = CGameServices::getSingleton();
   services.powerupArmed = false;
   m_pScore->setValue(0, false);
@@ -186,7 +194,9 @@ CGamePanel::CGamePanel()
   drawScale();
 }
 
-CGamePanel::~CGamePanel() {
+CGamePanel::~CGamePanel() { release(); }
+
+void CGamePanel::release() {
   // The areas leave the hint manager (and the sheet) first, then the windows go.
   delete m_pOtherHints[0];
   delete m_pShuffleHint;
@@ -196,11 +206,13 @@ CGamePanel::~CGamePanel() {
   delete m_pShuffle;
   delete m_pPowerup;
   delete m_pMessage;
-  if (CEGUI::System* system = CEGUI::System::getSingletonPtr()) {
+  CEGUI::System* system = CEGUI::System::getSingletonPtr();
+  if (system && m_pRoot) {
     CEGUI::GUIContext& context = system->getDefaultGUIContext();
     if (context.getRootWindow() == m_pRoot) context.setRootWindow(nullptr);
     CEGUI::WindowManager::getSingleton().destroyWindow(m_pRoot);
   }
+  m_pRoot = nullptr;
   delete m_pScore;
   delete m_pLives;
   for (CSprite* sprite : {m_pMenuPlate, m_pPlate, m_pLeftMast, m_pChains1[0], m_pChains1[1], m_pBonusPlate,

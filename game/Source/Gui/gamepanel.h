@@ -140,14 +140,18 @@ class CGamePanel {
   CHintManager::CItemRoundArea* getPowerupHint() const { return m_pPowerupHint; }
 
  private:
+  // What the destructor frees; also a constructor that fails half way, whatever it made.
+  void release();
+  // The constructor's work.
+  void build();
   void startMotions(bool reset);
   void drawScale();
   void updateFreezePictures();
   void deletePowerupPictures();
 
-  CMessageWindow* m_pMessage;
-  CDigitCounter* m_pScore;
-  CDigitCounter* m_pLives;
+  CMessageWindow* m_pMessage = nullptr;
+  CDigitCounter* m_pScore = nullptr;
+  CDigitCounter* m_pLives = nullptr;
   CEGUI::Window* m_pRoot = nullptr;
   CEGUI::Window* m_pCaption = nullptr;
   CEGUI::Window* m_pMenuButton = nullptr;
@@ -163,34 +167,34 @@ class CGamePanel {
   // World units; a float so that short frames add up (truncated only where it is placed).
   float m_offset = -150.0f;
   // The pictures.
-  CSprite* m_pMenuPlate;
-  CSprite* m_pPlate;
-  CSprite* m_pLeftMast;
-  CSprite* m_pChains1[2];
-  CSprite* m_pBonusPlate;
-  CSprite* m_pLevelPlate;
-  CSprite* m_pChains3[2];
-  CSprite* m_pScorePlate;
-  CSprite* m_pTimeScale;
-  CSprite* m_pRightMast;
-  CSprite* m_pScaleChain;
-  CSprite* m_pFrozenChain;
-  CSprite* m_pDeadLight;
+  CSprite* m_pMenuPlate = nullptr;
+  CSprite* m_pPlate = nullptr;
+  CSprite* m_pLeftMast = nullptr;
+  CSprite* m_pChains1[2] = {};
+  CSprite* m_pBonusPlate = nullptr;
+  CSprite* m_pLevelPlate = nullptr;
+  CSprite* m_pChains3[2] = {};
+  CSprite* m_pScorePlate = nullptr;
+  CSprite* m_pTimeScale = nullptr;
+  CSprite* m_pRightMast = nullptr;
+  CSprite* m_pScaleChain = nullptr;
+  CSprite* m_pFrozenChain = nullptr;
+  CSprite* m_pDeadLight = nullptr;
   CSlideMotion m_Motions[3];
-  CSprite* m_pGears[2];
-  CSprite* m_pHeart;
-  CFillButton* m_pShuffle;
-  CFillButton* m_pPowerup;
+  CSprite* m_pGears[2] = {};
+  CSprite* m_pHeart = nullptr;
+  CFillButton* m_pShuffle = nullptr;
+  CFillButton* m_pPowerup = nullptr;
   CSprite* m_pPowerupPictures[3] = {nullptr, nullptr, nullptr};  // idle, full, moving
   bool m_playEnabled = true;
   bool m_flag3 = true;
   bool m_powerupsAvailable = false;
-  CHintManager::CItemRectArea* m_pShuffleHint;
-  CHintManager::CItemRoundArea* m_pPowerupHint;
+  CHintManager::CItemRectArea* m_pShuffleHint = nullptr;
+  CHintManager::CItemRoundArea* m_pPowerupHint = nullptr;
   // Which text the power-up's hint shows: how it fills, or how to use it once full.
   bool m_powerupHintFull = false;
-  CHintManager::CItem* m_pOtherHints[3];
-  CSprite* m_pScaleFreeze;
+  CHintManager::CItem* m_pOtherHints[3] = {};
+  CSprite* m_pScaleFreeze = nullptr;
   bool m_freezeShown = false;
   CProfile* m_pProfile = nullptr;
 };

@@ -46,14 +46,15 @@ CLoadingScreen::CLoadingScreen(const Quenlor::CVector3& position)
       m_movingPicture(new CSprite("loading_ufo.ifl", WHITE, false, true)) {
   m_background->setAnchor(0);
   m_bar->setAnchor(0);
-  for (CSprite* sprite : {m_background, m_bar, m_movingPicture}) sprite->setPosition(position);
+  for (CSprite* sprite : {m_background.get(), m_bar.get(), m_movingPicture.get()}) sprite->setPosition(position);
   setProgress(0);
 }
 
 CLoadingScreen::~CLoadingScreen() {
-  delete m_movingPicture;
-  delete m_bar;
-  delete m_background;
+  // The order the raw pointers went in.
+  m_movingPicture.reset();
+  m_bar.reset();
+  m_background.reset();
 }
 
 void CLoadingScreen::setProgress(int percent) {

@@ -2,6 +2,7 @@
 // it asks the controller to start loading (game event 24), and the loading screen whose bar and
 // moving picture follow the percent of loading jobs done.
 #pragma once
+#include <memory>
 
 #include "Sprites/countdown.h"
 #include "quenlor_math.h"
@@ -46,13 +47,14 @@ class CLoadingScreen {
   void setProgress(int percent);
 
   const Quenlor::CVector3& getPosition() const { return m_position; }
-  CSprite* getBackground() const { return m_background; }
-  CSprite* getBar() const { return m_bar; }
-  CSprite* getMovingPicture() const { return m_movingPicture; }
+  CSprite* getBackground() const { return m_background.get(); }
+  CSprite* getBar() const { return m_bar.get(); }
+  CSprite* getMovingPicture() const { return m_movingPicture.get(); }
 
  private:
   Quenlor::CVector3 m_position;
-  CSprite* m_background;
-  CSprite* m_bar;
-  CSprite* m_movingPicture;
+  // Owned one by one: a picture that fails to load leaves none of those made before it.
+  std::unique_ptr<CSprite> m_background;
+  std::unique_ptr<CSprite> m_bar;
+  std::unique_ptr<CSprite> m_movingPicture;
 };

@@ -1,0 +1,136 @@
+// Damage the program recovers from: the splash picture and an effect file, each missing, empty
+// or cut, are handled one way, with a WARN line naming the file and the reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "device_fixture.h"
+#include "quenlor_cegui.h"
+#include "quenlor_exception.h"
+#include "quenlor_log.h"
+#include "quenlor_texturemanager.h"
+
+using Quenlor::CClientApplication;
+using Quenlor::LOG_WARN;
+
+namespace {
+
+enum class Damage { None, Missing, Empty, Cut };
+
+const struct {
+  const char* name;
+  Damage damage;
+} kDamages[] = {{"missing", Damage::Missing}, {"empty", Damage::Empty}, {"cut in half", Damage::Cut}};
+
+class DamagedData : public testsupport::QueueFixture {
+ protected:
+  void TearDown() override {
+    Quenlor::CTextureManager::Instance().DeleteTexture("splash.jpg");
+    QueueFixture::TearDown();
+  }
+  // `bytes` as the file `name` after `damage`.
+  void Place(const std::string& name, const std::string& bytes, Damage damage) {
+    if (damage == Damage::Missing) return;
+    WriteData(name, damage == Damage::Empty ? std::string() : damage == Damage::Cut ? bytes.substr(0, bytes.size() / 2)
+                                                                                     : bytes);
+  }
+};
+
+TEST_F(DamagedData, SplashPictureIsShownOrLeftOutWithAWarning) {
+  WritePng("whole.png", 64, 32, std::vector<uint32_t>(64 * 32, 0xFF204060u));
+  Rescan();
+  const std::string picture = testsupport::ReadFile(dir.file("game/whole.png"));
+  ASSERT_FALSE(picture.empty());
+  WriteData("splash.jpg", picture);
+  Rescan();
+  EXPECT_TRUE(CClientApplication::loadSplash());
+  EXPECT_EQ(log.CountContaining(LOG_WARN, ""), 0) << log.Text();
+  Quenlor::CTextureManager::Instance().DeleteTexture("splash.jpg");
+
+  for (const auto& c : kDamages) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir.file("game/splash.jpg"));
+    Place("splash.jpg", picture, c.damage);
+    Rescan();
+    log.Mark();
+    bool shown = true;
+    ASSERT_NO_THROW(shown = CClientApplication::loadSplash());
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(log.Has(LOG_WARN, "[splash.jpg]: ")) << log.Text();
+    EXPECT_TRUE(log.Has(LOG_WARN, "the game starts without its splash")) << log.Text();
+    // The controller's sprite then finds an empty picture instead of failing again.
+    Quenlor::CTextureInstance splash;
+    ASSERT_NO_THROW(splash = Quenlor::CTextureManager::Instance().LoadTexture(
+                        "splash.jpg", static_cast<unsigned>(-1), static_cast<unsigned>(-1), -1, plat::FMT_UNKNOWN));
+    ASSERT_NE(splash.GetTexture(), nullptr);
+    EXPECT_EQ(splash.GetTexture()->GetFrameCount(), 0u);
+    Quenlor::CTextureManager::Instance().DeleteTexture("splash.jpg");
+  }
+}
+
+TEST_F(DamagedData, DamagedEffectGivesTheDefaultEffectWithAWarning) {
+  const std::string effect = testsupport::ReadFile(QUENLOR_DATA_EFFECTS "/TranspNoLight.fx");
+  ASSERT_FALSE(effect.empty());
+  for (const auto& c : kDamages) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string("damaged_") + (c.damage == Damage::Missing ? "m" : c.damage == Damage::Empty ? "e" : "c") + ".fx";
+    Place(name, effect, c.damage);
+    Rescan();
+    log.Mark();
+    EXPECT_EQ(queue->GetEffect(name.c_str(), true), queue->GetEffect(nullptr, false));
+    EXPECT_TRUE(log.Has(LOG_WARN, "[" + name + "]: ")) << log.Text();
+    EXPECT_TRUE(log.Has(LOG_WARN, "the default effect is used")) << log.Text();
+  }
+}
+
+// A skin file that names no file (a font without "filename") is refused like a missing file,
+// not taken as the resource manager's empty name, which it asserts against.
+TEST_F(DamagedData, GuiFileWithoutAFileNameIsRefused) {
+  Quenlor::CCEGUIResourceProvider provider;
+  CEGUI::RawDataContainer data;
+  try {
+    provider.loadRawDataContainer("", data, "");
+    ADD_FAILURE() << "no exception";
+  } catch (const Quenlor::Exception& e) {
+    EXPECT_EQ(e.GetCode(), Quenlor::ERR_FILE_NOT_FOUND);
+  }
+  EXPECT_EQ(data.getDataPtr(), nullptr);
+}
+
+// A skin file must open with the element of its kind: the library's readers would take an
+// "Image" before any "Imageset" and reach an imageset that is not there.
+TEST_F(DamagedData, GuiFileOpeningWithAnotherElementIsRefused) {
+  const struct {
+    const char* file;
+    const char* text;
+    bool taken;
+  } cases[] = {
+      {"a.imageset", "<?xml version=\"1.0\" ?>\n<!-- <Image> -->\n<Imageset name=\"a\"><Image name=\"x\"/></Imageset>",
+       true},
+      {"b.imageset", "<?xml version=\"1.0\" ?>\n<Imagesex name=\"b\"><Image name=\"x\"/></Imagesex>", false},
+      {"c.looknfeel", "<Image name=\"x\"/>", false},
+      {"d.scheme", "<GUIScheme name=\"d\"/>", true},
+      {"e.font", "", false},
+      {"f.layout", "<!-- never closed", false},
+      {"g.txt", "anything", true},
+  };
+  for (const auto& c : cases) WriteData(c.file, c.text);
+  Rescan();
+  Quenlor::CCEGUIResourceProvider provider;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    CEGUI::RawDataContainer data;
+    if (c.taken) {
+      EXPECT_NO_THROW(provider.loadRawDataContainer(c.file, data, ""));
+      provider.unloadRawDataContainer(data);
+    } else {
+      EXPECT_THROW(provider.loadRawDataContainer(c.file, data, ""), Quenlor::Exception);
+      EXPECT_EQ(data.getDataPtr(), nullptr);
+    }
+  }
+}
+
+}  // namespace
