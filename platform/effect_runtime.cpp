@@ -245,11 +245,13 @@ DeviceResult EffectRuntime::End() {
 }
 
 DeviceResult CompileEffect(IDevice& device, const char* text, size_t size, std::unique_ptr<IEffect>& effect,
-                           std::string& errors) {
+                           std::string& errors, std::vector<std::string>* warnings) {
   effect.reset();
   errors.clear();
+  if (warnings) warnings->clear();
   fx::EffectDesc desc;
   if (!fx::Parse(text, size, desc, errors)) return DEV_E_FAIL;
+  if (warnings) *warnings = desc.warnings;
   return device.CreateEffect(desc, effect);
 }
 

@@ -123,8 +123,10 @@ class EffectRuntime : public IEffect {
 };
 
 // Parses the text and has the device make the effect. On a syntax error answers DEV_E_FAIL with
-// "line:column: message" in `errors`; a device failure leaves its own result.
+// "line:column: message" in `errors`; a device failure leaves its own result. Numbers the effect
+// could not use, and what it took instead, go to `warnings` when given.
 DeviceResult CompileEffect(IDevice& device, const char* text, size_t size,
-                           std::unique_ptr<IEffect>& effect, std::string& errors);
+                           std::unique_ptr<IEffect>& effect, std::string& errors,
+                           std::vector<std::string>* warnings = nullptr);
 
 }  // namespace plat

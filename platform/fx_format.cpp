@@ -278,11 +278,16 @@ class Parser {
       else
         ParseParameter(out);
     }
+    out.warnings = std::move(m_Warnings);
   }
 
  private:
   [[noreturn]] void Fail(const Token& at, const std::string& message) {
     throw ParseError(at.line, at.column, message);
+  }
+
+  void Warn(const Token& at, const std::string& message) {
+    m_Warnings.push_back(std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + message);
   }
 
   Token Take() {
@@ -423,10 +428,14 @@ class Parser {
         Fail(open, "state '" + name.text + "' takes no index");
       Token index = Take();
       double number = 0.0;
-      if (index.type != Tok::Number || !ToNumber(index.text, number) || number < 0 || number > 7 ||
-          number != static_cast<int>(number))
-        Fail(index, "stage index 0 to 7 expected");
-      state.index = static_cast<uint32_t>(number);
+      if (index.type != Tok::Number || !ToNumber(index.text, number)) Fail(index, "stage index 0 to 7 expected");
+      if (number >= 0 && number <= 7 && number == static_cast<int>(number)) {
+        state.index = static_cast<uint32_t>(number);
+      } else {
+        // A stage the device does not have: the first one is the likeliest meant.
+        Warn(index, "stage index [" + index.text + "] of state '" + name.text + "' outside 0 to 7, 0 taken");
+        state.index = 0;
+      }
       Expect("]");
     }
     Expect("=");
@@ -496,6 +505,7 @@ class Parser {
 
   Lexer m_lexer;
   Token m_tok;
+  std::vector<std::string> m_Warnings;
 };
 
 }  // namespace

@@ -60,6 +60,9 @@ struct Technique {
 struct EffectDesc {
   std::vector<Parameter> parameters;
   std::vector<Technique> techniques;
+  // Numbers the effect could not use and what was taken instead, "line:column: message" each;
+  // the effect is usable without them.
+  std::vector<std::string> warnings;
 
   const Parameter* FindParameter(const std::string& name) const;  // exact name
 };

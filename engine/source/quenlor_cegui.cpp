@@ -28,6 +28,7 @@
 #include "platform/vertex_format.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_exception.h"
+#include "quenlor_guiskin.h"
 #include "quenlor_log.h"
 #include "quenlor_renderqueue.h"
 #include "quenlor_resource.h"
@@ -629,6 +630,15 @@ void CCEGUIResourceProvider::loadRawDataContainer(const CEGUI::String& filename,
     if (first != root)
       QUENLOR_EXCEPT(ERR_GENERAL, "The GUI file [" + name + "] does not begin with the element " + root,
                      "CCEGUIResourceProvider::loadRawDataContainer");
+  }
+  // A looknfeel's numbers are checked before the library reads them.
+  const char* kind = RootElementFor(name);
+  if (kind && std::strcmp(kind, "Falagard") == 0) {
+    const std::string text = CheckSkinNumbers(
+        name, std::string(static_cast<const char*>(resource.GetData()), resource.GetSize()));
+    resource.Unload();
+    CopyOut(text.data(), text.size(), output);
+    return;
   }
   CopyOut(resource.GetData(), resource.GetSize(), output);
   if (g_sharedReads.scopes > 0) {

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "platform/pixel_format.h"
+#include "quenlor_datarange.h"
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
 #include "quenlor_material.h"
@@ -95,6 +96,10 @@ bool CObject::ReadFile(const std::string& fileName, objectfile::ObjectRecord& re
     LogRejected(fileName, reason);
     return false;
   }
+  if (record.unusableCount > 0)
+    LogWrite(LOG_WARN, "Object file [" + fileName + "]: " + std::to_string(record.unusableCount) +
+                           " numbers not finite or beyond " + NumberText(objectfile::MAX_OBJECT_NUMBER) +
+                           ", each its identity value taken; the first: " + record.firstUnusable);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "quenlor_objectfile.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/vertex_format.h"
@@ -80,6 +82,43 @@ float FloatAt(const uint8_t* p) {
 uint32_t U32At(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Replaces a number no model can use by `identity` and notes it in the record.
+void Usable(ObjectRecord& record, float& value, float identity, const std::string& where) {
+  if (std::isfinite(value) && std::fabs(value) <= MAX_OBJECT_NUMBER) return;
+  if (record.unusableCount++ == 0) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(value));
+    record.firstUnusable = where + " [" + text + "]";
+  }
+  value = identity;
+}
+
+void CheckMatrix(ObjectRecord& record, float m[16], const std::string& where) {
+  for (int i = 0; i < 16; ++i) Usable(record, m[i], i % 5 == 0 ? 1.0f : 0.0f, where);
+}
+
+void CheckNumbers(ObjectRecord& record, NodeRecord& node) {
+  CheckMatrix(record, node.matrix, "matrix of node [" + node.name + "]");
+  for (BoneRecord& bone : node.bones) CheckMatrix(record, bone.offset, "offset of bone [" + bone.name + "]");
+  for (CVector3& point : node.points)
+    for (float* v : {&point.x, &point.y, &point.z}) Usable(record, *v, 0.0f, "spline point of [" + node.name + "]");
+  for (NodeRecord& child : node.children) CheckNumbers(record, child);
+}
+
+void CheckNumbers(ObjectRecord& record, AnimationRecord& animation) {
+  const std::string where = "animation key of [" + animation.node + "]";
+  for (CPositionKey& key : animation.positionKeys)
+    for (float* v : {&key.time, &key.position.x, &key.position.y, &key.position.z}) Usable(record, *v, 0.0f, where);
+  for (CRotationKey& key : animation.rotationKeys) {
+    for (float* v : {&key.time, &key.rotation.x, &key.rotation.y, &key.rotation.z}) Usable(record, *v, 0.0f, where);
+    Usable(record, key.rotation.w, 1.0f, where);
+  }
+  for (CScaleKey& key : animation.scaleKeys) {
+    Usable(record, key.time, 0.0f, where);
+    for (float* v : {&key.scale.x, &key.scale.y, &key.scale.z}) Usable(record, *v, 1.0f, where);
+  }
 }
 
 bool ReadMaterial(Reader& in, MaterialRecord& m) {
@@ -261,8 +300,13 @@ bool DecodeObject(const void* data, size_t size, ObjectRecord& out, std::string&
     for (AnimationRecord& animation : out.animationSet.animations)
       if (!(ok = ReadAnimation(in, animation))) break;
   }
-  if (!ok) reason = in.Reason();
-  return ok;
+  if (!ok) {
+    reason = in.Reason();
+    return false;
+  }
+  CheckNumbers(out, out.root);
+  for (AnimationRecord& animation : out.animationSet.animations) CheckNumbers(out, animation);
+  return true;
 }
 
 }  // namespace objectfile

@@ -95,7 +95,14 @@ struct ObjectRecord {
   std::vector<MaterialRecord> materials;
   NodeRecord root;
   AnimationSetRecord animationSet;
+  // Numbers no model can use (not finite, or beyond MAX_OBJECT_NUMBER) in matrices and animation
+  // keys, each replaced by its identity value: what the first was, and how many there were.
+  std::string firstUnusable;
+  uint32_t unusableCount = 0;
 };
+
+// The largest magnitude a matrix entry or key value may have; beyond it a model is out of any view.
+constexpr float MAX_OBJECT_NUMBER = 1.0e6f;
 
 // Decodes a whole file. False with a short reason ("string length past the end", ...) when the
 // bytes are truncated or inconsistent; `out` is then unspecified.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "quenlor_camera.h"
+#include "quenlor_datarange.h"
 #include "quenlor_exception.h"
 #include "quenlor_light.h"
 #include "quenlor_log.h"
@@ -30,10 +31,21 @@ std::string Describe(const TiXmlElement* element) {
   return "<" + std::string(element->Value()) + "> [" + (name ? name : "") + "]";
 }
 
-// The attribute as a float into `value`; absent or unreadable, the value stays and one line says so.
-void ReadFloat(const TiXmlElement* element, const char* attribute, float& value, const TiXmlElement* owner) {
+// The scene file being read, for the lines about its numbers (main thread only).
+std::string g_sceneFile;
+
+// Beyond the far plane nothing is seen; a rotation or scale entry beyond this turns a model into
+// something larger than the scene.
+constexpr float kMaxTranslation = kCameraFar;
+constexpr float kMaxLinear = 1000.0f;
+
+// The attribute as a float into `value`; absent or unreadable, the value stays and one line says
+// so; outside low to high, the value stays and a WARN line names the number.
+void ReadFloat(const TiXmlElement* element, const char* attribute, float& value, const TiXmlElement* owner,
+               float low, float high) {
   double number = 0.0;
   if (element->QueryDoubleAttribute(attribute, &number) == TIXML_SUCCESS) {
+    CheckRange(g_sceneFile, "element " + Describe(owner) + " attribute [" + attribute + "]", number, low, high, value);
     value = static_cast<float>(number);
     return;
   }
@@ -62,13 +74,13 @@ CParticleEmitter* MakeEmitter(const TiXmlElement* node, const TiXmlElement* chil
   auto* emitter = new CParticleEmitter(node->Attribute("name"), local);
   CEmitterManager::Instance().Add(emitter->GetName(), emitter);
   float ttl = 0.0f, rate = 1.0f, velocity = 0.0f, spin = 0.0f, phase = 0.0f, width = 0.0f, height = 0.0f;
-  ReadFloat(child, "TTL", ttl, node);
-  ReadFloat(child, "GenSpeed", rate, node);
-  ReadFloat(child, "Velocity", velocity, node);
-  ReadFloat(child, "AVelocity", spin, node);
-  ReadFloat(child, "Phase", phase, node);
-  ReadFloat(child, "width", width, node);
-  ReadFloat(child, "height", height, node);
+  ReadFloat(child, "TTL", ttl, node, 0.0f, 3600.0f);
+  ReadFloat(child, "GenSpeed", rate, node, 0.0f, 1000.0f);
+  ReadFloat(child, "Velocity", velocity, node, -kMaxTranslation, kMaxTranslation);
+  ReadFloat(child, "AVelocity", spin, node, -1000.0f, 1000.0f);
+  ReadFloat(child, "Phase", phase, node, -3600.0f, 3600.0f);
+  ReadFloat(child, "width", width, node, 0.0f, kMaxTranslation);
+  ReadFloat(child, "height", height, node, 0.0f, kMaxTranslation);
   emitter->SetTTL(ttl);
   emitter->SetGenSpeed(rate);
   emitter->SetVelocity(velocity);
@@ -83,14 +95,17 @@ CLight* MakeLight(const TiXmlElement* node, const TiXmlElement* child, const CMa
   auto* light = new CLight(node->Attribute("name"), local);
   CVector3 colour = light->GetColour();
   float hotspot = 0.0f, fallsize = 0.0f;
-  ReadFloat(child, "color_r", colour.x, node);
-  ReadFloat(child, "color_g", colour.y, node);
-  ReadFloat(child, "color_b", colour.z, node);
-  ReadFloat(child, "hotspot", hotspot, node);
-  ReadFloat(child, "fallsize", fallsize, node);
+  ReadFloat(child, "color_r", colour.x, node, 0.0f, 16.0f);
+  ReadFloat(child, "color_g", colour.y, node, 0.0f, 16.0f);
+  ReadFloat(child, "color_b", colour.z, node, 0.0f, 16.0f);
+  ReadFloat(child, "hotspot", hotspot, node, 0.0f, 180.0f);
+  ReadFloat(child, "fallsize", fallsize, node, 0.0f, 180.0f);
   // "tdist" and "type" may be left out; "type" changes nothing.
   double distance = 0.0;
-  if (child->QueryDoubleAttribute("tdist", &distance) == TIXML_SUCCESS) light->SetDistance(static_cast<float>(distance));
+  if (child->QueryDoubleAttribute("tdist", &distance) == TIXML_SUCCESS &&
+      CheckRange(g_sceneFile, "element " + Describe(node) + " attribute [tdist]", distance, 0.0, kMaxTranslation,
+                 light->GetDistance()))
+    light->SetDistance(static_cast<float>(distance));
   light->SetColour(colour);
   light->SetHotspot(hotspot);
   light->SetFallsize(fallsize);
@@ -104,7 +119,8 @@ CNode* CObjectManager::ParseNode(const TiXmlElement* pElement) {
   for (int row = 0; row < 4; ++row)
     for (int column = 0; column < 4; ++column) {
       const std::string attribute = "_" + std::to_string(row + 1) + std::to_string(column + 1);
-      ReadFloat(pElement, attribute.c_str(), local.m[row][column], pElement);
+      const float limit = row == 3 && column < 3 ? kMaxTranslation : kMaxLinear;
+      ReadFloat(pElement, attribute.c_str(), local.m[row][column], pElement, -limit, limit);
     }
   const char* name = pElement->Attribute("name");
 
@@ -193,7 +209,9 @@ CNode* CObjectManager::LoadScene(const std::string& fileName) {
     LogWrite(LOG_ERROR, "Scene file [" + fileName + "] does not start with its root element");
     return nullptr;
   }
+  g_sceneFile = fileName;
   CNode* root = ParseNode(first->ToElement());
+  g_sceneFile.clear();
   CObject::BindSkinBones(root, root);
   return root;
 }

@@ -10,6 +10,7 @@
 #include "platform/image.h"
 #include "quenlor_assert.h"
 #include "quenlor_d3d9rendersystem.h"
+#include "quenlor_datarange.h"
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
 #include "quenlor_random.h"
@@ -104,7 +105,9 @@ void CTexture::Load(unsigned /*width*/, unsigned /*height*/, int mipLevels, plat
       m_Frames.push_back(MakeFrame(data, size, mipLevels, format, coverage.get()));
       if (coverage->columns > 0) m_pCoverage = std::move(coverage);
     } else {
-      CImageList list = ParseImageList(static_cast<const char*>(data), size);
+      CImageList list = ParseImageList(static_cast<const char*>(data), size, m_strName);
+      // A list without pictures shows nothing wherever it is used: at least the log says why.
+      if (list.frames.empty()) LogWrite(LOG_WARN, m_strName + ": the image list names no picture, nothing is shown");
       m_fFPS = list.fps;
       for (const std::string& frameName : list.frames) {
         CResource frameFile(frameName);
@@ -190,7 +193,7 @@ void CTexture::LoadFromRawBuffer(const void* pixels, unsigned size, unsigned wid
 
 // ---------------------------------------------------------------------------------------------
 
-CImageList ParseImageList(const char* text, size_t size) {
+CImageList ParseImageList(const char* text, size_t size, const std::string& name) {
   CImageList list;
   std::vector<std::string> words;
   std::string word;
@@ -205,12 +208,15 @@ CImageList ParseImageList(const char* text, size_t size) {
   }
   size_t first = 0;
   if (size > 0 && text[0] == '#' && !words.empty()) {
-    // The whole first word is the rate; anything but a finite number above 0 gives 10.
+    // The whole first word is the rate.
     const std::string rate = words[0].substr(1);
     char* endPtr = nullptr;
     const double value = rate.empty() ? 0.0 : std::strtod(rate.c_str(), &endPtr);
     const bool readable = !rate.empty() && endPtr && *endPtr == '\0';
-    if (readable && std::isfinite(value) && value > 0.0 && value <= 3.0e38) list.fps = static_cast<float>(value);
+    if (readable && value >= kMinImageListFps && value <= kMaxImageListFps)
+      list.fps = static_cast<float>(value);
+    else
+      WarnOutOfRange(name, "frame rate", rate, kMinImageListFps, kMaxImageListFps, NumberText(list.fps));
     first = 1;
   }
   list.frames.assign(words.begin() + static_cast<long>(first), words.end());

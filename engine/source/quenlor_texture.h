@@ -67,13 +67,17 @@ class CTexture : public CResource {
   std::unique_ptr<plat::AlphaCoverage> m_pCoverage;
 };
 
-// An image list's text: "#<rate>" as the very first word (a rate that is not a number above 0
-// gives 10), then the frame file names separated by any blanks and line breaks.
+// An image list's text: "#<rate>" as the very first word, then the frame file names separated
+// by any blanks and line breaks. A rate that is not a number from kMinImageListFps to
+// kMaxImageListFps gives 10 and a WARN line naming `name`: faster than any screen shows, a list
+// freezes on one frame.
+constexpr double kMinImageListFps = 0.01;
+constexpr double kMaxImageListFps = 1000.0;
 struct CImageList {
   float fps = 10.0f;
   std::vector<std::string> frames;
 };
-CImageList ParseImageList(const char* text, size_t size);
+CImageList ParseImageList(const char* text, size_t size, const std::string& name = "image list");
 
 // A texture shown at its own time and rate; instances share the texture, which lives as long as
 // the last of them.

@@ -22,6 +22,7 @@
 #include "quenlor_cegui.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_d3d9renderwindow.h"
+#include "quenlor_exception.h"
 #include "quenlor_meshnode.h"
 #include "quenlor_renderqueue.h"
 #include "quenlor_timer.h"
@@ -39,6 +40,9 @@ CFadeRenderStage::CFadeRenderStage(unsigned width, unsigned height) {
   auto fadeMesh = std::make_unique<Quenlor::CFadeMeshNode>(width, height);
   auto pause = std::make_unique<CSprite>("pause.png", 0xFFFFFFFFu, false, false);
   auto cursor = std::make_unique<CSprite>("cursor.ifl", 0xFFFFFFFFu, false, true);
+  // The game draws the only cursor there is: without a picture the player could not aim.
+  if (!(cursor->getAnimationLength() > 0.0f))
+    QUENLOR_EXCEPT(Quenlor::ERR_TEXTURE, "The mouse cursor [cursor.ifl] has no picture", "CFadeRenderStage");
   cursor->setAnchor(0);
   m_fadeMesh = fadeMesh.release();
   m_pause = pause.release();

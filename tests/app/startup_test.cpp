@@ -498,6 +498,12 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
        "Failed to get file [nothere.png]"},
       {"cursor list naming a missing frame",
        [&] { WriteData("cursor.ifl", "#4\ncursor_0000.png\nnothere.png\n"); }, "Failed to get file [nothere.png]"},
+      // The game draws the only cursor: without a picture the player could not aim.
+      {"cursor list naming no frame", [&] { WriteData("cursor.ifl", "#2147483647\n"); },
+       "The mouse cursor [cursor.ifl] has no picture"},
+      {"empty cursor list", [&] { WriteData("cursor.ifl", ""); }, "The mouse cursor [cursor.ifl] has no picture"},
+      {"missing cursor list", [&] { fs::remove(DataFolder() + "/cursor.ifl"); },
+       "The mouse cursor [cursor.ifl] has no picture"},
   };
   ASSERT_TRUE(testsupport::LeakFree()) << "leaks before the first case";
   for (const Case& c : cases) {

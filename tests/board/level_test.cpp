@@ -125,7 +125,7 @@ TEST_F(LevelTest, GameWithoutAttributesKeepsTheNumbersAndEmptiesTheTypes) {
   }
 }
 
-TEST_F(LevelTest, ValueOfTheWrongLengthChangesNoCellAndLogsNothing) {
+TEST_F(LevelTest, ValueOfTheWrongLengthChangesNoCellAndSaysSo) {
   const std::string first = Grid("# . . . . . . #", ". . . . . . . .", ". . . . . . . .", ". . . # # . . .",
                                  ". . . # # . . .", ". . . . . . . .", ". . . . . . . .", "# . . . . . . #");
   Load(first, "0102030405");
@@ -136,6 +136,11 @@ TEST_F(LevelTest, ValueOfTheWrongLengthChangesNoCellAndLogsNothing) {
     log.Mark();
     field->Load("short.xml");
     EXPECT_FALSE(log.Has(Quenlor::LOG_ERROR, ""));
+    EXPECT_EQ(log.Count(Quenlor::LOG_WARN, "short.xml: cells \"value\" holds " + std::to_string(length) +
+                                               " characters, not 128; the cells keep their places and are filled at "
+                                               "random"),
+              1)
+        << log.Text();
     // The enabled flags of the previous level stay; every enabled cell is filled at random.
     boardtest::ExpectBoard(*field, first);
     EXPECT_FALSE(boardtest::HasRuns(*field));
@@ -336,38 +341,53 @@ TEST_F(LevelTest, TooFewOrdinaryTypesAreRefused) {
   }
 }
 
-TEST_F(LevelTest, APeriodOfZeroOrLessAndNumbersThatAreNoNumbersAreRefused) {
+TEST_F(LevelTest, NumbersThatAreNoNumbersAreRefused) {
+  const char* cases[] = {"period=\"abc\"", "period=\"99999999999\"", "powerups=\"-99999999999\"",
+                         "bonustime=\"2147483648\"", "bonustime=\"\""};
+  const std::string cells = Cells(testsupport::BoardCodes(boardtest::OpenGrid()));
+  for (const char* attributes : cases) {
+    SCOPED_TRACE(attributes);
+    WriteFile("numbers.xml", Xml(std::string("<game types=\"010203\" ") + attributes + "/>", cells));
+    Quenlor::Exception e = Refused("numbers.xml");
+    EXPECT_EQ(e.GetDetails(), "Incorrect level file");
+    EXPECT_EQ(e.GetFunction(), "CLevel::load()");
+    EXPECT_GT(field->getLevel().getPeriod(), 0);
+  }
+}
+
+// A number the game cannot use takes its default (period 120, power-ups 1, bonus time 3) with a
+// WARN line naming the file, the number and the default; the level plays.
+TEST_F(LevelTest, NumbersOutsideWhatTheGameUsesTakeTheirDefaultsWithAWarning) {
   struct Case {
     const char* attributes;
-    bool refused;
+    int32_t period, powerups, bonusTime;
+    std::vector<std::string> warnings;
   } cases[] = {
-      {"period=\"0\"", true},
-      {"period=\"-5\"", true},
-      {"period=\"abc\"", true},
-      {"period=\"99999999999\"", true},
-      {"powerups=\"-99999999999\"", true},
-      {"bonustime=\"2147483648\"", true},
-      {"bonustime=\"\"", true},
-      {"period=\"1\"", false},
-      {"period=\" 30 \" powerups=\"-1\" bonustime=\"0\"", false},
-      {"period=\"2147483647\" bonustime=\"-2147483648\"", false},
+      {"period=\"1\" powerups=\"0\" bonustime=\"0\"", 1, 0, 0, {}},
+      {"period=\" 3600 \" powerups=\"5\" bonustime=\"60\"", 3600, 5, 60, {}},
+      {"period=\"0\"", 120, 5, 60, {"level attribute \"period\" [0] outside 1 to 3600, 120 taken"}},
+      {"period=\"-5\" powerups=\"2\"", 120, 2, 60, {"level attribute \"period\" [-5] outside 1 to 3600, 120 taken"}},
+      {"period=\"2147483647\" bonustime=\"-2147483648\"", 120, 2, 3,
+       {"level attribute \"period\" [2147483647] outside 1 to 3600, 120 taken",
+        "level attribute \"bonustime\" [-2147483648] outside 0 to 60, 3 taken"}},
+      {"period=\"90\" powerups=\"-1\" bonustime=\"61\"", 90, 1, 3,
+       {"level attribute \"powerups\" [-1] outside 0 to 5, 1 taken",
+        "level attribute \"bonustime\" [61] outside 0 to 60, 3 taken"}},
+      {"powerups=\"2147483647\"", 90, 1, 3, {"level attribute \"powerups\" [2147483647] outside 0 to 5, 1 taken"}},
   };
   const std::string cells = Cells(testsupport::BoardCodes(boardtest::OpenGrid()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attributes);
     WriteFile("numbers.xml", Xml(std::string("<game types=\"010203\" ") + c.attributes + "/>", cells));
-    if (c.refused) {
-      Quenlor::Exception e = Refused("numbers.xml");
-      EXPECT_EQ(e.GetDetails(), "Incorrect level file");
-      EXPECT_EQ(e.GetFunction(), "CLevel::load()");
-      EXPECT_GT(field->getLevel().getPeriod(), 0);
-    } else {
-      EXPECT_NO_THROW(field->Load("numbers.xml"));
-    }
+    log.Mark();
+    ASSERT_NO_THROW(field->Load("numbers.xml"));
+    EXPECT_EQ(field->getLevel().getPeriod(), c.period);
+    EXPECT_EQ(field->getLevel().getPowerups(), c.powerups);
+    EXPECT_EQ(field->getLevel().getBonusTime(), c.bonusTime);
+    for (const std::string& warning : c.warnings)
+      EXPECT_EQ(log.Count(Quenlor::LOG_WARN, "numbers.xml: " + warning), 1) << log.Text();
+    EXPECT_EQ(log.CountContaining(Quenlor::LOG_WARN, ""), static_cast<int>(c.warnings.size())) << log.Text();
   }
-  field->Load("numbers.xml");
-  EXPECT_EQ(field->getLevel().getPeriod(), 2147483647);
-  EXPECT_EQ(field->getLevel().getBonusTime(), -2147483647 - 1);
 }
 
 TEST_F(LevelTest, AFillThatFindsNoFreeTypeGivesUpAndSaysWhere) {

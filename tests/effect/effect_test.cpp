@@ -365,6 +365,31 @@ TEST_F(EffectTest, FirstTechniqueTheDeviceRefusesIsPassedOver) {
   effect->End();
 }
 
+// A stage the device does not have: the effect loads, binds its texture to stage 0 and says so.
+TEST_F(EffectTest, AStageIndexNoDeviceHasTakesStageZeroWithAWarning) {
+  WriteData("fish.fx",
+            "texture quenlor_texchannel0;\n"
+            "technique T { pass {\n    Texture[2147483647] = <quenlor_texchannel0>; } }\n");
+  Rescan();
+  CTextureManager manager;
+  const uint8_t pixel[] = {1, 2, 3, 4};
+  TestTarget target;
+  target.matrices = {CMatrix::Identity()};
+  target.material.textures[0] = manager.LoadTextureFromRawBuffer("t", pixel, 4, 1, 1, plat::FMT_A8R8G8B8);
+  const std::string texture = plat::fake::TextureName(target.material.textures[0].GetCurrentFrame().get());
+  std::unique_ptr<CBaseEffect> effect(LoadEffect("fish.fx"));
+  ASSERT_TRUE(effect);
+  EXPECT_EQ(log.Count(LOG_WARN, "Effect [fish.fx] 3:13: stage index [2147483647] of state 'Texture' outside 0 to 7, 0 taken"),
+            1)
+      << log.Text();
+  const size_t mark = record().size();
+  effect->Begin();
+  effect->BeginPass(0, CRenderItem(&target, 0));
+  effect->End();
+  const std::vector<std::string> lines = Lines(mark);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "SetTexture 0 " + texture), lines.end());
+}
+
 TEST_F(EffectTest, EffectsThatCannotLoadGiveNull) {
   WriteData("shaded.fx", "technique T { pass { PixelShader = ps_1_1; } }\n");
   WriteData("empty.fx", "float A;\n");

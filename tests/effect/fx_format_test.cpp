@@ -101,7 +101,6 @@ TEST(FxFormat, ErrorsNameLineAndColumn) {
       {"vector V;", "1:1: unknown type 'vector'"},
       {"technique T { pass { CullMode = Sideways; } }", "1:33: value 'Sideways' does not fit this state"},
       {"technique T { pass { Lighting[0] = true; } }", "1:30: state 'Lighting' takes no index"},
-      {"technique T { pass { ColorOp[8] = Modulate; } }", "1:30: stage index 0 to 7 expected"},
       {"technique T { pass { Texture[0] = <Missing>; } }", "1:36: unknown parameter 'Missing'"},
       {"float F; technique T { pass { Texture[0] = <F>; } }", "1:45: parameter 'F' does not fit state 'Texture'"},
       {"technique T { pass { VertexShader = Other; } }", "1:37: unknown vertex program 'Other'"},
@@ -126,6 +125,40 @@ TEST(FxFormat, ErrorsNameLineAndColumn) {
     EXPECT_FALSE(Parse(c.text, desc, error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
     EXPECT_TRUE(desc.techniques.empty() && desc.parameters.empty());
+  }
+}
+
+// A stage index the device does not have takes stage 0 with a warning: the effect stays usable.
+TEST(FxFormat, AStageIndexNoDeviceHasTakesStageZeroWithAWarning) {
+  struct Case {
+    const char* pass;
+    const char* warning;  // null: none
+    size_t states;        // kept
+    uint32_t index;       // of the first kept state
+  } cases[] = {
+      {"Texture[2147483647] = <Tex>;", "1:43: stage index [2147483647] of state 'Texture' outside 0 to 7, 0 taken", 1, 0},
+      {"ColorOp[8] = Modulate;", "1:43: stage index [8] of state 'ColorOp' outside 0 to 7, 0 taken", 1, 0},
+      {"ColorOp[-1] = Modulate;", "1:43: stage index [-1] of state 'ColorOp' outside 0 to 7, 0 taken", 1, 0},
+      {"ColorOp[1.5] = Modulate;", "1:43: stage index [1.5] of state 'ColorOp' outside 0 to 7, 0 taken", 1, 0},
+      {"ColorOp[7] = Modulate;", nullptr, 1, 7},
+      // Values are the device's to refuse (the technique then gives way): the parser keeps them.
+      {"SrcBlend = 2147483647; AlphaRef = 2147483647;", nullptr, 2, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("texture Tex; technique T { pass { ") + c.pass + " } }";
+    SCOPED_TRACE(text);
+    EffectDesc desc = MustParse(text);
+    ASSERT_EQ(desc.techniques.size(), 1u);
+    const std::vector<StateAssignment>& states = desc.techniques[0].passes.at(0).states;
+    EXPECT_EQ(states.size(), c.states);
+    if (!states.empty()) {
+      EXPECT_EQ(states[0].index, c.index);
+    }
+    if (c.warning) {
+      EXPECT_EQ(desc.warnings, std::vector<std::string>{c.warning});
+    } else {
+      EXPECT_TRUE(desc.warnings.empty()) << desc.warnings.front();
+    }
   }
 }
 

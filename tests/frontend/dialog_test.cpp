@@ -9,6 +9,7 @@
 #include "Gui/basewindow.h"
 #include "Services/guistrings.h"
 #include "gui_system_fixture.h"
+#include "quenlor_exception.h"
 
 namespace {
 
@@ -244,3 +245,49 @@ TEST_F(DialogTest, KeysAreTheButtonsWithValidationAndAutoClose) {
 }
 
 }  // namespace
+
+// A window the player could not use is an error before it is shown: no widget, a widget of
+// empty size (a damaged skin, a widget never sized) or one off the screen. The error names the
+// window and the widget; the dialog manager never gets the window.
+TEST_F(DialogTest, AWindowWithoutUsableWidgetsIsAnError) {
+  struct Case {
+    const char* what;
+    void (*damage)(TestDialog&);
+    const char* error;
+  } cases[] = {
+      {"no widgets",
+       [](TestDialog& d) {
+         while (d.getRoot()->getChildCount() > 0) d.getRoot()->removeChild(d.getRoot()->getChildAtIdx(0));
+       },
+       "has no widgets"},
+      {"only hidden widgets",
+       [](TestDialog& d) {
+         for (size_t i = 0; i < d.getRoot()->getChildCount(); ++i) d.getRoot()->getChildAtIdx(i)->hide();
+       },
+       "has no widgets"},
+      {"a button of empty size", [](TestDialog& d) { d.getCancelButton()->setSize(pixelSize(99, 0)); },
+       "has an empty size"},
+      {"a button off the screen", [](TestDialog& d) { d.getOkButton()->setPosition(pixelPosition(2147483647.0f, 0)); },
+       "lies off the screen"},
+      {"an empty window", [](TestDialog& d) { d.getRoot()->setSize(pixelSize(0, 0)); }, "has an empty size (0 x 0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDialog* dialog = Make();
+    c.damage(*dialog);
+    const std::string name = dialog->getRoot()->getName().c_str();
+    try {
+      dialog->show();
+      ADD_FAILURE() << "shown";
+    } catch (const Quenlor::Exception& e) {
+      EXPECT_EQ(e.GetFunction(), "CBaseWindow::show");
+      EXPECT_NE(e.GetDetails().find("[" + name + "]"), std::string::npos) << e.GetDetails();
+      EXPECT_NE(e.GetDetails().find(c.error), std::string::npos) << e.GetDetails();
+    }
+    EXPECT_EQ(Dialogs().getCurrent(), nullptr);
+  }
+  // The undamaged dialog shows.
+  TestDialog* whole = Make();
+  EXPECT_NO_THROW(whole->show());
+  EXPECT_EQ(Dialogs().getCurrent(), whole);
+}

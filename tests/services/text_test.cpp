@@ -62,6 +62,25 @@ TEST(Locale, ItemsAsTheFileGivesThem) {
   }
 }
 
+// An id no text of the game has is left out with a WARN line; the other items stay.
+TEST(Locale, IdsOutsideTheTextNumbersAreLeftOutWithAWarning) {
+  testsupport::LogCapture log;
+  CXMLLocale locale(
+      "<root><item id=\"2147483647\" value=\"huge\"/><item id=\"-1\" value=\"negative\"/>"
+      "<item id=\"99999999999\" value=\"beyond\"/><item id=\"99999\" value=\"last\"/>"
+      "<item id=\"10\" value=\"Play\"/></root>");
+  EXPECT_STREQ(locale.getString(10), "Play");
+  EXPECT_STREQ(locale.getString(99999), "last");
+  EXPECT_EQ(locale.getString(2147483647), nullptr);
+  EXPECT_EQ(locale.getString(-1), nullptr);
+  for (const char* id : {"2147483647", "-1", "99999999999"})
+    EXPECT_EQ(log.Count(Quenlor::LOG_WARN, std::string("locale.xml: text id [") + id +
+                                               "] outside 0 to 99999, no text taken"),
+              1)
+        << log.Text();
+  EXPECT_EQ(log.Records().size(), 3u) << log.Text();
+}
+
 TEST(Locale, BrokenFilesThrowIncorrectLocaleFile) {
   const char* broken[] = {"", "not xml", "<other><item id=\"1\" value=\"x\" /></other>",
                           "<root><item id=\"1\" value=\"x\" />", "<!-- only a comment -->"};

@@ -59,9 +59,6 @@ TEST_F(SheetTest, RejectedSheetThrowsAndRegistersNothing) {
       {"blank file", " \r\n"},
       {"n = 0", "# 0 # sheet.dds # 10 # 8 8"},
       {"n = 10^9 with three rectangles", "# 1000000000 # sheet.dds # 10 # 8 8 0 0 1 1 0 0 1 1 0 0 1 1"},
-      {"fps 0", "# 1 # sheet.dds # 0 # 8 8 0 0 1 1"},
-      {"fps 0.5", "# 1 # sheet.dds # 0.5 # 8 8 0 0 1 1"},
-      {"negative size", "# 1 # sheet.dds # 10 # 8 -8 0 0 1 1"},
       {"missing tokens", "# 1 # sheet.dds # 10"},
       {"text where numbers belong", "# 1 # sheet.dds # ten # 8 8 0 0 1 1"},
   };
@@ -82,7 +79,29 @@ TEST_F(SheetTest, RejectedSheetThrowsAndRegistersNothing) {
     EXPECT_EQ(CSpriteVBArray::getSingleton().get(name), nullptr);
   }
   EXPECT_EQ(CSpriteVBArray::getSingleton().getCount(), 0u);
-  EXPECT_TRUE(log.Has(Quenlor::LOG_ERROR, "Sprite sheet [fps 0.map]: frame rate below 1"));
+  EXPECT_TRUE(log.Has(Quenlor::LOG_ERROR, "Sprite sheet [n = 0.map]: frame count below 1"));
+}
+
+// A frame size no quad can have comes from the first frame's rectangle on the 64 x 64 picture;
+// the sheet draws.
+TEST_F(SheetTest, AFrameSizeTheGameCannotDrawComesFromThePicture) {
+  Write("absurd.map", "# 1 # sheet.dds # 2147483647 # 2147483647 -8 0 0 0.25 0.5");
+  Write("nopicture.map", "# 1 # absent.dds # 10 # 0 16 0 0 0.25 0.5");
+  Rescan();
+  CSpriteVB* sheet = Sheet("absurd.map");
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->getFps(), 10);
+  EXPECT_EQ(sheet->getFrameWidth(), 16);
+  EXPECT_EQ(sheet->getFrameHeight(), 32);
+  EXPECT_EQ(log.CountContaining(Quenlor::LOG_WARN, "absurd.map: frame width [2147483647] outside 1 to 2048"), 1)
+      << log.Text();
+  EXPECT_EQ(log.CountContaining(Quenlor::LOG_WARN, "absurd.map: frame height [-8] outside 1 to 2048"), 1);
+  EXPECT_EQ(log.CountContaining(Quenlor::LOG_WARN, "absurd.map: frame rate [2147483647] outside 1 to 1000, 10 taken"), 1);
+  // Without a picture the size is 64.
+  CSpriteVB* blind = Sheet("nopicture.map");
+  ASSERT_NE(blind, nullptr);
+  EXPECT_EQ(blind->getFrameWidth(), 64);
+  EXPECT_EQ(blind->getFrameHeight(), 16);
 }
 
 TEST_F(SheetTest, MissingSheetFailsInTheResourceManager) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Sprites/spritevb.h"
+#include "log_capture.h"
 
 namespace {
 bool Parse(const std::string& text, SPRITE_SHEET_DATA& sheet, std::string& error) {
@@ -43,14 +44,10 @@ TEST(SpriteSheetFile, HostileTextGivesAReasonNeverAHugeAllocation) {
       {"negative n", "# -3 # t.dds # 10 # 8 8 0 0 1 1", "frame count below 1"},
       {"n = 10^9 with three rectangles", "# 1000000000 # t.dds # 10 # 8 8 0 0 1 1 0 0 1 1 0 0 1 1",
        "fewer rectangles than frames"},
-      {"fps 0", "# 1 # t.dds # 0 # 8 8 0 0 1 1", "frame rate below 1"},
-      {"fps 0.5", "# 1 # t.dds # 0.5 # 8 8 0 0 1 1", "frame rate below 1"},
-      {"negative size", "# 1 # t.dds # 10 # -8 8 0 0 1 1", "negative frame size"},
       {"missing tokens", "# 1 # t.dds # 10 #", "incomplete header"},
       {"text where numbers belong", "# x # t.dds # 10 # 8 8 0 0 1 1", "incomplete header"},
       {"text in a rectangle", "# 1 # t.dds # 10 # 8 8 0 zero 1 1", "fewer rectangles than frames"},
       {"huge number", "# 99999999999999999999 # t.dds # 10 # 8 8 0 0 1 1", "incomplete header"},
-      {"zero size is drawable", "# 1 # t.dds # 10 # 0 0 0 0 1 1", nullptr},
       {"nul byte", std::string("# 1 # t.dds # 10 # 8 8 0 0 1\0 1", 31), "fewer rectangles than frames"},
   };
   for (const Case& c : cases) {
@@ -65,5 +62,52 @@ TEST(SpriteSheetFile, HostileTextGivesAReasonNeverAHugeAllocation) {
     } else {
       EXPECT_TRUE(ok) << error;
     }
+  }
+}
+
+// A number the game cannot draw takes a default, with a WARN line naming the sheet, the number
+// and the default: a frame rate outside 1 to 1000 takes 10, a frame side outside 1 to 2048 the
+// first frame's size on its picture, a texture coordinate off the picture the picture's edge.
+TEST(SpriteSheetFile, NumbersTheGameCannotDrawTakeDefaultsWithAWarning) {
+  struct Case {
+    std::string text;
+    int fps, width, height;
+    SPRITE_FRAME first;
+    std::vector<std::string> warnings;  // after "item.map: "
+  } cases[] = {
+      {"# 1 # t.dds # 1000 # 2048 1 0 0 1 1", 1000, 2048, 1, {0, 1, 0, 1}, {}},
+      {"# 1 # t.dds # 0 # 8 8 0 0 1 1", 10, 8, 8, {0, 1, 0, 1}, {"frame rate [0] outside 1 to 1000, 10 taken"}},
+      {"# 1 # t.dds # 0.5 # 8 8 0 0 1 1", 10, 8, 8, {0, 1, 0, 1}, {"frame rate [0.5] outside 1 to 1000, 10 taken"}},
+      {"# 1 # t.dds # 2147483647 # 8 8 0 0 1 1", 10, 8, 8, {0, 1, 0, 1},
+       {"frame rate [2147483647] outside 1 to 1000, 10 taken"}},
+      {"# 1 # t.dds # 10 # 2147483647 0 0 0 0.5 1", 10, SPRITE_SIZE_FROM_PICTURE, SPRITE_SIZE_FROM_PICTURE,
+       {0, 0.5f, 0, 1},
+       {"frame width [2147483647] outside 1 to 2048, the first frame's size on its picture taken",
+        "frame height [0] outside 1 to 2048, the first frame's size on its picture taken"}},
+      {"# 1 # t.dds # 10 # -8 8 0 0 1 1", 10, SPRITE_SIZE_FROM_PICTURE, 8, {0, 1, 0, 1},
+       {"frame width [-8] outside 1 to 2048, the first frame's size on its picture taken"}},
+      {"# 2 # t.dds # 10 # 8 8 2147483647 0 1 1 0 -3 1 1e30", 10, 8, 8, {0, 1, 0, 1},
+       {"texture coordinate of frame 1 [2147483647] outside 0 to 1, 0 taken",
+        "3 texture coordinates in all outside 0 to 1, each the picture's edge"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testsupport::LogCapture log;
+    SPRITE_SHEET_DATA sheet;
+    std::string error;
+    ASSERT_TRUE(parseSpriteSheet(c.text.data(), c.text.size(), sheet, error, "item.map")) << error;
+    EXPECT_EQ(sheet.fps, c.fps);
+    EXPECT_EQ(sheet.frameWidth, c.width);
+    EXPECT_EQ(sheet.frameHeight, c.height);
+    ASSERT_FALSE(sheet.frames.empty());
+    EXPECT_FLOAT_EQ(sheet.frames[0].uLeft, c.first.uLeft);
+    EXPECT_FLOAT_EQ(sheet.frames[0].uRight, c.first.uRight);
+    EXPECT_FLOAT_EQ(sheet.frames[0].vTop, c.first.vTop);
+    EXPECT_FLOAT_EQ(sheet.frames[0].vBottom, c.first.vBottom);
+    for (const SPRITE_FRAME& f : sheet.frames)
+      for (float v : {f.uLeft, f.uRight, f.vTop, f.vBottom}) EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << v;
+    for (const std::string& warning : c.warnings)
+      EXPECT_EQ(log.Count(Quenlor::LOG_WARN, "item.map: " + warning), 1) << log.Text();
+    EXPECT_EQ(log.Records().size(), c.warnings.size()) << log.Text();
   }
 }

@@ -10,6 +10,7 @@
 
 #include "dds_writer.h"
 #include "device_fixture.h"
+#include "log_capture.h"
 #include "platform/fake/fake_device_states.h"
 #include "platform/image.h"
 #include "quenlor_exception.h"
@@ -73,28 +74,44 @@ TEST(ImageList, RateAndFrameNames) {
     const char* text;
     float fps;
     std::vector<std::string> frames;
+    const char* refused;  // the rate a WARN line names, or null
   } cases[] = {
-      {"#12 a.png b.png c.png", 12.0f, {"a.png", "b.png", "c.png"}},
-      {"#12\r\na.png\r\nb.png\r\nc.png\r\n", 12.0f, {"a.png", "b.png", "c.png"}},
-      {"#12\ta.png \t b.png\n\n  c.png", 12.0f, {"a.png", "b.png", "c.png"}},
-      {"#7.5 a.png", 7.5f, {"a.png"}},
-      {"a.png b.png", 10.0f, {"a.png", "b.png"}},
-      {"#0 a.png", 10.0f, {"a.png"}},
-      {"#-5 a.png", 10.0f, {"a.png"}},
-      {"#x a.png", 10.0f, {"a.png"}},
-      {"#12x a.png", 10.0f, {"a.png"}},
-      {"#nan a.png", 10.0f, {"a.png"}},
-      {"#inf a.png", 10.0f, {"a.png"}},
-      {"# 12 a.png", 10.0f, {"12", "a.png"}},
-      {" #12 a.png", 10.0f, {"#12", "a.png"}},  // only a first byte "#" starts a rate
-      {"#12", 12.0f, {}},
-      {"", 10.0f, {}},
+      {"#12 a.png b.png c.png", 12.0f, {"a.png", "b.png", "c.png"}, nullptr},
+      {"#12\r\na.png\r\nb.png\r\nc.png\r\n", 12.0f, {"a.png", "b.png", "c.png"}, nullptr},
+      {"#12\ta.png \t b.png\n\n  c.png", 12.0f, {"a.png", "b.png", "c.png"}, nullptr},
+      {"#7.5 a.png", 7.5f, {"a.png"}, nullptr},
+      {"#0.01 a.png", 0.01f, {"a.png"}, nullptr},
+      {"#1000 a.png", 1000.0f, {"a.png"}, nullptr},
+      {"a.png b.png", 10.0f, {"a.png", "b.png"}, nullptr},
+      {"#0 a.png", 10.0f, {"a.png"}, "0"},
+      {"#-5 a.png", 10.0f, {"a.png"}, "-5"},
+      {"#x a.png", 10.0f, {"a.png"}, "x"},
+      {"#12x a.png", 10.0f, {"a.png"}, "12x"},
+      {"#nan a.png", 10.0f, {"a.png"}, "nan"},
+      {"#inf a.png", 10.0f, {"a.png"}, "inf"},
+      // Faster than any screen: the list would freeze on one frame.
+      {"#2147483647 a.png b.png", 10.0f, {"a.png", "b.png"}, "2147483647"},
+      {"#1000.5 a.png", 10.0f, {"a.png"}, "1000.5"},
+      {"#0.001 a.png", 10.0f, {"a.png"}, "0.001"},
+      {"#1e300 a.png", 10.0f, {"a.png"}, "1e300"},
+      {"# 12 a.png", 10.0f, {"12", "a.png"}, ""},
+      {" #12 a.png", 10.0f, {"#12", "a.png"}, nullptr},  // only a first byte "#" starts a rate
+      {"#12", 12.0f, {}, nullptr},
+      {"", 10.0f, {}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    CImageList list = ParseImageList(c.text, std::strlen(c.text));
+    testsupport::LogCapture log;
+    CImageList list = ParseImageList(c.text, std::strlen(c.text), "cursor.ifl");
     EXPECT_FLOAT_EQ(list.fps, c.fps);
     EXPECT_EQ(list.frames, c.frames);
+    if (c.refused) {
+      EXPECT_EQ(log.Count(LOG_WARN, std::string("cursor.ifl: frame rate [") + c.refused + "] outside 0.01 to 1000, 10 taken"),
+                1)
+          << log.Text();
+    } else {
+      EXPECT_EQ(log.Records().size(), 0u) << log.Text();
+    }
   }
 }
 
@@ -141,6 +158,21 @@ TEST_F(TextureTest, ImageListWithABadFrameThrows) {
   }
   // Neither was registered: the list is read again on the next request.
   EXPECT_THROW(Load("missing.ifl"), Exception);
+}
+
+TEST_F(TextureTest, AnImageListWithoutFramesSaysSo) {
+  // A list that names nothing shows nothing wherever it is used: the log says why.
+  for (const char* text : {"#12", "#2147483647\r\n", " \n\t"}) {
+    SCOPED_TRACE(text);
+    WriteData("empty.ifl", text);
+    Rescan();
+    testsupport::LogCapture log;
+    CTextureInstance instance = Load("empty.ifl");
+    ASSERT_NE(instance.GetTexture(), nullptr);
+    EXPECT_EQ(instance.GetTexture()->GetFrameCount(), 0u);
+    EXPECT_EQ(log.Count(LOG_WARN, "empty.ifl: the image list names no picture, nothing is shown"), 1) << log.Text();
+    manager.DeleteTexture("empty.ifl");
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

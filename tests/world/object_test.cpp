@@ -1,6 +1,8 @@
 // ".object" files, ".ani" packs, the object cache and the handle, on the recording fake.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "math_compare.h"
 #include "quenlor_exception.h"
 #include "quenlor_material.h"
@@ -115,6 +117,43 @@ TEST(ModelWriter, EveryPrefixOfAValidFileIsRejected) {
 }
 
 using ObjectTest = ModelFixture;
+
+// A number no model can use (not finite, or beyond a million) takes the identity's value; the
+// model loads, and one WARN line names the file, the count and the first.
+TEST_F(ObjectTest, NumbersNoModelCanUseTakeTheIdentityWithAWarning) {
+  of::ObjectRecord r;
+  r.root = Plain("Root", 4, 5, 6);
+  r.root.matrix[0] = std::numeric_limits<float>::quiet_NaN();
+  r.root.matrix[13] = 2147483647.0f;
+  r.root.children = {Plain("Child", 1, 2, 3)};
+  r.root.children[0].matrix[5] = -std::numeric_limits<float>::infinity();
+  of::AnimationRecord animation = Move("Root", CVector3(1, 2, 3));
+  animation.positionKeys[0].position.x = 1e30f;
+  animation.rotationKeys = {{0.0f, CQuaternion(0, 0, 0, std::numeric_limits<float>::quiet_NaN())}};
+  r.animationSet.animations = {animation};
+  WriteModel("absurd.object", r);
+
+  of::ObjectRecord back;
+  std::string reason;
+  const std::string bytes = modelwriter::WriteObject(r);
+  ASSERT_TRUE(of::DecodeObject(bytes.data(), bytes.size(), back, reason)) << reason;
+  EXPECT_EQ(back.unusableCount, 5u);
+  EXPECT_EQ(back.firstUnusable, "matrix of node [Root] [nan]");
+  EXPECT_EQ(back.root.matrix[0], 1.0f);
+  EXPECT_EQ(back.root.matrix[13], 0.0f);
+  EXPECT_EQ(back.root.matrix[12], 4.0f);
+  EXPECT_EQ(back.root.children[0].matrix[5], 1.0f);
+  EXPECT_EQ(back.animationSet.animations[0].positionKeys[0].position.x, 0.0f);
+  EXPECT_EQ(back.animationSet.animations[0].rotationKeys[0].rotation.w, 1.0f);
+
+  CObject object("absurd.object");
+  ASSERT_NE(object.GetRoot(), nullptr);
+  EXPECT_EQ(object.GetRoot()->GetLocalMatrix().GetRow(3), CVector3(4, 0, 6));
+  EXPECT_EQ(log.Count(LOG_WARN, "Object file [absurd.object]: 5 numbers not finite or beyond 1000000, each its "
+                                "identity value taken; the first: matrix of node [Root] [nan]"),
+            1)
+      << log.Text();
+}
 
 TEST_F(ObjectTest, PlainRootWithEmptySet) {
   of::ObjectRecord r;

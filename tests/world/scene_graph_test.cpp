@@ -155,6 +155,46 @@ TEST_F(SceneGraphTest, LightReadsColourDistanceHotspotAndFallsize) {
   EXPECT_TRUE(light->IsLightEnabled());
 }
 
+// A number no scene can use keeps the default (the identity's entry, the light's and the
+// emitter's starting values) and one WARN line names the file, the element and the number.
+TEST_F(SceneGraphTest, AbsurdNumbersTakeTheirDefaultsWithAWarning) {
+  std::string matrix = MatrixAttributes(5, 6, 7, "_41");
+  matrix.replace(matrix.find(" _11=\""), std::string(" _11=\"1.000000\"").size(), " _11=\"2147483647\"");
+  CNode* root = Load(Node("Root",
+                          "<node name=\"Far\"" + matrix + " _41=\"-1e30\"/>" +
+                              Node("Sun", "<light color_r=\"2147483647\" color_g=\"0.5\" color_b=\"0.75\" "
+                                          "tdist=\"1e9\" hotspot=\"-30\" fallsize=\"45\"/>") +
+                              Node("Fountain", "<emitter TTL=\"3.5\" GenSpeed=\"2147483647\" Velocity=\"40\" "
+                                               "AVelocity=\"0.5\" Phase=\"1\" width=\"80\" height=\"20\"/>"),
+                          "", "root"));
+  ASSERT_NE(root, nullptr);
+  CNode* far = root->FindChild("Far");
+  ASSERT_NE(far, nullptr);
+  const CMatrix& local = far->GetLocalMatrix();
+  EXPECT_FLOAT_EQ(local.m[0][0], 1.0f);
+  EXPECT_FLOAT_EQ(local.m[3][0], 0.0f);
+  EXPECT_FLOAT_EQ(local.m[3][1], 6.0f);
+  auto* light = dynamic_cast<CLight*>(root->FindChild("Sun"));
+  ASSERT_NE(light, nullptr);
+  auto* emitter = dynamic_cast<CParticleEmitter*>(root->FindChild("Fountain"));
+  ASSERT_NE(emitter, nullptr);
+  EXPECT_FLOAT_EQ(light->GetColour().y, 0.5f);
+  EXPECT_LE(light->GetColour().x, 16.0f);
+  EXPECT_FLOAT_EQ(light->GetHotspot(), 0.0f);
+  EXPECT_FLOAT_EQ(light->GetFallsize(), 45.0f);
+  EXPECT_LE(light->GetDistance(), 20000.0f);
+  EXPECT_FLOAT_EQ(emitter->GetGenSpeed(), 1.0f);
+  EXPECT_FLOAT_EQ(emitter->GetTTL(), 3.5f);
+  for (const char* line : {"scene.xml: element <node> [Far] attribute [_11] [2147483647] outside -1000 to 1000, 1 taken",
+                           "scene.xml: element <node> [Far] attribute [_41] [-1e+30] outside -20000 to 20000, 0 taken",
+                           "scene.xml: element <node> [Sun] attribute [color_r] [2147483647] outside 0 to 16, 1 taken",
+                           "scene.xml: element <node> [Sun] attribute [hotspot] [-30] outside 0 to 180, 0 taken",
+                           "scene.xml: element <node> [Sun] attribute [tdist] [1000000000] outside 0 to 20000, ",
+                           "scene.xml: element <node> [Fountain] attribute [GenSpeed] [2147483647] outside 0 to 1000, 1 taken"})
+    EXPECT_EQ(log.CountContaining(LOG_WARN, line), 1) << line << "\n" << log.Text();
+  EXPECT_EQ(log.CountContaining(LOG_WARN, ""), 6) << log.Text();
+}
+
 TEST_F(SceneGraphTest, CameraListsSplitAtEveryCommaWithoutTrimming) {
   struct Row {
     const char* attribute;

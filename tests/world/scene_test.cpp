@@ -240,6 +240,51 @@ TEST_F(SceneFileTest, PlantWithoutModelIsSkippedWithOneErrorLine) {
   EXPECT_EQ(log.CountContaining(LOG_ERROR, "Scene plant skipped, no model in [absent.object]"), 1);
 }
 
+// A number no decoration can use: the decoration stays, at its default, and one WARN line
+// names the file, the number and the default.
+TEST_F(SceneFileTest, AbsurdNumbersTakeTheirDefaultsWithAWarning) {
+  struct Case {
+    const char* element;
+    const char* warning;  // after "level.xml: "
+    CVector3 position;
+    float scale;
+  } cases[] = {
+      {"<plant name=\"front.object\" x=\"2147483647\" y=\"-250\"/>",
+       "<plant> \"x\" [2147483647] outside -800 to 800, 0 taken", CVector3(0, -250, 0), 1.0f},
+      {"<plant name=\"front.object\" x=\"10\" y=\"-1e300\"/>",
+       "<plant> \"y\" [-1e+300] outside -600 to 600, 0 taken", CVector3(10, 0, 0), 1.0f},
+      {"<plant name=\"front.object\" scale=\"2147483647\"/>",
+       "<plant> \"scale\" [2147483647] outside 0.01 to 10, 1 taken", CVector3(), 1.0f},
+      {"<plant name=\"front.object\" scale=\"-2\"/>", "<plant> \"scale\" [-2] outside 0.01 to 10, 1 taken",
+       CVector3(), 1.0f},
+      {"<plant name=\"front.object\" scale=\"nan\"/>", "<plant> \"scale\" [nan] outside 0.01 to 10, 1 taken",
+       CVector3(), 1.0f},
+      {"<fgsprite name=\"s1.png\" x=\"-2147483648\" y=\"40\"/>",
+       "<fgsprite> \"x\" [-2147483648] outside -800 to 800, 0 taken", CVector3(0, 40, 0), 0.0f},
+      {"<fgsprite name=\"s1.png\" x=\"800\" y=\"-600\"/>", nullptr, CVector3(800, -600, 0), 0.0f},
+      {"<plant name=\"front.object\" x=\"-800\" scale=\"10\"/>", nullptr, CVector3(-800, 0, 0), 10.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    CScene* scene = Load(std::string("<root><bg name=\"bg.png\"/><fg name=\"fg.png\"/>") + c.element + "</root>");
+    ASSERT_NE(scene, nullptr);
+    if (c.scale > 0.0f) {
+      ASSERT_EQ(scene->frontPlants.size(), 1u);
+      const CMatrix& local = scene->frontPlants[0]->GetLocalMatrix();
+      EXPECT_TRUE(VectorNear(local.GetRow(3), c.position));
+      EXPECT_FLOAT_EQ(local.m[0][0], c.scale);
+    } else {
+      ASSERT_EQ(scene->foregroundSprites.size(), 1u);
+      EXPECT_TRUE(VectorNear(scene->foregroundSprites[0]->getPosition(), c.position));
+    }
+    if (c.warning) {
+      EXPECT_EQ(log.Count(LOG_WARN, std::string("level.xml: ") + c.warning), 1) << log.Text();
+    } else {
+      EXPECT_EQ(log.CountContaining(LOG_WARN, ""), 0) << log.Text();
+    }
+  }
+}
+
 // The demo level scene with pictures of its names.
 class DemoLevelSceneTest : public SceneFileTest {
  protected:

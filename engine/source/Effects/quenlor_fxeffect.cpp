@@ -60,9 +60,11 @@ CFxEffectD3D8::~CFxEffectD3D8() = default;
 void CFxEffectD3D8::LoadEffectFromMem(const void* data, size_t size) {
   m_pDevice = CD3D9RenderSystem::Instance().GetDevice();
   std::string errors;
+  std::vector<std::string> warnings;
   plat::DeviceResult result = plat::DEVERR_INVALIDCALL;
   if (m_pDevice)
-    result = plat::CompileEffect(*m_pDevice, static_cast<const char*>(data), size, m_pEffect, errors);
+    result = plat::CompileEffect(*m_pDevice, static_cast<const char*>(data), size, m_pEffect, errors, &warnings);
+  for (const std::string& warning : warnings) LogWrite(LOG_WARN, "Effect [" + m_strName + "] " + warning);
   if (result != plat::DEV_OK) {
     if (errors.empty()) errors = CD3D9RenderSystem::GetErrorText(result);
     std::string text;

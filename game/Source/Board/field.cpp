@@ -157,7 +157,7 @@ void CGameField::Load(const std::string& name) {
   m_ColumnLines.clear();
   m_RowLines.clear();
 
-  m_Level.load(xml.getDocument(), m_Cells);
+  m_Level.load(xml.getDocument(), m_Cells, name);
 
   // Fewer than three kinds cannot be filled without runs, nor refilled without endless cascades.
   std::set<int32_t> kinds;

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "field.h"
+#include "quenlor_datarange.h"
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
 #include "type.h"
@@ -42,7 +43,7 @@ void readNumber(const TiXmlElement& game, const char* name, int32_t& value) {
 }
 }  // namespace
 
-void CLevel::load(const TiXmlDocument& document, const std::vector<CGameCell*>& cells) {
+void CLevel::load(const TiXmlDocument& document, const std::vector<CGameCell*>& cells, const std::string& fileName) {
   const TiXmlElement* root = document.FirstChildElement("root");
   const TiXmlElement* game = root ? root->FirstChildElement("game") : nullptr;
   if (!game) QUENLOR_EXCEPT_AT(0, "Incorrect level file", "CLevel::load()", "Source/Game/level", 56);
@@ -54,12 +55,21 @@ void CLevel::load(const TiXmlDocument& document, const std::vector<CGameCell*>& 
   readNumber(*game, "period", period);
   readNumber(*game, "powerups", powerups);
   readNumber(*game, "bonustime", bonusTime);
-  // The level clock divides by the period.
-  if (period <= 0) {
-    std::string line;
-    Quenlor::LogWrite(Quenlor::LOG_ERROR, Quenlor::FormatString(line, "Level period [%d] is not above 0", period));
-    QUENLOR_EXCEPT(0, "Incorrect level file", "CLevel::load()");
-  }
+  // The level clock divides by the period; the power-up dialog offers five kinds; the bonus time
+  // is given for every match.
+  const struct {
+    const char* name;
+    int32_t& value;
+    int32_t low, high, fallback;
+  } numbers[] = {{"period", period, 1, kMaxPeriod, kDefaultPeriod},
+                 {"powerups", powerups, 0, kMaxPowerups, kDefaultPowerups},
+                 {"bonustime", bonusTime, 0, kMaxBonusTime, kDefaultBonusTime}};
+  for (const auto& number : numbers)
+    if (number.value < number.low || number.value > number.high) {
+      Quenlor::WarnOutOfRange(fileName, std::string("level attribute \"") + number.name + "\"",
+                              std::to_string(number.value), number.low, number.high, std::to_string(number.fallback));
+      number.value = number.fallback;
+    }
   m_nPeriod = period;
   m_nPowerups = powerups;
   m_nBonusTime = bonusTime;
@@ -71,7 +81,15 @@ void CLevel::load(const TiXmlDocument& document, const std::vector<CGameCell*>& 
   }
   const char* value = cellData->Attribute("value");
   const std::string codes = value ? value : "";
-  if (codes.size() != cells.size() * 2) return;
+  if (codes.size() != cells.size() * 2) {
+    std::string line;
+    Quenlor::LogWrite(Quenlor::LOG_WARN,
+                      Quenlor::FormatString(line,
+                                            "%s: cells \"value\" holds %zu characters, not %zu; the cells keep their "
+                                            "places and are filled at random",
+                                            fileName.c_str(), codes.size(), cells.size() * 2));
+    return;
+  }
 
   const Quenlor::CVector3 zero;
   for (size_t k = 0; k < cells.size(); ++k) {

@@ -15,18 +15,25 @@ class TiXmlDocument;
 class CLevel {
  public:
   // Reads root/game into the numbers and the active types, then root/cells into the cells
-  // (the board's cells in creation order). Throws "Incorrect level file" without root/game, for
-  // a number that is not a 32-bit integer, and for a period of 0 or less.
-  void load(const TiXmlDocument& document, const std::vector<CGameCell*>& cells);
+  // (the board's cells in creation order). Throws "Incorrect level file" without root/game and
+  // for a number that is not a 32-bit integer. A number outside what the game can use takes its
+  // default, and cells whose value is not one code per cell are left as they are, each with a
+  // WARN line naming `fileName`.
+  void load(const TiXmlDocument& document, const std::vector<CGameCell*>& cells,
+            const std::string& fileName = "level file");
 
   int32_t& getPeriod() { return m_nPeriod; }
   int32_t& getPowerups() { return m_nPowerups; }
   int32_t& getBonusTime() { return m_nBonusTime; }
 
  private:
-  int32_t m_nPeriod = 120;
-  int32_t m_nPowerups = 1;
-  int32_t m_nBonusTime = 3;
+  static constexpr int32_t kDefaultPeriod = 120, kMaxPeriod = 3600;
+  static constexpr int32_t kDefaultPowerups = 1, kMaxPowerups = 5;
+  static constexpr int32_t kDefaultBonusTime = 3, kMaxBonusTime = 60;
+
+  int32_t m_nPeriod = kDefaultPeriod;
+  int32_t m_nPowerups = kDefaultPowerups;
+  int32_t m_nBonusTime = kDefaultBonusTime;
 };
 
 // Adds to `kinds`, once each, the item kinds a level file names: its active types and the items

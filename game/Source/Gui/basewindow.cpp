@@ -7,6 +7,8 @@
 #include "Sprites/sprite.h"
 #include "dialogmanager.h"
 #include "messagebox.h"
+#include "quenlor_exception.h"
+#include "quenlor_log.h"
 
 namespace {
 int g_windowCounter = 1000;
@@ -28,7 +30,43 @@ void CBaseWindow::create() {
   addEvent(EVENT_ON_CLOSING);
 }
 
-void CBaseWindow::show() { CDialogManager::getSingleton().showDialog(this); }
+void CBaseWindow::show() {
+  checkWidgets();
+  CDialogManager::getSingleton().showDialog(this);
+}
+
+void CBaseWindow::checkWidgets() const {
+  if (!root) return;
+  std::string text;
+  const std::string name = root->getName().c_str();
+  const CEGUI::Rectf screen = root->getUnclippedOuterRect().get();
+  if (!(screen.getWidth() >= 1.0f && screen.getHeight() >= 1.0f))
+    QUENLOR_EXCEPT(Quenlor::ERR_GENERAL,
+                   Quenlor::FormatString(text, "The window [%s] has an empty size (%g x %g)", name.c_str(),
+                                         static_cast<double>(screen.getWidth()), static_cast<double>(screen.getHeight())),
+                   "CBaseWindow::show");
+  size_t shown = 0;
+  for (size_t i = 0; i < root->getChildCount(); ++i) {
+    const CEGUI::Window* widget = root->getChildAtIdx(i);
+    if (!widget->isVisible()) continue;
+    ++shown;
+    const CEGUI::Rectf area = widget->getUnclippedOuterRect().get();
+    const bool empty = !(area.getWidth() >= 1.0f && area.getHeight() >= 1.0f);
+    const bool off = !empty && (area.right() <= screen.left() || area.left() >= screen.right() ||
+                                area.bottom() <= screen.top() || area.top() >= screen.bottom());
+    if (empty || off)
+      QUENLOR_EXCEPT(Quenlor::ERR_GENERAL,
+                     Quenlor::FormatString(text, "The widget [%s] (%s) of the window [%s] %s (%g, %g, %g x %g)",
+                                           widget->getName().c_str(), widget->getType().c_str(), name.c_str(),
+                                           empty ? "has an empty size" : "lies off the screen",
+                                           static_cast<double>(area.left()), static_cast<double>(area.top()),
+                                           static_cast<double>(area.getWidth()), static_cast<double>(area.getHeight())),
+                     "CBaseWindow::show");
+  }
+  if (shown == 0)
+    QUENLOR_EXCEPT(Quenlor::ERR_GENERAL, Quenlor::FormatString(text, "The window [%s] has no widgets", name.c_str()),
+                   "CBaseWindow::show");
+}
 
 CEGUI::Window* CBaseWindow::addImageButton(const CEGUI::UVector2& position, const CEGUI::USize& size,
                                            const char* image, const char* hoverImage) {

@@ -22,8 +22,12 @@ class CBaseWindow : public CEGUI::EventSet {
 
   // The full-screen root and the event "OnClosing". Run once, right after construction.
   virtual void create();
-  // Hands the window to the dialog manager.
+  // Checks the widgets (checkWidgets), then hands the window to the dialog manager.
   virtual void show();
+  // A window the player could not use is an error: throws code 0 naming the window when root
+  // has an empty size or no visible widget, or a visible widget has an empty size or lies off
+  // the screen (a damaged skin, or a widget that was never added).
+  void checkWidgets() const;
   // What the window draws outside the GUI, every frame while it is current.
   virtual void render() = 0;
 

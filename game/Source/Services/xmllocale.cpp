@@ -1,11 +1,14 @@
 #include "xmllocale.h"
 
 #include "kxmlwrapper.h"
+#include "quenlor_datarange.h"
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
 #include "quenlor_string.h"
 
 namespace {
+constexpr int kMaxTextId = 99999;
+
 CXMLLocale*& singletonPointer() {
   static CXMLLocale* locale = nullptr;
   return locale;
@@ -21,7 +24,13 @@ CXMLLocale::CXMLLocale(const char* text) {
     const char* id = item->Attribute("id");
     if (!id) continue;
     const char* value = item->Attribute("value");
-    texts[Quenlor::StringToInt(nullptr, id)] = value ? value : "";
+    const int number = Quenlor::StringToInt(nullptr, id);
+    // No text of the game has such a number: the item would only hide a mistyped one.
+    if (number < 0 || number > kMaxTextId) {
+      Quenlor::WarnOutOfRange("locale.xml", "text id", id, 0, kMaxTextId, "no text");
+      continue;
+    }
+    texts[number] = value ? value : "";
   }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/pixel_format.h"
 #include "platform/vertex_format.h"
 #include "quenlor_d3d9rendersystem.h"
+#include "quenlor_datarange.h"
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
 #include "quenlor_renderqueue.h"
@@ -19,12 +20,13 @@
 #include "quenlor_timer.h"
 #include "sprite.h"
 
-bool parseSpriteSheet(const char* data, size_t size, SPRITE_SHEET_DATA& out, std::string& error) {
+bool parseSpriteSheet(const char* data, size_t size, SPRITE_SHEET_DATA& out, std::string& error,
+                      const std::string& name) {
   out = SPRITE_SHEET_DATA();
   std::istringstream in(std::string(data, size));
   char separator = 0;
   long long count = 0;
-  float fps = 0.0f;
+  double fps = 0.0;
   SPRITE_SHEET_DATA sheet;
   if (!(in >> separator >> count >> separator >> sheet.texture >> separator >> fps >> separator >>
         sheet.frameWidth >> sheet.frameHeight)) {
@@ -35,24 +37,41 @@ bool parseSpriteSheet(const char* data, size_t size, SPRITE_SHEET_DATA& out, std
     error = "frame count below 1";
     return false;
   }
-  if (!(fps >= 1.0f) || fps > 1000000.0f) {
-    error = "frame rate below 1";
-    return false;
-  }
-  if (sheet.frameWidth < 0 || sheet.frameHeight < 0) {
-    error = "negative frame size";
-    return false;
+  if (!(fps >= 1.0) || fps > SPRITE_SHEET_MAX_FPS) {
+    Quenlor::WarnOutOfRange(name, "frame rate", Quenlor::NumberText(fps), 1, SPRITE_SHEET_MAX_FPS,
+                            std::to_string(SPRITE_SHEET_DEFAULT_FPS));
+    fps = SPRITE_SHEET_DEFAULT_FPS;
   }
   sheet.fps = static_cast<int>(fps);
+  for (int* side : {&sheet.frameWidth, &sheet.frameHeight})
+    if (*side < 1 || *side > SPRITE_SHEET_MAX_SIDE) {
+      Quenlor::WarnOutOfRange(name, side == &sheet.frameWidth ? "frame width" : "frame height", std::to_string(*side),
+                              1, SPRITE_SHEET_MAX_SIDE, "the first frame's size on its picture");
+      *side = SPRITE_SIZE_FROM_PICTURE;
+    }
   // Rectangles are read as they come; the stated count reserves nothing.
+  long long outside = 0;
   for (long long i = 0; i < count; ++i) {
-    float left, top, right, bottom;
+    double left, top, right, bottom;
     if (!(in >> left >> top >> right >> bottom)) {
       error = "fewer rectangles than frames";
       return false;
     }
-    sheet.frames.push_back(SPRITE_FRAME{left, right, top, bottom});
+    // A coordinate off the picture takes the picture's edge on its side.
+    double* sides[4] = {&left, &top, &right, &bottom};
+    for (int k = 0; k < 4; ++k) {
+      if (*sides[k] >= 0.0 && *sides[k] <= 1.0) continue;
+      if (outside++ == 0)
+        Quenlor::WarnOutOfRange(name, "texture coordinate of frame " + std::to_string(i + 1),
+                                Quenlor::NumberText(*sides[k]), 0, 1, k < 2 ? "0" : "1");
+      *sides[k] = k < 2 ? 0.0 : 1.0;
+    }
+    sheet.frames.push_back(SPRITE_FRAME{static_cast<float>(left), static_cast<float>(right), static_cast<float>(top),
+                                        static_cast<float>(bottom)});
   }
+  if (outside > 1)
+    Quenlor::LogWrite(Quenlor::LOG_WARN, name + ": " + std::to_string(outside) +
+                                             " texture coordinates in all outside 0 to 1, each the picture's edge");
   out = std::move(sheet);
   return true;
 }
@@ -86,7 +105,7 @@ void CSpriteVB::load(const std::string& name) {
   SPRITE_SHEET_DATA sheet;
   std::string error;
   std::string text;
-  if (!parseSpriteSheet(static_cast<const char*>(file.GetData()), file.GetSize(), sheet, error)) {
+  if (!parseSpriteSheet(static_cast<const char*>(file.GetData()), file.GetSize(), sheet, error, name)) {
     Quenlor::LogWrite(Quenlor::LOG_ERROR, Quenlor::FormatString(text, "Sprite sheet [%s]: %s", name.c_str(), error.c_str()));
     QUENLOR_EXCEPT(Quenlor::ERR_GENERAL, Quenlor::FormatString(text, "Incorrect sprite sheet [%s]", name.c_str()),
                    "CSpriteVB::load");
@@ -96,6 +115,19 @@ void CSpriteVB::load(const std::string& name) {
       sheet.texture, static_cast<unsigned>(-1), static_cast<unsigned>(-1), 1, plat::FMT_UNKNOWN);
   m_nFrameWidth = sheet.frameWidth;
   m_nFrameHeight = sheet.frameHeight;
+  if (m_nFrameWidth == SPRITE_SIZE_FROM_PICTURE || m_nFrameHeight == SPRITE_SIZE_FROM_PICTURE) {
+    // The first frame's rectangle on the picture (one unit per texel); 64 without a picture.
+    const Quenlor::CTexture* texture = m_Material.textures[0].GetTexture();
+    const SPRITE_FRAME& f = sheet.frames.front();
+    auto side = [](float span, uint32_t texels) {
+      const long value = texels ? std::lround(std::fabs(span) * static_cast<float>(texels)) : 0;
+      return value >= 1 && value <= SPRITE_SHEET_MAX_SIDE ? static_cast<int>(value) : 64;
+    };
+    if (m_nFrameWidth == SPRITE_SIZE_FROM_PICTURE)
+      m_nFrameWidth = side(f.uRight - f.uLeft, texture ? texture->GetWidth() : 0);
+    if (m_nFrameHeight == SPRITE_SIZE_FROM_PICTURE)
+      m_nFrameHeight = side(f.vBottom - f.vTop, texture ? texture->GetHeight() : 0);
+  }
   m_nFps = sheet.fps;
   m_Frames = std::move(sheet.frames);
   measureFrames();

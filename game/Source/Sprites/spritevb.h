@@ -33,9 +33,19 @@ struct SPRITE_SHEET_DATA {
   std::vector<SPRITE_FRAME> frames;
 };
 
-// Parses the text of a ".map" file. A frame count or frame rate below 1, a negative frame size,
-// or fewer rectangles than the count make it answer false with the reason in `error`.
-bool parseSpriteSheet(const char* data, size_t size, SPRITE_SHEET_DATA& out, std::string& error);
+// Numbers of a sheet the game can use; outside them the reader takes a default with a WARN line.
+constexpr float SPRITE_SHEET_MAX_FPS = 1000.0f;
+constexpr int SPRITE_SHEET_DEFAULT_FPS = 10;
+constexpr int SPRITE_SHEET_MAX_SIDE = 2048;
+// A frame size the sheet's loader takes from the first frame's rectangle on its picture.
+constexpr int SPRITE_SIZE_FROM_PICTURE = -1;
+
+// Parses the text of a ".map" file. A frame count below 1 or fewer rectangles than the count
+// make it answer false with the reason in `error`. A frame rate outside 1 to 1000 takes 10, a
+// frame side outside 1 to 2048 SPRITE_SIZE_FROM_PICTURE, a texture coordinate outside 0 to 1 the
+// picture's edge, each with a WARN line naming `name`.
+bool parseSpriteSheet(const char* data, size_t size, SPRITE_SHEET_DATA& out, std::string& error,
+                      const std::string& name = "sprite sheet");
 
 // One sheet vertex (format 0x1C2).
 struct SPRITE_VB_VERTEX {

@@ -2,12 +2,14 @@
 
 #include <tinyxml.h>
 
+#include <cmath>
 #include <memory>
 
 #include "Services/singleton.h"
 #include "Sprites/sprite.h"
 #include "platform/fx_format.h"
 #include "quenlor_d3d9rendersystem.h"
+#include "quenlor_datarange.h"
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
 #include "quenlor_node.h"
@@ -38,9 +40,23 @@ std::string RequiredName(const TiXmlElement* element, const std::string& fileNam
   return name;
 }
 
+// Beyond these a plant or sprite cannot reach the 800 x 600 screen, or fills it many times over.
+constexpr double kMaxSceneX = 800.0;
+constexpr double kMaxSceneY = 600.0;
+constexpr double kMinPlantScale = 0.01;
+constexpr double kMaxPlantScale = 10.0;
+
 int IntAttribute(const TiXmlElement* element, const char* name, int fallback) {
   int value = fallback;
   return element->QueryIntAttribute(name, &value) == TIXML_SUCCESS ? value : fallback;
+}
+
+// A whole-number position attribute (default 0) within +-limit; outside, 0 and a WARN line.
+float Position(const TiXmlElement* element, const char* name, double limit, const std::string& fileName) {
+  double value = 0.0;
+  if (element->QueryDoubleAttribute(name, &value) != TIXML_SUCCESS) return 0.0f;
+  Quenlor::CheckRange(fileName, std::string("<") + element->Value() + "> \"" + name + "\"", value, -limit, limit, 0.0);
+  return static_cast<float>(std::trunc(value));
 }
 
 // White, unfiltered, its texture loaded by the deferred loader.
@@ -112,11 +128,12 @@ void CSceneManager::LoadScene(const std::string& fileName) {
     }
     plant->PlayAnimation(true, true, 1.0f);
     Quenlor::CMatrix& local = plant->GetLocalMatrix();
-    const float x = static_cast<float>(IntAttribute(e, "x", 0));
-    const float y = static_cast<float>(IntAttribute(e, "y", 0));
+    const float x = Position(e, "x", kMaxSceneX, fileName);
+    const float y = Position(e, "y", kMaxSceneY, fileName);
     local.SetRow(3, Quenlor::CVector3(x, y, 0.0f), local.m[3][3]);
     double scale = 1.0;
     if (e->QueryDoubleAttribute("scale", &scale) != TIXML_SUCCESS) scale = 1.0;
+    Quenlor::CheckRange(fileName, "<plant> \"scale\"", scale, kMinPlantScale, kMaxPlantScale, 1.0);
     local.Scale(static_cast<float>(scale), static_cast<float>(scale), static_cast<float>(scale));
     (IntAttribute(e, "bg", 0) == 0 ? scene->frontPlants : scene->backPlants).push_back(plant);
   }
@@ -125,8 +142,8 @@ void CSceneManager::LoadScene(const std::string& fileName) {
     CSprite* sprite = MakeSprite(e->Attribute("name"));
     scene->foregroundSprites.push_back(sprite);
     sprite->setAnchor(kBottomLeft);
-    sprite->setPosition(Quenlor::CVector3(static_cast<float>(IntAttribute(e, "x", 0)),
-                                          static_cast<float>(IntAttribute(e, "y", 0)), 0.0f));
+    sprite->setPosition(
+        Quenlor::CVector3(Position(e, "x", kMaxSceneX, fileName), Position(e, "y", kMaxSceneY, fileName), 0.0f));
   }
 
   m_scene = scene.release();

@@ -1,5 +1,6 @@
-// Any text: the effect parser answers a description or a positioned error, and an effect that
-// compiles draws every pass of its first valid technique on the fake device without fault.
+// Any text: the effect parser answers a description whose stages all exist or a positioned error,
+// and an effect that compiles draws every pass of its first valid technique on the fake device
+// without fault.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,7 +13,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::fx::EffectDesc desc;
   std::string error;
-  plat::fx::Parse(reinterpret_cast<const char*>(data), size, desc, error);
+  if (plat::fx::Parse(reinterpret_cast<const char*>(data), size, desc, error))
+    for (const plat::fx::Technique& technique : desc.techniques)
+      for (const plat::fx::Pass& pass : technique.passes)
+        for (const plat::fx::StateAssignment& state : pass.states)
+          if (state.index > 7) __builtin_trap();  // a stage the device does not have
 
   std::unique_ptr<plat::IEffect> effect;
   if (plat::CompileEffect(fuzzsupport::FakeDevice(), reinterpret_cast<const char*>(data), size, effect, error) != plat::DEV_OK)

@@ -1,6 +1,7 @@
-// Any bytes as an image list (".ifl"): the parser answers a rate above 0 and names without
-// blanks, and the list loads as a texture on the fake device with one frame per name, or stops
-// with the engine's exception at a missing or undecodable frame; never a crash, a hang or a leak.
+// Any bytes as an image list (".ifl"): the parser answers a rate the game can show and names
+// without blanks, and the list loads as a texture on the fake device with one frame per name, or
+// stops with the engine's exception at a missing or undecodable frame; never a crash, a hang or a
+// leak.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +43,7 @@ const fuzzsupport::DataFolder& SetUp() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzzsupport::DataFolder& folder = SetUp();
   const Quenlor::CImageList list = Quenlor::ParseImageList(reinterpret_cast<const char*>(data), size);
-  Check(std::isfinite(list.fps) && list.fps > 0.0f);
+  Check(list.fps >= static_cast<float>(Quenlor::kMinImageListFps) && list.fps <= Quenlor::kMaxImageListFps);
   for (const std::string& name : list.frames) {
     Check(!name.empty());
     for (char c : name) Check(c != ' ' && c != '\n' && c != '\r' && c != '\t');
