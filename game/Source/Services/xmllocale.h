@@ -7,8 +7,9 @@
 
 class CXMLLocale {
  public:
-  // Reads every root/item element: "id" (decimal; not a number gives 0; absent: skipped) and
-  // "value" (absent: an empty text); a later item replaces an earlier one of the same id.
+  // Reads every root/item element: "id" (decimal; not a number gives 0; absent: skipped; outside
+  // 0 to 99999: skipped with a WARN line) and "value" (absent: an empty text); a later item
+  // replaces an earlier one of the same id.
   // A text that does not parse, or has no root, throws code 0 "Incorrect locale file".
   explicit CXMLLocale(const char* text);
   virtual ~CXMLLocale() = default;
