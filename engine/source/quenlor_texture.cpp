@@ -110,13 +110,19 @@ void CTexture::Load(unsigned /*width*/, unsigned /*height*/, int mipLevels, plat
       if (list.frames.empty()) LogWrite(LOG_WARN, m_strName + ": the image list names no picture, nothing is shown");
       m_fFPS = list.fps;
       for (const std::string& frameName : list.frames) {
-        CResource frameFile(frameName);
-        frameFile.Acquire();  // a missing frame throws code 4
-        plat::ImageInfo info;
-        if (!plat::ReadImageInfo(frameFile.GetData(), frameFile.GetSize(), info, error)) ThrowLoad(m_strName, error);
-        m_nWidth = info.width;
-        m_nHeight = info.height;
-        m_Frames.push_back(MakeFrame(frameFile.GetData(), frameFile.GetSize(), mipLevels, format));
+        try {
+          CResource frameFile(frameName);
+          frameFile.Acquire();  // a missing frame throws code 4
+          plat::ImageInfo info;
+          if (!plat::ReadImageInfo(frameFile.GetData(), frameFile.GetSize(), info, error)) ThrowLoad(frameName, error);
+          m_nWidth = info.width;
+          m_nHeight = info.height;
+          m_Frames.push_back(MakeFrame(frameFile.GetData(), frameFile.GetSize(), mipLevels, format));
+        } catch (const Exception& e) {
+          // Either file may be the damaged one (a cut list names a cut picture): say both.
+          const bool namesPicture = e.GetDetails().find("[" + frameName + "]") != std::string::npos;
+          RethrowNamingFile(namesPicture ? m_strName : m_strName + ", picture [" + frameName + "]", e);
+        }
       }
     }
   } catch (...) {

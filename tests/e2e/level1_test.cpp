@@ -1,6 +1,8 @@
 // The mini-game and the level after it, played from a stored profile that has won level 0: pairs of
 // cards opened until the fish is freed, the power-up chosen before the level, its button filled by
 // the items destroyed, armed on the panel and aimed at the board, and the shuffle button once.
+#include <iterator>
+
 #include "Gui/powerupdialog.h"
 #include "playthrough.h"
 
@@ -209,7 +211,7 @@ class LevelOne : public Playthrough {
   }
 
   // The items by cell before the shuffle; the first frame the arrangement differs, the board must
-  // hold the same items with many in other cells.
+  // hold the same items (but for a run left over) with many in other cells.
   void TakeShuffleSnapshot(const CGameField& board) {
     for (const CGameCell* cell : board.getCells()) shuffleBefore.push_back(cell->getItem());
   }
@@ -219,10 +221,13 @@ class LevelOne : public Playthrough {
     if (now == shuffleBefore) return;
     shuffleSeen = true;
     for (size_t i = 0; i < now.size(); ++i) shuffleMoved += now[i] != shuffleBefore[i];
-    std::vector<const CGameItem*> a = now, b = shuffleBefore;
+    // The shuffle only moves items; a run it could not break up in its passes resolves in the
+    // same frame, so at most one run's items (three to five) may be gone.
+    std::vector<const CGameItem*> a = now, b = shuffleBefore, gone;
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
-    shuffleKeptItems = a == b;
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(gone));
+    shuffleKeptItems = gone.size() <= 5;
   }
 
   // Power-up choice and play.

@@ -146,6 +146,8 @@ TEST_F(TextureTest, ImageListWithABadFrameThrows) {
     FAIL() << "no exception";
   } catch (const Exception& e) {
     EXPECT_EQ(e.GetCode(), 4u);
+    // Either the list or the picture may be the damaged file: the message names both.
+    EXPECT_EQ(e.GetDetails().rfind("missing.ifl: ", 0), 0u) << e.GetDetails();
     EXPECT_NE(e.GetDetails().find("nowhere.png"), std::string::npos);
   }
   try {
@@ -153,7 +155,8 @@ TEST_F(TextureTest, ImageListWithABadFrameThrows) {
     FAIL() << "no exception";
   } catch (const Exception& e) {
     EXPECT_EQ(e.GetCode(), 10u);
-    EXPECT_EQ(e.GetDetails().rfind("Failed to load texture [undecodable.ifl] from memory: ", 0), 0u) << e.GetDetails();
+    EXPECT_EQ(e.GetDetails().rfind("undecodable.ifl: Failed to load texture [broken.png] from memory: ", 0), 0u)
+        << e.GetDetails();
     EXPECT_EQ(e.GetFunction(), "CTexture::Load");
   }
   // Neither was registered: the list is read again on the next request.
