@@ -32,20 +32,28 @@ bool CheckRange(const std::string& file, const std::string& what, double& value,
   return false;
 }
 
-bool CheckRange(const std::string& file, const std::string& what, float& value, double low, double high,
-                double fallback) {
+namespace {
+
+// Narrower numbers are checked as doubles: every float and int is exact there.
+template <class Number>
+bool CheckNarrow(const std::string& file, const std::string& what, Number& value, double low, double high,
+                 double fallback) {
   double wide = value;
   const bool fits = CheckRange(file, what, wide, low, high, fallback);
-  value = static_cast<float>(wide);
+  value = static_cast<Number>(wide);
   return fits;
+}
+
+}  // namespace
+
+bool CheckRange(const std::string& file, const std::string& what, float& value, double low, double high,
+                double fallback) {
+  return CheckNarrow(file, what, value, low, high, fallback);
 }
 
 bool CheckRange(const std::string& file, const std::string& what, int& value, double low, double high,
                 double fallback) {
-  double wide = value;
-  const bool fits = CheckRange(file, what, wide, low, high, fallback);
-  value = static_cast<int>(wide);
-  return fits;
+  return CheckNarrow(file, what, value, low, high, fallback);
 }
 
 }  // namespace Quenlor

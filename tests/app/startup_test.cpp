@@ -495,9 +495,10 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
       {"damaged game definition", [&] { WriteData("game.gam", "<levels"); }, "game.gam: Failed to load game file"},
       {"damaged text table", [&] { WriteData("locale.xml", "<root><item id="); }, "locale.xml: Incorrect locale file"},
       {"loading bar naming a missing frame", [&] { WriteData("loading_fg.ifl", "#4\nnothere.png\n"); },
-       "Failed to get file [nothere.png]"},
+       "loading_fg.ifl: Failed to get file [nothere.png]"},
       {"cursor list naming a missing frame",
-       [&] { WriteData("cursor.ifl", "#4\ncursor_0000.png\nnothere.png\n"); }, "Failed to get file [nothere.png]"},
+       [&] { WriteData("cursor.ifl", "#4\ncursor_0000.png\nnothere.png\n"); },
+       "cursor.ifl: Failed to get file [nothere.png]"},
       // The game draws the only cursor: without a picture the player could not aim.
       {"cursor list naming no frame", [&] { WriteData("cursor.ifl", "#2147483647\n"); },
        "The mouse cursor [cursor.ifl] has no picture"},
