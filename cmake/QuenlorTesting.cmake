@@ -11,7 +11,7 @@
 #     [RESOURCE_LOCK <name>...]     cases holding the same lock never run side by side
 #     [GL]                          needs a real GL context: built only with QUENLOR_GL; links SDL2
 #                                   and OpenGL, adds the gl label, the offscreen video driver and
-#                                   the gl lock
+#                                   one slot of the gl resource (tests/gl-slots.json)
 #     [XVFB]                        as GL, but each case runs on an X server of its own with no
 #                                   window manager (tests/support/xvfb_run.sh), SDL's x11 driver
 #     [LONG]                        a long run: built only with QUENLOR_LONG_TESTS, label long
@@ -42,7 +42,7 @@ set(QUENLOR_LSAN_SUPP ${CMAKE_SOURCE_DIR}/tests/lsan.supp CACHE INTERNAL "")
 set(QUENLOR_LSAN_OPTIONS "suppressions=${QUENLOR_LSAN_SUPP}:intercept_tls_get_addr=0" CACHE INTERNAL "")
 
 function(quenlor_add_gtest target)
-  cmake_parse_arguments(Q "" "COST;TIMEOUT" "LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(Q "" "COST;TIMEOUT;RESOURCE_GROUPS" "LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   if(NOT Q_LABELS)
     message(FATAL_ERROR "quenlor_add_gtest(${target}): every test needs its area label")
   endif()
@@ -56,6 +56,9 @@ function(quenlor_add_gtest target)
   set(props "LABELS \"${Q_LABELS}\" TIMEOUT ${Q_TIMEOUT} ENVIRONMENT \"${env}\"")
   if(Q_RESOURCE_LOCK)
     string(APPEND props " RESOURCE_LOCK \"${Q_RESOURCE_LOCK}\"")
+  endif()
+  if(Q_RESOURCE_GROUPS)
+    string(APPEND props " RESOURCE_GROUPS \"${Q_RESOURCE_GROUPS}\"")
   endif()
   if(Q_COST)
     string(APPEND props " COST ${Q_COST}")
@@ -94,6 +97,7 @@ function(quenlor_add_test target)
   set(labels ${Q_LABELS})
   set(env ${Q_ENVIRONMENT})
   set(locks ${Q_RESOURCE_LOCK})
+  set(groups)
   quenlor_test_executable(${target} ${Q_SOURCES})
   if(Q_LIBRARIES)
     target_link_libraries(${target} PRIVATE ${Q_LIBRARIES})
@@ -105,7 +109,9 @@ function(quenlor_add_test target)
     target_link_libraries(${target} PRIVATE SDL2::SDL2 OpenGL::GL)
     target_compile_definitions(${target} PRIVATE GL_GLEXT_PROTOTYPES)
     list(APPEND labels gl)
-    list(APPEND locks gl)
+    # One GL slot each: ./test's resource file (tests/gl-slots.json) lets two run side by side,
+    # so the software rasteriser's threads do not crowd the machine.
+    set(groups gl:1)
   endif()
   if(Q_GL)
     list(APPEND env SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2)
@@ -122,6 +128,9 @@ function(quenlor_add_test target)
   endif()
   if(locks)
     list(APPEND extra RESOURCE_LOCK ${locks})
+  endif()
+  if(groups)
+    list(APPEND extra RESOURCE_GROUPS ${groups})
   endif()
   if(Q_COST)
     list(APPEND extra COST ${Q_COST})
