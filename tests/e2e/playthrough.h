@@ -65,23 +65,23 @@ class PlaythroughOn : public ::testing::Test {
 
   virtual std::unique_ptr<plat::ISoundBackend> SoundBackend() { return std::make_unique<plat::CFakeSoundBackend>(); }
 
-  // The entry function over the data copy on a fixed 50 ms step with a seeded random source.
-  int Run() {
+  // The entry function over the data copy on a fixed 50 ms step with a seeded random source;
+  // standard error goes to `errors` when given.
+  int Run(std::string* errors = nullptr) {
     Lines args = {"thalvery", "--data", program->DataFolder(), "--fixed-step", "50", "--seed", std::to_string(seed)};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     testing::internal::CaptureStdout();
+    if (errors) testing::internal::CaptureStderr();
     const int result = runThalvery(static_cast<int>(argv.size()), argv.data());
     output = testing::internal::GetCapturedStdout();
+    if (errors) *errors = testing::internal::GetCapturedStderr();
     return result;
   }
 
   CGame& Game() const { return *route->game(); }
   bool Settled(int state) const { return route->settled(state); }
-  bool Entering(int state) const {
-    CGame* g = route->game();
-    return g && (g->getState() == state || (g->isChangeRequested() && g->getPendingState() == state));
-  }
+  bool Entering(int state) const { return route->entering(state); }
 
   // First start: the profile dialog over the menu; click into the name box, type, OK.
   void FirstStart() {

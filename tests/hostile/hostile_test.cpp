@@ -218,14 +218,7 @@ class Hostile : public Playthrough, public ::testing::WithParamInterface<Case> {
     MapToPlay();
     PlayOneMatch();
     Quenlor::CResourceManager::Instance().SetReadHook(&NoteRead);
-    Lines args = {"thalvery", "--data", program->DataFolder(), "--fixed-step", "50", "--seed", std::to_string(seed)};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int result = runThalvery(static_cast<int>(argv.size()), argv.data());
-    output = testing::internal::GetCapturedStdout();
-    errors = testing::internal::GetCapturedStderr();
+    const int result = Run(&errors);
     Quenlor::CResourceManager::Instance().SetReadHook(nullptr);
     return result;
   }
