@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/video_driver.h"
 
@@ -47,6 +48,13 @@ std::shared_ptr<GlCore> GlCore::Create(std::shared_ptr<SdlWindowHandle> window) 
   SDL_GL_SetSwapInterval(0);
   const char* driver = SDL_GetCurrentVideoDriver();
   core->m_bFinishFrames = driver && !VideoDriverShowsWindows(driver);
+  // Measured on the software rasteriser: a flush every 16 draws finishes a level frame of
+  // about 120 draws some 15 % sooner; fewer draws per flush cost more than they gain.
+  const GLubyte* renderer = glGetString(GL_RENDERER);
+  if (renderer && std::strstr(reinterpret_cast<const char*>(renderer), "llvmpipe")) core->m_nDrawsPerFlush = 16;
+  // For measuring: QUENLOR_DRAWS_PER_FLUSH=N sets the count on any driver (0: no flush).
+  if (const char* draws = std::getenv("QUENLOR_DRAWS_PER_FLUSH"))
+    core->m_nDrawsPerFlush = std::max(0, std::atoi(draws));
   glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
   return core;
 }

@@ -41,6 +41,10 @@ class GlCore {
   const PresentParameters& GetParams() const { return m_Params; }
   // Whether the back buffer is the window's framebuffer (0) rather than an object of ours.
   bool IsDirect() const { return m_bDirect; }
+  // Draws between two flushes inside a frame, 0 for none. A rasteriser that bins a whole frame
+  // and starts drawing only at a flush leaves its threads idle while the frame is built;
+  // flushing along the way lets them draw the first part meanwhile.
+  int DrawsPerFlush() const { return m_nDrawsPerFlush; }
   unsigned GetBackBufferFramebuffer() const { return m_nFramebuffer; }
   // The back buffer's colour texture and depth-stencil renderbuffer, for framebuffers that draw
   // into them with other partners; 0 while the back buffer is the window's.
@@ -73,6 +77,7 @@ class GlCore {
   void* m_pContext = nullptr;
   std::thread::id m_Thread = std::this_thread::get_id();
   bool m_bFinishFrames = false;  // the swap shows nothing
+  int m_nDrawsPerFlush = 0;
   // What the window's framebuffer offers, read once the context exists.
   bool m_bWindowDepthStencil = false;
   bool m_bWindowColour = false;

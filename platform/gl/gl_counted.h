@@ -54,6 +54,7 @@
 #define glEnableClientState(...) QUENLOR_COUNTED(glEnableClientState(__VA_ARGS__))
 #define glEnableVertexAttribArray(...) QUENLOR_COUNTED(glEnableVertexAttribArray(__VA_ARGS__))
 #define glFinish(...) QUENLOR_COUNTED(glFinish(__VA_ARGS__))
+#define glFlush(...) QUENLOR_COUNTED(glFlush(__VA_ARGS__))
 #define glFogf(...) QUENLOR_COUNTED(glFogf(__VA_ARGS__))
 #define glFogfv(...) QUENLOR_COUNTED(glFogfv(__VA_ARGS__))
 #define glFogi(...) QUENLOR_COUNTED(glFogi(__VA_ARGS__))

@@ -99,6 +99,7 @@ DeviceResult GlDevice::Reset(const PresentParameters& params) {
 DeviceResult GlDevice::BeginScene() {
   if (m_bInScene) return DEVERR_INVALIDCALL;
   m_bInScene = true;
+  m_nDrawsSinceFlush = 0;
   return DEV_OK;
 }
 

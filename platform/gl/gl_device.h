@@ -220,6 +220,7 @@ class GlDevice : public IDevice {
   bool m_bWindowTarget = false;       // the current target is the window's framebuffer
   bool m_bOriginKnown = false;        // GL's clip origin is the one m_bWindowTarget asks for
   bool m_bInScene = false;
+  int m_nDrawsSinceFlush = 0;
   bool m_bCapture = false;
   std::vector<uint32_t> m_PresentedPixels;
   unsigned m_nPresentedWidth = 0;

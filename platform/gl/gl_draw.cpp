@@ -276,6 +276,9 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
   if (!m_bInScene) {
     EndSkinning();
     SyncState(true);
+  } else if (m_pCore->DrawsPerFlush() > 0 && ++m_nDrawsSinceFlush >= m_pCore->DrawsPerFlush()) {
+    glFlush();
+    m_nDrawsSinceFlush = 0;
   }
   return DEV_OK;
 }

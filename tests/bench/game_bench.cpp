@@ -5,7 +5,8 @@
 //     by a player's clicks from a stored player. Bare frames of one and of two full-screen
 //     textured quads (the first opaque, the second blended) are interleaved with the game's: after
 //     every block of game frames, a block of each, so a change in the machine's load reaches both
-//     alike. With the fragments each frame shades (an occlusion query around it) and its GL calls;
+//     alike. With the fragments each frame shades (an occlusion query around it), its GL calls and
+//     the main thread's processor time in it;
 //   - the first frame: from starting a process to its first frame finished, the game's (the
 //     entry function with its real sound backend) against a bare program's (window, context,
 //     one quad);
@@ -70,6 +71,13 @@ const std::string kBareFrame = QUENLOR_BARE_FRAME;
 double NowMs() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The calling thread's processor time: the game's own and the driver's work on the main thread.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
@@ -158,6 +166,7 @@ class FrameMeter : public Quenlor::CFrameHandler {
 
   bool FrameEnded(const Quenlor::CFrameEvent&) override {
     if (m_bCounting) glEndQuery(GL_SAMPLES_PASSED);
+    const double cpu = ThreadCpuMs();
     glFinish();
     const double now = NowMs();
     if (m_bCounting) {
@@ -165,6 +174,7 @@ class FrameMeter : public Quenlor::CFrameHandler {
       GLuint64 samples = 0;
       glGetQueryObjectui64v(m_nQuery, GL_QUERY_RESULT, &samples);
       w.times.push_back(now - m_dLast);
+      w.cpu.push_back(cpu - m_dLastCpu);
       w.fragments.push_back(static_cast<double>(samples));
       w.calls.push_back(static_cast<double>(plat::gl::GlCallCount() - m_nCallsAtStart));
       --m_nLeft;
@@ -173,15 +183,17 @@ class FrameMeter : public Quenlor::CFrameHandler {
         m_pBare->Frames(1, kBlock, w.bare1);
         m_pBare->Frames(2, kBlock, w.bare2);
         m_dLast = NowMs();
+        m_dLastCpu = ThreadCpuMs();
         return true;
       }
     }
     m_dLast = now;
+    m_dLastCpu = ThreadCpuMs();
     return true;
   }
 
   struct Window {
-    std::vector<double> times, fragments, calls, bare1, bare2;
+    std::vector<double> times, cpu, fragments, calls, bare1, bare2;
   };
   const std::map<std::string, Window>& windows() const { return m_windows; }
 
@@ -195,6 +207,7 @@ class FrameMeter : public Quenlor::CFrameHandler {
   unsigned m_nQuery = 0;
   uint64_t m_nCallsAtStart = 0;
   double m_dLast = 0.0;
+  double m_dLastCpu = 0.0;
 };
 
 using Program = testsupport::DemoProgramOn<e2e::GlRouteEngine>;
@@ -297,6 +310,7 @@ int GameRun(bool bare) {
   for (const auto& entry : meter.windows()) {
     const FrameMeter::Window& w = entry.second;
     const char* name = entry.first.c_str();
+    std::printf("%s_cpu_ms %.4f\n", name, Median(w.cpu));
     std::printf("%s_ms %.4f\n%s_fragments %.0f\n%s_calls %.0f\n%s_bare1_ms %.4f\n%s_bare2_ms %.4f\n", name,
                 Median(w.times), name, Median(w.fragments), name, Median(w.calls), name, Median(w.bare1), name,
                 Median(w.bare2));
@@ -438,6 +452,9 @@ int Parent() {
     std::printf("%-14s %9.3f %9.1f %11.2f %10.2f %9.2f   %.0f GL calls   (bare %.3f / %.3f ms)\n", label, ms,
                 ms > 0 ? 1000.0 / ms : 0.0, one > 0 ? ms / one : 0.0, two > 0 ? ms / two : 0.0,
                 figure(name + "_fragments") / screen, figure(name + "_calls"), one, two);
+    // The rest of the frame the main thread waits while the rasteriser's threads draw.
+    std::printf("%-14s   main thread busy %.3f ms (the game, the driver's state and draw calls)\n", "",
+                figure(name + "_cpu_ms"));
   };
   std::printf("%-14s %9s %9s %11s %10s %9.2f\n", "bare 1 quad", "", "", "", "", figure("bare1_fragments") / screen);
   std::printf("%-14s %9s %9s %11s %10s %9.2f\n", "bare 2 quads", "", "", "", "", figure("bare2_fragments") / screen);
