@@ -209,6 +209,38 @@ TEST_F(GameInput, PressReachesTheBoardOnlyWithTimeLeftAndNoTooltip) {
   }
 }
 
+// Fast hands: a second press soon after the first and near it comes as a double click. On the
+// board it is a press like any other: on the same cell it drops the selection, on the
+// neighbour next to the shared edge it swaps.
+TEST_F(GameInput, TheSecondPressOfADoubleClickReachesTheBoard) {
+  ASSERT_NO_FATAL_FAILURE(BootToPlay());
+  CGameField& board = *game->getBoard();
+  ASSERT_GT(board.getCells().size(), 30u);
+  for (const bool neighbour : {false, true}) {
+    SCOPED_TRACE(neighbour ? "neighbour" : "same cell");
+    ASSERT_TRUE(RunUntil([&] { return board.isIdle() && !board.isChanged(); }, 400));
+    CGameCell* first = board.getCells()[27];
+    CGameCell* second = board.getCells()[neighbour ? 28 : 27];
+    uint32_t x = 0, y = 0, x2 = 0, y2 = 0;
+    CellPixel(*first, x, y);
+    CellPixel(*second, x2, y2);
+    // Both presses a few pixels either side of the edge (or the same pixel).
+    if (neighbour) {
+      x = (x + x2) / 2 - 3;
+      x2 = x + 6;
+      y2 = y;
+    }
+    Click(x, y);
+    ASSERT_EQ(board.getSelected(), first);
+    Send(Mouse(Quenlor::MOUSE_LEFT_DOUBLECLICK, x2, y2));
+    Send(Mouse(Quenlor::MOUSE_LEFT_UP, x2, y2));
+    EXPECT_EQ(board.getSelected(), nullptr);
+    if (neighbour) {
+      EXPECT_FALSE(board.isIdle()) << "the swap is under way";
+    }
+  }
+}
+
 // What stands over the board takes the press on it, and the release after: a tooltip (on its close
 // mark or off it, where the press only closes it), the time-up message, a dialog, any window of
 // the GUI. Under a message or a dialog no tooltip and no hint opens either. A hint's text lets

@@ -81,7 +81,10 @@ bool CGame::Handle(const Quenlor::CInputEvent& event) {
   const Quenlor::CVector3 cursor = services.cursorPosition;
 
   switch (event.mouse.action) {
+    // A quick second press near the first arrives as a double click: for the board and the
+    // mini-game it is a press all the same (the GUI gets its double click apart).
     case Quenlor::MOUSE_LEFT_DOWN:
+    case Quenlor::MOUSE_LEFT_DOUBLECLICK:
       // A game paused by leaving the window goes on with the first press.
       if (timer.IsPaused() && pausesWithTheWindow(state)) {
         timer.SetPaused(false);
