@@ -133,6 +133,7 @@ bool GlCore::MakeFramebuffer(unsigned width, unsigned height) {
 }
 
 bool GlCore::BuildBackBuffer(const PresentParameters& params) {
+  FlushDraws();
   MakeCurrent();
   PresentParameters resolved = params;
   if (resolved.backBufferWidth == 0 || resolved.backBufferHeight == 0) {
@@ -165,6 +166,7 @@ bool GlCore::BuildBackBuffer(const PresentParameters& params) {
 }
 
 bool GlCore::FollowWindow() {
+  FlushDraws();
   const bool fits = WindowFits(m_Params);
   if (fits == m_bDirect) return false;
   if (fits) {
@@ -178,6 +180,7 @@ bool GlCore::FollowWindow() {
 }
 
 bool GlCore::LeaveWindow() {
+  FlushDraws();
   m_bWindowRefused = true;
   if (!m_bDirect) return false;
   const GLint w = static_cast<GLint>(m_Params.backBufferWidth), h = static_cast<GLint>(m_Params.backBufferHeight);
@@ -197,6 +200,7 @@ bool GlCore::LeaveWindow() {
 }
 
 void GlCore::ReadBackBuffer(std::vector<uint32_t>& argb) {
+  FlushDraws();
   MakeCurrent();
   const GLsizei width = static_cast<GLsizei>(m_Params.backBufferWidth);
   const GLsizei height = static_cast<GLsizei>(m_Params.backBufferHeight);

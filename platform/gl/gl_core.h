@@ -11,6 +11,7 @@
 // when the core moves between the two, which it does between frames.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -45,6 +46,12 @@ class GlCore {
   // and starts drawing only at a flush leaves its threads idle while the frame is built;
   // flushing along the way lets them draw the first part meanwhile.
   int DrawsPerFlush() const { return m_nDrawsPerFlush; }
+  // The device's draws that wait (batched) go to GL before a texture of the core changes, goes
+  // or is read, and before the back buffer is read or moves.
+  void SetDrawFlusher(std::function<void()> flush) { m_DrawFlusher = std::move(flush); }
+  void FlushDraws() {
+    if (m_DrawFlusher) m_DrawFlusher();
+  }
   unsigned GetBackBufferFramebuffer() const { return m_nFramebuffer; }
   // The back buffer's colour texture and depth-stencil renderbuffer, for framebuffers that draw
   // into them with other partners; 0 while the back buffer is the window's.
@@ -78,6 +85,7 @@ class GlCore {
   std::thread::id m_Thread = std::this_thread::get_id();
   bool m_bFinishFrames = false;  // the swap shows nothing
   int m_nDrawsPerFlush = 0;
+  std::function<void()> m_DrawFlusher;
   // What the window's framebuffer offers, read once the context exists.
   bool m_bWindowDepthStencil = false;
   bool m_bWindowColour = false;

@@ -80,9 +80,12 @@ GlDevice::GlDevice(std::shared_ptr<GlCore> core) : m_pCore(std::move(core)), m_S
   glGetIntegerv(GL_MAX_TEXTURE_COORDS, &units);
   m_nTexCoordUnits = std::clamp<GLint>(units, 0, static_cast<GLint>(MAX_TEXTURE_STAGES));
   ApplyDefaults();
+  // Texture writes and reads of the core's pictures draw a waiting batch first.
+  m_pCore->SetDrawFlusher([this] { FlushBatch(); });
 }
 
 GlDevice::~GlDevice() {
+  m_pCore->SetDrawFlusher(nullptr);
   if (!m_nTargetFramebuffer) return;
   m_pCore->MakeCurrent();
   glDeleteFramebuffers(1, &m_nTargetFramebuffer);
@@ -91,6 +94,7 @@ GlDevice::~GlDevice() {
 DeviceResult GlDevice::TestCooperativeLevel() { return DEV_OK; }  // GL never loses its device
 
 DeviceResult GlDevice::Reset(const PresentParameters& params) {
+  FlushBatch();
   if (!m_pCore->BuildBackBuffer(params)) return DEV_E_OUTOFMEMORY;
   ApplyDefaults();
   return DEV_OK;
@@ -105,6 +109,7 @@ DeviceResult GlDevice::BeginScene() {
 
 DeviceResult GlDevice::EndScene() {
   if (!m_bInScene) return DEVERR_INVALIDCALL;
+  FlushBatch();
   m_bInScene = false;
   EndSkinning();
   SyncState(true);
@@ -112,6 +117,7 @@ DeviceResult GlDevice::EndScene() {
 }
 
 DeviceResult GlDevice::Present() {
+  FlushBatch();
   m_pCore->MakeCurrent();
   SDL_Window* window = m_pCore->GetWindow().window;
   const PresentParameters& params = m_pCore->GetParams();
@@ -171,6 +177,7 @@ DeviceResult GlDevice::Present() {
 DeviceResult GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t colour, float z,
                              uint32_t stencil) {
   if (rectCount > 0 && !rects) return DEVERR_INVALIDCALL;
+  FlushBatch();
   m_pCore->MakeCurrent();
   GLbitfield mask = 0;
   // Colour writes are never masked: the device applies no colour write state.
@@ -233,6 +240,7 @@ DeviceResult GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t fla
 
 DeviceResult GlDevice::SetViewport(const Viewport& viewport) {
   if (!ViewportFits(viewport, m_nTargetWidth, m_nTargetHeight)) return DEVERR_INVALIDCALL;
+  FlushBatch();
   m_Viewport = viewport;
   m_pCore->MakeCurrent();
   ApplyViewport();
@@ -246,6 +254,8 @@ DeviceResult GlDevice::GetViewport(Viewport& viewport) {
 
 DeviceResult GlDevice::SetTransform(uint32_t state, const float* matrix) {
   if (!matrix) return DEVERR_INVALIDCALL;
+  // The batch takes world and view into its vertices; another matrix is GL's to apply.
+  if (state != TS_WORLD && state != TS_VIEW) FlushBatch();
   m_Transforms.Set(state, matrix);
   if (state == TS_WORLD || state == TS_VIEW || state == TS_PROJECTION) {
     m_bTransformsDirty = true;
@@ -262,6 +272,7 @@ DeviceResult GlDevice::GetTransform(uint32_t state, float* matrix) {
 }
 
 DeviceResult GlDevice::SetRenderState(uint32_t state, uint32_t value) {
+  NoteRenderState(state);
   m_RenderStates.Set(state, value);
   if (state == fx::RS_TEXTUREFACTOR)
     m_Stages.SetTextureFactor(value);  // the stages shadow it unit by unit
@@ -348,6 +359,7 @@ DeviceResult GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t l
 }
 
 DeviceResult GlDevice::SetTexture(uint32_t stage, const std::shared_ptr<ITexture>& texture) {
+  NoteTexture(stage);
   const DeviceResult result = m_Stages.SetTexture(stage, texture);
   if (!m_bInScene) m_Stages.Sync(true);
   return result;
@@ -358,6 +370,7 @@ DeviceResult GlDevice::GetTexture(uint32_t stage, std::shared_ptr<ITexture>& tex
 }
 
 DeviceResult GlDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
+  NoteStageState(stage, state);
   const DeviceResult result = m_Stages.SetState(stage, state, value);
   if (!m_bInScene) m_Stages.Sync(true);
   return result;

@@ -17,6 +17,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/device_buffers.h"
@@ -138,6 +139,32 @@ class GlDevice : public IDevice {
   void SetClearColour(uint32_t argb);
   // Drawing and targets.
   DeviceResult DrawChecked(const CheckedDraw& draw, unsigned vertexBuffer, size_t vertexOffset, unsigned indexBuffer);
+  // The vertex arrays of a layout over a buffer object (its name) or client memory (0), the
+  // element buffer too for an indexed draw.
+  // The coordinate set each unit reads is the stages' (`sets` null) or the given one.
+  void BindArrays(const VertexLayout& layout, const char* base, int stride, unsigned vertexBuffer, bool indexed,
+                  unsigned indexBuffer, const uint32_t* sets = nullptr);
+  // After each draw in a scene: a flush every so many draws (GlCore::DrawsPerFlush).
+  void CountDraw();
+
+  // Draw batches (gl_batch.cpp). A software rasteriser pays much for every draw, and most of a
+  // level's draws are small indexed triangle lists of one state, the sprites, that differ only
+  // in their world matrix. Such a draw has its positions moved into view space on the CPU and
+  // goes to GL with the model-view identity, joined to the draws before it while no state they
+  // read has changed; with the draw skips off each goes alone, by the same path.
+  bool Batchable(const CheckedDraw& draw, const VertexLayout& layout) const;
+  // Whether every state told since the batch's last draw holds the value it had then.
+  bool StateAsBatched() const;
+  // Starts a batch with the draw: GL takes the state now, the model-view identity.
+  void OpenBatch(const CheckedDraw& draw, const VertexLayout& layout, BlendOutcome blending);
+  void AppendToBatch(const CheckedDraw& draw, const VertexLayout& layout);
+  // Draws the batch, if any; before anything that changes GL's state, target or pictures.
+  void FlushBatch();
+  // A state about to be told while a batch is open: its value before, the first time only.
+  void NoteTold(uint32_t key, uintptr_t before);
+  void NoteRenderState(uint32_t state);
+  void NoteStageState(uint32_t stage, uint32_t state);
+  void NoteTexture(uint32_t stage);
   // The back buffer with its depth buffer as the target again (creation and reset).
   void ResetTargets();
   // Before a draw of untransformed vertices while SkinIndexed4 is selected: the skinning program
@@ -221,6 +248,19 @@ class GlDevice : public IDevice {
   bool m_bOriginKnown = false;        // GL's clip origin is the one m_bWindowTarget asks for
   bool m_bInScene = false;
   int m_nDrawsSinceFlush = 0;
+  struct DrawBatch {
+    bool open = false;
+    uint32_t format = 0;
+    uint32_t stride = 0;
+    BlendOutcome blending = BlendOutcome::Blends;
+    std::vector<uint8_t> vertices;  // in view space
+    std::vector<uint16_t> indices;
+    uint32_t vertexCount = 0;
+    uint32_t sets[MAX_TEXTURE_STAGES] = {};  // the coordinate set of each unit
+    // States told since the batch's last draw, keyed as gl_batch.cpp does, with their values then.
+    std::vector<std::pair<uint32_t, uintptr_t>> told;
+  };
+  DrawBatch m_Batch;
   bool m_bCapture = false;
   std::vector<uint32_t> m_PresentedPixels;
   unsigned m_nPresentedWidth = 0;

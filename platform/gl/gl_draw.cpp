@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "platform/draw_skips.h"
 #include "platform/fx_format.h"
 #include "platform/gl/gl_buffers.h"
 #include "platform/gl/gl_device.h"
@@ -211,57 +212,27 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
   const VertexLayout layout = DescribeVertexFormat(draw.format);
   const BlendOutcome blending = OutcomeOfBlending(draw, layout);
   if (blending == BlendOutcome::Nothing) return DEV_OK;
+  const bool batchable = Batchable(draw, layout);
+  if (m_Batch.open) {
+    if (batchable && DrawSkipsOn() && draw.format == m_Batch.format && blending == m_Batch.blending &&
+        StateAsBatched() && m_Batch.vertexCount + draw.vertexCount <= 0xFFFFu) {
+      AppendToBatch(draw, layout);
+      return DEV_OK;
+    }
+    FlushBatch();
+  }
+  if (batchable) {
+    OpenBatch(draw, layout, blending);
+    if (!DrawSkipsOn()) FlushBatch();
+    return DEV_OK;
+  }
+
   SyncState(false, layout.pretransformed, blending == BlendOutcome::Source);
-  const GLsizei stride = static_cast<GLsizei>(draw.stride);
+  const int stride = static_cast<int>(draw.stride);
   // With a buffer bound, array pointers are offsets into it.
   const char* base = vertexBuffer ? reinterpret_cast<const char*>(vertexOffset)
                                   : reinterpret_cast<const char*>(draw.vertices);
-  // The buffers stay bound from draw to draw; only a change is sent.
-  if (!m_bGlBuffersKnown || m_nGlVertexBuffer != vertexBuffer) {
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    m_nGlVertexBuffer = vertexBuffer;
-  }
-  if (draw.indices && (!m_bGlBuffersKnown || m_nGlIndexBuffer != indexBuffer)) {
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    m_nGlIndexBuffer = indexBuffer;
-  }
-  if (!m_bGlBuffersKnown && !draw.indices) {
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    m_nGlIndexBuffer = 0;
-  }
-  m_bGlBuffersKnown = true;
-  m_pGlVertexBuffer = vertexBuffer ? m_Draw.GetStream0() : nullptr;
-  if (draw.indices) m_pGlIndexBuffer = indexBuffer ? m_Draw.GetIndices() : nullptr;
-
-  // The arrays stay on from draw to draw; only those that change are switched.
-  uint32_t arrays = 1u;
-  if (layout.normal >= 0) arrays |= 2u;
-  if (layout.diffuse >= 0) arrays |= 4u;
-  // The specular colour is never read: GL's colour sum stays off, as the device's specular
-  // state is not applied, and no stage names it.
-  uint32_t sets[MAX_TEXTURE_STAGES] = {};
-  for (int unit = 0; unit < m_nTexCoordUnits; ++unit) {
-    sets[unit] = m_Stages.TexCoordSet(static_cast<uint32_t>(unit));
-    if (sets[unit] < layout.texCoordSets) arrays |= 1u << (8 + unit);
-  }
-  SetClientArrays(arrays);
-
-  glVertexPointer(3, GL_FLOAT, stride, base + layout.position);
-  if (layout.normal >= 0) glNormalPointer(GL_FLOAT, stride, base + layout.normal);
-  if (layout.diffuse >= 0)
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.diffuse);
-  else
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // vertices without colour are white
-  bool away = false;
-  for (int unit = 0; unit < m_nTexCoordUnits; ++unit) {
-    if (!(arrays & (1u << (8 + unit)))) continue;
-    if (unit != 0 || away) glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    away = unit != 0;
-    const uint32_t set = sets[unit];
-    glTexCoordPointer(static_cast<GLint>(layout.texCoordFloats[set]), GL_FLOAT, stride, base + layout.texCoord[set]);
-  }
-  if (away) glClientActiveTexture(GL_TEXTURE0);
-
+  BindArrays(layout, base, stride, vertexBuffer, draw.indices != nullptr, indexBuffer);
   if (!BeginSkinning(layout, base, stride)) EndSkinning();
   const GLenum mode = PrimitiveMode(draw.type);
   const GLsizei count = static_cast<GLsizei>(draw.elementCount);
@@ -276,11 +247,68 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
   if (!m_bInScene) {
     EndSkinning();
     SyncState(true);
-  } else if (m_pCore->DrawsPerFlush() > 0 && ++m_nDrawsSinceFlush >= m_pCore->DrawsPerFlush()) {
+  } else {
+    CountDraw();
+  }
+  return DEV_OK;
+}
+
+void GlDevice::CountDraw() {
+  if (m_pCore->DrawsPerFlush() > 0 && ++m_nDrawsSinceFlush >= m_pCore->DrawsPerFlush()) {
     glFlush();
     m_nDrawsSinceFlush = 0;
   }
-  return DEV_OK;
+}
+
+void GlDevice::BindArrays(const VertexLayout& layout, const char* base, int stride, unsigned vertexBuffer,
+                          bool indexed, unsigned indexBuffer, const uint32_t* given) {
+  // The buffers stay bound from draw to draw; only a change is sent.
+  if (!m_bGlBuffersKnown || m_nGlVertexBuffer != vertexBuffer) {
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    m_nGlVertexBuffer = vertexBuffer;
+  }
+  if (indexed && (!m_bGlBuffersKnown || m_nGlIndexBuffer != indexBuffer)) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    m_nGlIndexBuffer = indexBuffer;
+  }
+  if (!m_bGlBuffersKnown && !indexed) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    m_nGlIndexBuffer = 0;
+  }
+  m_bGlBuffersKnown = true;
+  m_pGlVertexBuffer = vertexBuffer ? m_Draw.GetStream0() : nullptr;
+  if (indexed) m_pGlIndexBuffer = indexBuffer ? m_Draw.GetIndices() : nullptr;
+
+  // The arrays stay on from draw to draw; only those that change are switched.
+  uint32_t arrays = 1u;
+  if (layout.normal >= 0) arrays |= 2u;
+  if (layout.diffuse >= 0) arrays |= 4u;
+  // The specular colour is never read: GL's colour sum stays off, as the device's specular
+  // state is not applied, and no stage names it.
+  uint32_t sets[MAX_TEXTURE_STAGES] = {};
+  for (int unit = 0; unit < m_nTexCoordUnits; ++unit) {
+    sets[unit] = given ? given[unit] : m_Stages.TexCoordSet(static_cast<uint32_t>(unit));
+    if (sets[unit] < layout.texCoordSets) arrays |= 1u << (8 + unit);
+  }
+  SetClientArrays(arrays);
+
+  const GLsizei glStride = static_cast<GLsizei>(stride);
+  glVertexPointer(3, GL_FLOAT, glStride, base + layout.position);
+  if (layout.normal >= 0) glNormalPointer(GL_FLOAT, glStride, base + layout.normal);
+  if (layout.diffuse >= 0)
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, glStride, base + layout.diffuse);
+  else
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // vertices without colour are white
+  bool away = false;
+  for (int unit = 0; unit < m_nTexCoordUnits; ++unit) {
+    if (!(arrays & (1u << (8 + unit)))) continue;
+    if (unit != 0 || away) glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    away = unit != 0;
+    const uint32_t set = sets[unit];
+    glTexCoordPointer(static_cast<GLint>(layout.texCoordFloats[set]), GL_FLOAT, glStride,
+                      base + layout.texCoord[set]);
+  }
+  if (away) glClientActiveTexture(GL_TEXTURE0);
 }
 
 }  // namespace plat::gl

@@ -85,6 +85,7 @@ GLuint BuildProgram() {
 
 DeviceResult GlDevice::SetSkinningMatrices(const float* palette, uint32_t count, const float projection[16]) {
   if (!palette || !projection || count > MAX_SKIN_MATRICES) return DEVERR_INVALIDCALL;
+  FlushBatch();
   for (uint32_t n = 0; n < MAX_SKIN_MATRICES; ++n) {
     if (n < count)
       std::copy(palette + 16 * n, palette + 16 * n + 16, m_SkinPalette[n].begin());

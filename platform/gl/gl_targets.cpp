@@ -155,6 +155,7 @@ DeviceResult GlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height
 }
 
 DeviceResult GlDevice::SetRenderTarget(const std::shared_ptr<ISurface>& target, const std::shared_ptr<ISurface>& depth) {
+  FlushBatch();
   m_pCore->MakeCurrent();
   SurfaceDesc targetDesc, depthDesc;
   // The colour: the back buffer of this generation or a render-target texture level of ours.

@@ -204,6 +204,7 @@ DeviceResult GlTexture::Create(const std::shared_ptr<GlCore>& core, uint32_t wid
 
 GlTexture::~GlTexture() {
   if (!m_nName) return;
+  m_pCore->FlushDraws();
   m_pCore->MakeCurrent();
   glDeleteTextures(1, &m_nName);
 }
@@ -235,6 +236,7 @@ DeviceResult GlTexture::LockRect(uint32_t level, LockedRect& rect) {
 
 DeviceResult GlTexture::UnlockRect(uint32_t level) {
   if (m_nLocked < 0 || static_cast<uint32_t>(m_nLocked) != level) return DEVERR_INVALIDCALL;
+  m_pCore->FlushDraws();
   m_nLocked = -1;
   m_pCore->MakeCurrent();
   ScopedTextureBinding bind(m_nName);
@@ -248,6 +250,7 @@ DeviceResult GlTexture::UploadLevel(uint32_t level, const void* bytes, size_t si
       size != LevelSize(m_Format, m_Levels[level].width, m_Levels[level].height))
     return DEVERR_INVALIDCALL;
   if (m_bKeepCopies) std::memcpy(m_Levels[level].bytes.data(), bytes, size);
+  m_pCore->FlushDraws();
   m_pCore->MakeCurrent();
   ScopedTextureBinding bind(m_nName);
   Send(level, static_cast<const uint8_t*>(bytes));
@@ -266,6 +269,7 @@ void GlTexture::SendUnsentLevels() {
 }
 
 void GlTexture::ReadBack(uint32_t level, std::vector<uint8_t>& bytes) const {
+  m_pCore->FlushDraws();
   const ImageLevel& copy = m_Levels[level];
   bytes.assign(static_cast<size_t>(LevelSize(m_Format, copy.width, copy.height)), 0);
   m_pCore->MakeCurrent();

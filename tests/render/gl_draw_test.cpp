@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "gl_fixture.h"
+#include "platform/draw_skips.h"
+#include "platform/gl/gl_calls.h"
 #include "platform/vertex_format.h"
 
 namespace {
@@ -223,4 +227,112 @@ TEST_F(GlDrawTest, AResetBringsTheBackBufferBack) {
   device->Clear(0, nullptr, plat::CLEAR_TARGET, 0xFF123456u, 1.0f, 0);
   EXPECT_EQ(Pixel(799, 599), 0xFF123456u);
   EXPECT_EQ(device->SetRenderTarget(level, nullptr), DEV_OK) << "textures survive";
+}
+
+namespace {
+
+// Quads of 20 x 20 units, centred on (x, y) units from the middle of the picture (one unit one
+// pixel, y up), each drawn by itself as the sprites are: a small indexed list in memory.
+class GlBatchTest : public GlDrawTest {
+ protected:
+  struct Vertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+  };
+  void SetUp() override {
+    GlDrawTest::SetUp();
+    if (HasFatalFailure()) return;
+    PlainDrawing();
+    const float projection[16] = {1 / 400.0f, 0, 0, 0, 0, 1 / 300.0f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device->SetTransform(plat::TS_PROJECTION, projection);
+    device->SetTextureStageState(0, plat::fx::TSS_COLOROP, plat::fx::TOP_SELECTARG2);  // the diffuse colour
+  }
+  void TearDown() override {
+    plat::SetDrawSkipsOn(true);
+    GlDrawTest::TearDown();
+  }
+  void Quad(float x, float y, uint32_t colour) {
+    const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
+    device->SetTransform(plat::TS_WORLD, world);
+    const Vertex quad[4] = {{-10, 10, 0.5f, colour, 0, 0}, {10, 10, 0.5f, colour, 1, 0},
+                            {-10, -10, 0.5f, colour, 0, 1}, {10, -10, 0.5f, colour, 1, 1}};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    device->SetVertexFormat(plat::FVF_XYZ | plat::FVF_DIFFUSE | plat::FVF_TEX1);
+    ASSERT_EQ(device->DrawIndexedPrimitiveFromMemory(plat::PT_TRIANGLELIST, 0, 4, 2, indices, plat::FMT_INDEX16, quad,
+                                                      sizeof(Vertex)),
+              DEV_OK);
+  }
+  uint32_t At(float x, float y) { return Pixel(static_cast<unsigned>(400 + x), static_cast<unsigned>(300 - y)); }
+  std::shared_ptr<plat::ITexture> texture;
+};
+
+}  // namespace
+
+// Sprites of one state go to GL as one draw; what lies between two of them (a state told and
+// told back, another state, a texture written) shows as it would draw each alone. Skips off, each
+// draw goes alone by the same path: the pictures must not differ.
+TEST_F(GlBatchTest, SmallDrawsOfOneStateJoinAndDrawAsEachAlone) {
+  const uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu;
+  const struct Case {
+    const char* name;
+    std::function<void(plat::IDevice&, plat::ITexture&)> between;  // after the first quad
+    uint32_t second;                              // what the second quad shows
+  } cases[] = {
+      {"nothing between", [](plat::IDevice&, plat::ITexture&) {}, green},
+      {"a state told and told back",
+       [](plat::IDevice& device, plat::ITexture&) {
+         device.SetRenderState(plat::fx::RS_TEXTUREFACTOR, 0xFF123456u);
+         device.SetTextureStageState(0, plat::fx::TSS_COLORARG2, plat::fx::TA_TFACTOR);
+         device.SetTextureStageState(0, plat::fx::TSS_COLORARG2, plat::fx::TA_DIFFUSE);
+       },
+       green},
+      {"another state",
+       [](plat::IDevice& device, plat::ITexture&) {
+         device.SetTextureStageState(0, plat::fx::TSS_COLORARG2, plat::fx::TA_TFACTOR);
+       },
+       0xFF123456u},
+      {"a texture written",
+       [](plat::IDevice&, plat::ITexture& texture) {
+         const uint32_t texel = 0xFF0000FFu;
+         ASSERT_EQ(texture.UploadLevel(0, &texel, 4), DEV_OK);
+       },
+       blue},
+  };
+  std::vector<uint32_t> pictures[2];
+  uint64_t calls[2] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int skips = 0; skips < 2; ++skips) {
+      plat::SetDrawSkipsOn(skips == 1);
+      texture = Texel(red);
+      device->SetTexture(0, texture);
+      device->SetRenderState(plat::fx::RS_TEXTUREFACTOR, 0xFF123456u);
+      device->SetTextureStageState(0, plat::fx::TSS_COLORARG2, plat::fx::TA_DIFFUSE);
+      const bool textured = std::string(c.name) == "a texture written";
+      device->SetTextureStageState(0, plat::fx::TSS_COLORARG1, plat::fx::TA_TEXTURE);
+      device->SetTextureStageState(0, plat::fx::TSS_COLOROP,
+                                   textured ? plat::fx::TOP_SELECTARG1 : plat::fx::TOP_SELECTARG2);
+      ASSERT_EQ(device->Clear(0, nullptr, plat::CLEAR_TARGET, 0xFF000000u, 1.0f, 0), DEV_OK);
+      ASSERT_EQ(device->BeginScene(), DEV_OK);
+      const uint64_t before = plat::gl::GlCallCount();
+      ASSERT_NO_FATAL_FAILURE(Quad(-100, 50, textured ? blue : green));
+      c.between(*device, *texture);
+      ASSERT_NO_FATAL_FAILURE(Quad(100, -50, textured ? blue : green));
+      ASSERT_NO_FATAL_FAILURE(Quad(0, 0, textured ? blue : green));
+      calls[skips] = plat::gl::GlCallCount() - before;
+      ASSERT_EQ(device->EndScene(), DEV_OK);
+      EXPECT_EQ(At(-100, 50), textured ? red : green) << "the first quad, skips " << skips;
+      EXPECT_EQ(At(100, -50), c.second) << "the second quad, skips " << skips;
+      EXPECT_EQ(At(0, 0), c.second) << "the third quad, skips " << skips;
+      EXPECT_EQ(At(50, 50), 0xFF000000u);
+      pictures[skips] = BackBuffer();
+      device->SetTexture(0, nullptr);
+      texture.reset();
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "skips on and off draw the same";
+    if (std::string(c.name) == "nothing between") {
+      EXPECT_LT(calls[1], calls[0]) << "joined: fewer GL calls than three draws alone";
+    }
+  }
 }

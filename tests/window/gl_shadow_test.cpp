@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gl_fixture.h"
+#include "platform/draw_skips.h"
 #include "platform/gl/gl_buffers.h"
 #include "platform/gl/gl_calls.h"
 #include "platform/gl/gl_texture.h"
@@ -389,6 +390,8 @@ TEST_F(GlShadowTest, SmallBuffersCostGlNothingButTheirDrawsAndDrawTheSamePixels)
     ASSERT_EQ(device->SetStreamSource(0, vertices, sizeof(WorldVertex)), DEV_OK);
     ASSERT_EQ(device->SetIndices(indices, 0), DEV_OK);
     ASSERT_EQ(device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0), DEV_OK);
+    // Each draw alone: with the skips on, the second would join the first (gl_batch.cpp).
+    SetDrawSkipsOn(false);
     ASSERT_EQ(device->BeginScene(), DEV_OK);
     ASSERT_EQ(device->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 3, 0, 1), DEV_OK);
     const uint64_t drawn = gl::GlCallCount();
@@ -396,6 +399,7 @@ TEST_F(GlShadowTest, SmallBuffersCostGlNothingButTheirDrawsAndDrawTheSamePixels)
     // The arrays' pointers (position, colour) and the draw.
     EXPECT_EQ(gl::GlCallCount() - drawn, 3u);
     ASSERT_EQ(device->EndScene(), DEV_OK);
+    SetDrawSkipsOn(true);
     if (small) {
       EXPECT_EQ(GlInteger(GL_ARRAY_BUFFER_BINDING), 0);
       EXPECT_EQ(GlInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
