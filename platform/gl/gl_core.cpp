@@ -48,9 +48,10 @@ std::shared_ptr<GlCore> GlCore::Create(std::shared_ptr<SdlWindowHandle> window) 
   SDL_GL_SetSwapInterval(0);
   const char* driver = SDL_GetCurrentVideoDriver();
   core->m_bFinishFrames = driver && !VideoDriverShowsWindows(driver);
-  // Measured on the software rasteriser: a flush every 16 draws finishes a moving level frame
-  // of about 120 draws some 13 % sooner (one at rest 5 %) for 4 MB more of the driver's queued
-  // frame parts; every 32 draws gains about 8 % for 1.5 MB, every 8 no more than 16.
+  // Measured on the software rasteriser: a flush every 16 GL draws finishes a level frame of
+  // about 40 (its sprites joined, gl_batch.cpp) some 5 % sooner at rest and 18 % in motion, for
+  // 1.2 MB more of the driver's queued frame parts at the peak; every 8 draws gains no more
+  // for 2 MB.
   const GLubyte* renderer = glGetString(GL_RENDERER);
   if (renderer && std::strstr(reinterpret_cast<const char*>(renderer), "llvmpipe")) core->m_nDrawsPerFlush = 16;
   // For measuring: QUENLOR_DRAWS_PER_FLUSH=N sets the count on any driver (0: no flush).
