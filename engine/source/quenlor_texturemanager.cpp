@@ -51,6 +51,12 @@ void CTextureManager::DropPrefetched() {
 
 CTextureInstance CTextureManager::LoadTexture(const std::string& name, unsigned width, unsigned height,
                                               int mipLevels, plat::PixelFormat format) {
+  // Damaged data may name no picture (an imageset's empty "imagefile"): as a missing one, it
+  // stays empty, and no file is asked for.
+  if (name.empty()) {
+    LogWrite(LOG_WARN, "A picture with no file name: the texture stays empty");
+    return CTextureInstance(std::make_shared<CTexture>(name), 0.0f);
+  }
   auto found = m_Textures.find(name);
   if (found != m_Textures.end()) return CTextureInstance(found->second, found->second->GetFPS());
   auto texture = std::make_shared<CTexture>(name);

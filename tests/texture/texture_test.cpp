@@ -249,6 +249,16 @@ TEST_F(TextureTest, MissingFileIsLoggedAndShowsNothing) {
   EXPECT_TRUE(log.Has(1, "Failed to get file [absent.png]")) << log.Text();
 }
 
+// Damaged data naming no picture (an imageset's empty file name) is a missing picture, not a
+// stop on the resource's assertion.
+TEST_F(TextureTest, NoNameIsLoggedAndShowsNothing) {
+  CTextureInstance instance;
+  EXPECT_NO_THROW(instance = Load(""));
+  ASSERT_NE(instance.GetTexture(), nullptr);
+  EXPECT_EQ(instance.GetCurrentFrame(), nullptr);
+  EXPECT_TRUE(log.Has(Quenlor::LOG_WARN, "A picture with no file name")) << log.Text();
+}
+
 TEST_F(TextureTest, DeletedTextureLivesOnInItsInstances) {
   WritePng("a.png", 3, 2, kPixels3x2);
   Rescan();

@@ -22,6 +22,16 @@ int main(int argc, char** argv) {
     if (name.empty() || found == files.end() || found->second.empty() || !seeded.insert(name).second) continue;
     fuzzsupport::WriteSeed(folder, "demo_" + name, std::string(1, static_cast<char>(selector)) + found->second);
   }
+  // An imageset that names no picture file.
+  const std::string imageset = fuzzsupport::SkinFileFor(fuzzsupport::KIND_IMAGESET);
+  auto found = files.find(imageset);
+  if (found != files.end()) {
+    std::string nameless = found->second;
+    const size_t at = nameless.find("imagefile=");
+    if (at != std::string::npos) nameless.replace(at, 9, "imagefilx");
+    fuzzsupport::WriteSeed(folder, "imageset_without_file",
+                           std::string(1, static_cast<char>(fuzzsupport::KIND_IMAGESET)) + nameless);
+  }
   const std::string layout =
       "<?xml version=\"1.0\" ?>\n<GUILayout version=\"4\">\n"
       "  <Window type=\"Glimmerlook/FrameWindow\" name=\"Dialog\">\n"
