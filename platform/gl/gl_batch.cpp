@@ -29,7 +29,7 @@ constexpr uint32_t kTextureKey = 2u << 24;
 
 }  // namespace
 
-bool GlDevice::Batchable(const CheckedDraw& draw, const VertexLayout& layout) const {
+bool GlDevice::Batchable(const CheckedDraw& draw, const VertexLayout& layout, Matrix16& modelView) const {
   if (!m_bInScene || draw.type != PT_TRIANGLELIST || !draw.indices || !draw.vertices) return false;
   if (draw.vertexCount == 0 || draw.vertexCount > kBatchableVertices || draw.elementCount > kBatchableIndices)
     return false;
@@ -44,7 +44,7 @@ bool GlDevice::Batchable(const CheckedDraw& draw, const VertexLayout& layout) co
     if (index >> 16) return false;
   }
   // An affine world and view: view space needs no w.
-  const Matrix16 modelView = Multiply(m_Transforms.Get(TS_WORLD), m_Transforms.Get(TS_VIEW));
+  modelView = ModelView();
   return modelView[3] == 0.0f && modelView[7] == 0.0f && modelView[11] == 0.0f && modelView[15] == 1.0f;
 }
 
@@ -90,7 +90,8 @@ bool GlDevice::StateAsBatched() const {
   return true;
 }
 
-void GlDevice::OpenBatch(const CheckedDraw& draw, const VertexLayout& layout, BlendOutcome blending) {
+void GlDevice::OpenBatch(const CheckedDraw& draw, const VertexLayout& layout, const Matrix16& modelView,
+                         BlendOutcome blending) {
   // The model-view the draw would load is applied on the CPU; the next draw of another kind
   // loads its own again.
   m_bTransformsDirty = false;
@@ -107,11 +108,10 @@ void GlDevice::OpenBatch(const CheckedDraw& draw, const VertexLayout& layout, Bl
   m_Batch.vertexCount = 0;
   for (int unit = 0; unit < m_nTexCoordUnits; ++unit)
     m_Batch.sets[unit] = m_Stages.TexCoordSet(static_cast<uint32_t>(unit));
-  AppendToBatch(draw, layout);
+  AppendToBatch(draw, layout, modelView);
 }
 
-void GlDevice::AppendToBatch(const CheckedDraw& draw, const VertexLayout& layout) {
-  const Matrix16 m = Multiply(m_Transforms.Get(TS_WORLD), m_Transforms.Get(TS_VIEW));
+void GlDevice::AppendToBatch(const CheckedDraw& draw, const VertexLayout& layout, const Matrix16& m) {
   const size_t stride = draw.stride;
   const size_t at = m_Batch.vertices.size();
   const uint8_t* from = draw.ReadStart();

@@ -548,7 +548,7 @@ void GlDevice::ApplyFog() {
 
 void GlDevice::ApplyTransforms() {
   // Row-vector matrices read column by column are the column-vector matrices GL wants.
-  LoadMatrices(m_Transforms.Get(TS_PROJECTION), Multiply(m_Transforms.Get(TS_WORLD), m_Transforms.Get(TS_VIEW)));
+  LoadMatrices(m_Transforms.Get(TS_PROJECTION), ModelView());
 }
 
 void GlDevice::LoadMatrices(const Matrix16& projection, const Matrix16& modelView) {

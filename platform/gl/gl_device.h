@@ -130,6 +130,8 @@ class GlDevice : public IDevice {
   void ApplyRenderState(uint32_t state, uint32_t value);
   void ApplyFog();
   void ApplyTransforms();
+  // The world and view transforms as one, GL's model-view.
+  Matrix16 ModelView() const { return Multiply(m_Transforms.Get(TS_WORLD), m_Transforms.Get(TS_VIEW)); }
   // Loads what differs from the matrices GL holds.
   void LoadMatrices(const Matrix16& projection, const Matrix16& modelView);
   // Enables and disables client arrays until exactly `arrays` (bits as m_nClientArrays) are on.
@@ -152,12 +154,14 @@ class GlDevice : public IDevice {
   // in their world matrix. Such a draw has its positions moved into view space on the CPU and
   // goes to GL with the model-view identity, joined to the draws before it while no state they
   // read has changed; with the draw skips off each goes alone, by the same path.
-  bool Batchable(const CheckedDraw& draw, const VertexLayout& layout) const;
+  // `modelView` is the draw's world x view, set when the draw can join.
+  bool Batchable(const CheckedDraw& draw, const VertexLayout& layout, Matrix16& modelView) const;
   // Whether every state told since the batch's last draw holds the value it had then.
   bool StateAsBatched() const;
   // Starts a batch with the draw: GL takes the state now, the model-view identity.
-  void OpenBatch(const CheckedDraw& draw, const VertexLayout& layout, BlendOutcome blending);
-  void AppendToBatch(const CheckedDraw& draw, const VertexLayout& layout);
+  void OpenBatch(const CheckedDraw& draw, const VertexLayout& layout, const Matrix16& modelView,
+                 BlendOutcome blending);
+  void AppendToBatch(const CheckedDraw& draw, const VertexLayout& layout, const Matrix16& modelView);
   // Draws the batch, if any; before anything that changes GL's state, target or pictures.
   void FlushBatch();
   // A state about to be told while a batch is open: its value before, the first time only.

@@ -212,17 +212,18 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
   const VertexLayout layout = DescribeVertexFormat(draw.format);
   const BlendOutcome blending = OutcomeOfBlending(draw, layout);
   if (blending == BlendOutcome::Nothing) return DEV_OK;
-  const bool batchable = Batchable(draw, layout);
+  Matrix16 modelView;
+  const bool batchable = Batchable(draw, layout, modelView);
   if (m_Batch.open) {
     if (batchable && DrawSkipsOn() && draw.format == m_Batch.format && blending == m_Batch.blending &&
         StateAsBatched() && m_Batch.vertexCount + draw.vertexCount <= 0xFFFFu) {
-      AppendToBatch(draw, layout);
+      AppendToBatch(draw, layout, modelView);
       return DEV_OK;
     }
     FlushBatch();
   }
   if (batchable) {
-    OpenBatch(draw, layout, blending);
+    OpenBatch(draw, layout, modelView, blending);
     if (!DrawSkipsOn()) FlushBatch();
     return DEV_OK;
   }

@@ -68,18 +68,16 @@ const std::string kPlayer = "Bench";
 // The bare program (bare_frame.cpp): a plain SDL/GL process.
 const std::string kBareFrame = QUENLOR_BARE_FRAME;
 
-double NowMs() {
+double ClockMs(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+double NowMs() { return ClockMs(CLOCK_MONOTONIC); }
+
 // The calling thread's processor time: the game's own and the driver's work on the main thread.
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+double ThreadCpuMs() { return ClockMs(CLOCK_THREAD_CPUTIME_ID); }
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0.0;

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "gl_fixture.h"
@@ -278,8 +277,10 @@ TEST_F(GlBatchTest, SmallDrawsOfOneStateJoinAndDrawAsEachAlone) {
     const char* name;
     std::function<void(plat::IDevice&, plat::ITexture&)> between;  // after the first quad
     uint32_t second;                              // what the second quad shows
+    bool textured = false;                        // the quads show the texture, not their colour
+    bool joins = false;                           // all three go to GL as one draw
   } cases[] = {
-      {"nothing between", [](plat::IDevice&, plat::ITexture&) {}, green},
+      {"nothing between", [](plat::IDevice&, plat::ITexture&) {}, green, false, true},
       {"a state told and told back",
        [](plat::IDevice& device, plat::ITexture&) {
          device.SetRenderState(plat::fx::RS_TEXTUREFACTOR, 0xFF123456u);
@@ -297,7 +298,7 @@ TEST_F(GlBatchTest, SmallDrawsOfOneStateJoinAndDrawAsEachAlone) {
          const uint32_t texel = 0xFF0000FFu;
          ASSERT_EQ(texture.UploadLevel(0, &texel, 4), DEV_OK);
        },
-       blue},
+       blue, true},
   };
   std::vector<uint32_t> pictures[2];
   uint64_t calls[2] = {};
@@ -309,20 +310,19 @@ TEST_F(GlBatchTest, SmallDrawsOfOneStateJoinAndDrawAsEachAlone) {
       device->SetTexture(0, texture);
       device->SetRenderState(plat::fx::RS_TEXTUREFACTOR, 0xFF123456u);
       device->SetTextureStageState(0, plat::fx::TSS_COLORARG2, plat::fx::TA_DIFFUSE);
-      const bool textured = std::string(c.name) == "a texture written";
       device->SetTextureStageState(0, plat::fx::TSS_COLORARG1, plat::fx::TA_TEXTURE);
       device->SetTextureStageState(0, plat::fx::TSS_COLOROP,
-                                   textured ? plat::fx::TOP_SELECTARG1 : plat::fx::TOP_SELECTARG2);
+                                   c.textured ? plat::fx::TOP_SELECTARG1 : plat::fx::TOP_SELECTARG2);
       ASSERT_EQ(device->Clear(0, nullptr, plat::CLEAR_TARGET, 0xFF000000u, 1.0f, 0), DEV_OK);
       ASSERT_EQ(device->BeginScene(), DEV_OK);
       const uint64_t before = plat::gl::GlCallCount();
-      ASSERT_NO_FATAL_FAILURE(Quad(-100, 50, textured ? blue : green));
+      ASSERT_NO_FATAL_FAILURE(Quad(-100, 50, c.textured ? blue : green));
       c.between(*device, *texture);
-      ASSERT_NO_FATAL_FAILURE(Quad(100, -50, textured ? blue : green));
-      ASSERT_NO_FATAL_FAILURE(Quad(0, 0, textured ? blue : green));
+      ASSERT_NO_FATAL_FAILURE(Quad(100, -50, c.textured ? blue : green));
+      ASSERT_NO_FATAL_FAILURE(Quad(0, 0, c.textured ? blue : green));
       calls[skips] = plat::gl::GlCallCount() - before;
       ASSERT_EQ(device->EndScene(), DEV_OK);
-      EXPECT_EQ(At(-100, 50), textured ? red : green) << "the first quad, skips " << skips;
+      EXPECT_EQ(At(-100, 50), c.textured ? red : green) << "the first quad, skips " << skips;
       EXPECT_EQ(At(100, -50), c.second) << "the second quad, skips " << skips;
       EXPECT_EQ(At(0, 0), c.second) << "the third quad, skips " << skips;
       EXPECT_EQ(At(50, 50), 0xFF000000u);
@@ -331,7 +331,7 @@ TEST_F(GlBatchTest, SmallDrawsOfOneStateJoinAndDrawAsEachAlone) {
       texture.reset();
     }
     EXPECT_TRUE(pictures[0] == pictures[1]) << "skips on and off draw the same";
-    if (std::string(c.name) == "nothing between") {
+    if (c.joins) {
       EXPECT_LT(calls[1], calls[0]) << "joined: fewer GL calls than three draws alone";
     }
   }
