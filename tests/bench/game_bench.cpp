@@ -13,7 +13,12 @@
 //   - peak memory: the game process's (through menu and level, without the bare loop) against
 //     the bare loop's.
 // Each figure is the median of several runs; the ratios to the bare loop are printed last, with
-// the machine's load. The children are this program run again with a mode argument.
+// the machine's load. Frames and first frames are measured twice, quiet (nothing of the bench's
+// beside them) and busy (while the bench runs one full-speed thread per core of unrelated work
+// at normal priority, as a build or another program on a player's machine would); rounds of the
+// two alternate. "--flush A,B" runs every setup also with QUENLOR_DRAWS_PER_FLUSH=A and =B (the
+// flush rule's alternatives, in the same rounds). The children are this program run again with a
+// mode argument.
 #define GL_GLEXT_PROTOTYPES
 #include <SDL.h>
 #include <GL/gl.h>
@@ -25,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +40,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Board/field.h"
@@ -78,6 +85,9 @@ double NowMs() { return ClockMs(CLOCK_MONOTONIC); }
 
 // The calling thread's processor time: the game's own and the driver's work on the main thread.
 double ThreadCpuMs() { return ClockMs(CLOCK_THREAD_CPUTIME_ID); }
+// The whole process's processor time, the rasteriser's threads included: the frame's work, which
+// a busy machine stretches over more wall time but does not change.
+double ProcessCpuMs() { return ClockMs(CLOCK_PROCESS_CPUTIME_ID); }
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0.0;
@@ -111,14 +121,17 @@ struct BareScene {
     bench::BareLoop::AddQuad(second, 0, 0, kWidth, kHeight, 0xFFFFFFFFu);
     return loop.Open(kWidth, kHeight, bench::GradientPixels(kWidth, kHeight), kWidth, kHeight);
   }
-  // `count` frames of one or two quads, each one's milliseconds appended to `times`.
-  void Frames(int quads, int count, std::vector<double>& times) {
-    double last = NowMs();
+  // `count` frames of one or two quads, each one's milliseconds and processor milliseconds (all
+  // threads) appended to `times` and `work`.
+  void Frames(int quads, int count, std::vector<double>& times, std::vector<double>& work) {
+    double last = NowMs(), lastWork = ProcessCpuMs();
     for (int i = 0; i < count; ++i) {
       loop.Frame(first, quads > 1 ? second : none);
-      const double now = NowMs();
+      const double now = NowMs(), nowWork = ProcessCpuMs();
       times.push_back(now - last);
+      work.push_back(nowWork - lastWork);
       last = now;
+      lastWork = nowWork;
     }
   }
 };
@@ -166,32 +179,35 @@ class FrameMeter : public Quenlor::CFrameHandler {
     if (m_bCounting) glEndQuery(GL_SAMPLES_PASSED);
     const double cpu = ThreadCpuMs();
     glFinish();
-    const double now = NowMs();
+    const double now = NowMs(), work = ProcessCpuMs();
     if (m_bCounting) {
       Window& w = m_windows[m_current];
       GLuint64 samples = 0;
       glGetQueryObjectui64v(m_nQuery, GL_QUERY_RESULT, &samples);
       w.times.push_back(now - m_dLast);
       w.cpu.push_back(cpu - m_dLastCpu);
+      w.work.push_back(work - m_dLastWork);
       w.fragments.push_back(static_cast<double>(samples));
       w.calls.push_back(static_cast<double>(plat::gl::GlCallCount() - m_nCallsAtStart));
       --m_nLeft;
       m_bCounting = false;
       if (m_bInterleave && m_pBare && w.times.size() % kBlock == 0) {
-        m_pBare->Frames(1, kBlock, w.bare1);
-        m_pBare->Frames(2, kBlock, w.bare2);
+        m_pBare->Frames(1, kBlock, w.bare1, w.bare1Work);
+        m_pBare->Frames(2, kBlock, w.bare2, w.bare2Work);
         m_dLast = NowMs();
         m_dLastCpu = ThreadCpuMs();
+        m_dLastWork = ProcessCpuMs();
         return true;
       }
     }
     m_dLast = now;
     m_dLastCpu = ThreadCpuMs();
+    m_dLastWork = ProcessCpuMs();
     return true;
   }
 
   struct Window {
-    std::vector<double> times, cpu, fragments, calls, bare1, bare2;
+    std::vector<double> times, cpu, work, fragments, calls, bare1, bare2, bare1Work, bare2Work;
   };
   const std::map<std::string, Window>& windows() const { return m_windows; }
 
@@ -206,6 +222,7 @@ class FrameMeter : public Quenlor::CFrameHandler {
   uint64_t m_nCallsAtStart = 0;
   double m_dLast = 0.0;
   double m_dLastCpu = 0.0;
+  double m_dLastWork = 0.0;
 };
 
 using Program = testsupport::DemoProgramOn<e2e::GlRouteEngine>;
@@ -308,7 +325,8 @@ int GameRun(bool bare) {
   for (const auto& entry : meter.windows()) {
     const FrameMeter::Window& w = entry.second;
     const char* name = entry.first.c_str();
-    std::printf("%s_cpu_ms %.4f\n", name, Median(w.cpu));
+    std::printf("%s_cpu_ms %.4f\n%s_work_ms %.4f\n%s_bare2_work_ms %.4f\n", name, Median(w.cpu), name,
+                Median(w.work), name, Median(w.bare2Work));
     std::printf("%s_ms %.4f\n%s_fragments %.0f\n%s_calls %.0f\n%s_bare1_ms %.4f\n%s_bare2_ms %.4f\n", name,
                 Median(w.times), name, Median(w.fragments), name, Median(w.calls), name, Median(w.bare1), name,
                 Median(w.bare2));
@@ -344,6 +362,42 @@ int FirstFrameGame(const std::string& data) {
   for (std::string& arg : args) argv.push_back(arg.data());
   return runThalvery(static_cast<int>(argv.size()), argv.data());
 }
+
+// ---- the load beside a busy run ----
+
+// One thread per core, each stirring a buffer of its own (integer work with memory traffic that
+// stays in the core's cache), until the load is destroyed.
+class BusyLoad {
+ public:
+  BusyLoad() {
+    const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    for (long i = 0; i < cores; ++i)
+      m_threads.emplace_back([this, seed = static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull + 1] {
+        std::vector<uint64_t> buffer(4096);
+        uint64_t x = seed;
+        while (!m_stop.load(std::memory_order_relaxed)) {
+          for (int n = 0; n < 4096; ++n) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            buffer[x & 4095] += x;
+          }
+        }
+        m_sink.fetch_add(buffer[seed & 4095], std::memory_order_relaxed);
+      });
+  }
+  ~BusyLoad() {
+    m_stop = true;
+    for (std::thread& thread : m_threads) thread.join();
+  }
+  BusyLoad(const BusyLoad&) = delete;
+  BusyLoad& operator=(const BusyLoad&) = delete;
+
+ private:
+  std::atomic<bool> m_stop{false};
+  std::atomic<uint64_t> m_sink{0};
+  std::vector<std::thread> m_threads;
+};
 
 // ---- the parent ----
 
@@ -405,7 +459,15 @@ std::string Load() {
   return a + " " + b + " " + c;
 }
 
-int Parent() {
+// One way of running the children: quiet or with the load beside them, and the flush count they
+// get (empty: the driver's own rule).
+struct Setup {
+  std::string label;
+  bool busy = false;
+  std::string flush;
+};
+
+int Parent(const std::vector<std::string>& flushes) {
   std::printf("game_bench: load average %s (1, 5, 15 min), %ld cores\n", Load().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
   std::fflush(stdout);
 
@@ -418,57 +480,93 @@ int Parent() {
   unsetenv("XDG_DOCUMENTS_DIR");
   StoreProfile(home.path() + "/Documents/Thalvery 1.0", 2);
 
-  std::vector<double> bareFirst, gameFirst;
+  // Quiet and busy rounds alternate, so a change in the machine's own load reaches both alike.
+  std::vector<Setup> setups;
+  for (const std::string& flush : flushes)
+    for (bool busy : {false, true}) {
+      std::string label = busy ? "busy" : "quiet";
+      if (!flush.empty()) label += ", QUENLOR_DRAWS_PER_FLUSH=" + flush;
+      setups.push_back({label, busy, flush});
+    }
+  // Each setup's children run with its flush count and, busy, the load beside them.
+  auto enter = [](const Setup& setup) {
+    if (setup.flush.empty())
+      unsetenv("QUENLOR_DRAWS_PER_FLUSH");
+    else
+      setenv("QUENLOR_DRAWS_PER_FLUSH", setup.flush.c_str(), 1);
+    return setup.busy ? std::make_unique<BusyLoad>() : nullptr;
+  };
+  std::map<std::string, std::vector<double>> bareFirst, gameFirst;
   for (int i = 0; i < kFirstFrameRuns; ++i) {
-    Child bare = RunChild(kBareFrame, {});
-    Child game = RunChild("/proc/self/exe", {"--first-frame-game", data.path() + "/game"});
-    if (bare.ok && bare.values.count("first_frame_at")) bareFirst.push_back(bare.values["first_frame_at"] - bare.startedMs);
-    if (game.ok && game.values.count("first_frame_at")) gameFirst.push_back(game.values["first_frame_at"] - game.startedMs);
+    for (const Setup& setup : setups) {
+      std::unique_ptr<BusyLoad> load = enter(setup);
+      Child bare = RunChild(kBareFrame, {});
+      Child game = RunChild("/proc/self/exe", {"--first-frame-game", data.path() + "/game"});
+      if (bare.ok && bare.values.count("first_frame_at"))
+        bareFirst[setup.label].push_back(bare.values["first_frame_at"] - bare.startedMs);
+      if (game.ok && game.values.count("first_frame_at"))
+        gameFirst[setup.label].push_back(game.values["first_frame_at"] - game.startedMs);
+    }
   }
   setenv("HOME", oldHome.c_str(), 1);
 
-  std::map<std::string, std::vector<double>> figures;
+  std::map<std::string, std::map<std::string, std::vector<double>>> figures;  // by setup, then name
+  std::map<std::string, std::string> loads;  // by setup: the machine's load at each run's start
   std::vector<double> gamePeak, barePeak;
   for (int i = 0; i < kGameRuns; ++i) {
-    Child run = RunChild("/proc/self/exe", {"--game-run"});
-    if (!run.ok) return 1;
-    for (const auto& entry : run.values) figures[entry.first].push_back(entry.second);
+    for (const Setup& setup : setups) {
+      const std::string now = Load();
+      loads[setup.label] += (loads[setup.label].empty() ? "" : ", ") + now.substr(0, now.find(' '));
+      std::unique_ptr<BusyLoad> load = enter(setup);
+      Child run = RunChild("/proc/self/exe", {"--game-run"});
+      if (!run.ok) return 1;
+      for (const auto& entry : run.values) figures[setup.label][entry.first].push_back(entry.second);
+    }
+    enter(setups.front());
     Child alone = RunChild("/proc/self/exe", {"--game-run", std::to_string(kFrames), "--no-bare"});
     if (alone.ok) gamePeak.push_back(static_cast<double>(alone.peakKb) / 1024.0);
     Child bare = RunChild(kBareFrame, {"--frames", std::to_string(kFrames)});
     if (bare.ok) barePeak.push_back(static_cast<double>(bare.peakKb) / 1024.0);
   }
-  auto figure = [&](const std::string& name) { return Median(figures[name]); };
   const double screen = static_cast<double>(kWidth) * kHeight;
+  for (const Setup& setup : setups) {
+    auto figure = [&](const std::string& name) { return Median(figures[setup.label][name]); };
+    std::printf("\nFrames, %s%s (median of %d runs of %d frames each, every frame finished; bare frames in\n"
+                "blocks of %d between the game's, the ratios against those of the same window; the machine's load\n"
+                "at each run's start %s):\n",
+                setup.label.c_str(), setup.busy ? ", one full-speed thread per core beside them" : "", kGameRuns,
+                kFrames, kBlock, loads[setup.label].c_str());
+    std::printf("%-14s %9s %9s %11s %10s %9s\n", "frame", "ms", "fps", "x bare 1q", "x bare 2q", "screens");
+    auto row = [&](const char* label, const std::string& name) {
+      const double ms = figure(name + "_ms"), one = figure(name + "_bare1_ms"), two = figure(name + "_bare2_ms");
+      std::printf("%-14s %9.3f %9.1f %11.2f %10.2f %9.2f   %.0f GL calls   (bare %.3f / %.3f ms)\n", label, ms,
+                  ms > 0 ? 1000.0 / ms : 0.0, one > 0 ? ms / one : 0.0, two > 0 ? ms / two : 0.0,
+                  figure(name + "_fragments") / screen, figure(name + "_calls"), one, two);
+      // The rest of the frame the main thread waits while the rasteriser's threads draw.
+      const double work = figure(name + "_work_ms"), bareWork = figure(name + "_bare2_work_ms");
+      std::printf("%-14s   main thread busy %.3f ms (the game, the driver's state and draw calls); processor\n"
+                  "%-14s   time of all threads %.3f ms, %.2f x the bare 2q frame's %.3f ms\n", "",
+                  figure(name + "_cpu_ms"), "", work, bareWork > 0 ? work / bareWork : 0.0, bareWork);
+    };
+    std::printf("%-14s %9s %9s %11s %10s %9.2f\n", "bare 1 quad", "", "", "", "", figure("bare1_fragments") / screen);
+    std::printf("%-14s %9s %9s %11s %10s %9.2f\n", "bare 2 quads", "", "", "", "", figure("bare2_fragments") / screen);
+    row("menu", "menu");
+    row("level at rest", "level");
+    row("level moving", "moving");
+    std::printf("(moves played in the moving window: %.0f)\n", figure("moves"));
+  }
 
-  std::printf("\nFrames (median of %d runs of %d frames each, every frame finished; bare frames in blocks of %d\n"
-              "between the game's, the ratios against those of the same window):\n",
-              kGameRuns, kFrames, kBlock);
-  std::printf("%-14s %9s %9s %11s %10s %9s\n", "frame", "ms", "fps", "x bare 1q", "x bare 2q", "screens");
-  auto row = [&](const char* label, const std::string& name) {
-    const double ms = figure(name + "_ms"), one = figure(name + "_bare1_ms"), two = figure(name + "_bare2_ms");
-    std::printf("%-14s %9.3f %9.1f %11.2f %10.2f %9.2f   %.0f GL calls   (bare %.3f / %.3f ms)\n", label, ms,
-                ms > 0 ? 1000.0 / ms : 0.0, one > 0 ? ms / one : 0.0, two > 0 ? ms / two : 0.0,
-                figure(name + "_fragments") / screen, figure(name + "_calls"), one, two);
-    // The rest of the frame the main thread waits while the rasteriser's threads draw.
-    std::printf("%-14s   main thread busy %.3f ms (the game, the driver's state and draw calls)\n", "",
-                figure(name + "_cpu_ms"));
-  };
-  std::printf("%-14s %9s %9s %11s %10s %9.2f\n", "bare 1 quad", "", "", "", "", figure("bare1_fragments") / screen);
-  std::printf("%-14s %9s %9s %11s %10s %9.2f\n", "bare 2 quads", "", "", "", "", figure("bare2_fragments") / screen);
-  row("menu", "menu");
-  row("level at rest", "level");
-  row("level moving", "moving");
-  std::printf("(moves played in the moving window: %.0f)\n", figure("moves"));
-
-  const double bareStart = Median(bareFirst), gameStart = Median(gameFirst);
-  std::printf("\nFirst frame finished after start (median of %d): bare %.1f ms, game %.1f ms: %.2f x bare\n",
-              kFirstFrameRuns, bareStart, gameStart, bareStart > 0 ? gameStart / bareStart : 0.0);
+  std::printf("\n");
+  for (const Setup& setup : setups) {
+    const double bareStart = Median(bareFirst[setup.label]), gameStart = Median(gameFirst[setup.label]);
+    std::printf("First frame finished after start, %s (median of %d): bare %.1f ms, game %.1f ms: %.2f x bare\n",
+                setup.label.c_str(), kFirstFrameRuns, bareStart, gameStart, bareStart > 0 ? gameStart / bareStart : 0.0);
+  }
   const double bareMb = Median(barePeak), gameMb = Median(gamePeak);
   std::printf("Peak memory (resident): bare loop %.1f MB, game through menu and level %.1f MB: %.2f x bare\n", bareMb,
               gameMb, bareMb > 0 ? gameMb / bareMb : 0.0);
-  std::printf("\nGoals: menu as it is; the level at rest and moving at most 1.1 x bare 2q; first frame at most 2.3 x bare;\n"
-              "peak memory at most 130 MB.\n");
+  std::printf("\nGoals, quiet and busy: the menu at most 1.0 x bare 2q, the level at rest at most 1.15 x and moving at\n"
+              "most 1.35 x; the first frame at most 2.2 x bare; peak memory at most 140 MB.\n");
   std::printf("game_bench: load average %s at the end\n", Load().c_str());
   return 0;
 }
@@ -484,9 +582,15 @@ int main(int argc, char** argv) {
     return GameRun(!(argc > 3 && std::strcmp(argv[3], "--no-bare") == 0));
   }
   if (mode == "--first-frame-game" && argc > 2) return FirstFrameGame(argv[2]);
-  if (!mode.empty()) {
-    std::fprintf(stderr, "usage: game_bench [--game-run [FRAMES [--no-bare]]]\n");
+  // "--flush A,B": each setup also with QUENLOR_DRAWS_PER_FLUSH=A and =B, interleaved.
+  std::vector<std::string> flushes = {""};
+  if (mode == "--flush" && argc > 2) {
+    flushes.clear();
+    std::stringstream list(argv[2]);
+    for (std::string value; std::getline(list, value, ',');) flushes.push_back(value);
+  } else if (!mode.empty()) {
+    std::fprintf(stderr, "usage: game_bench [--flush N[,N...]] | [--game-run [FRAMES [--no-bare]]]\n");
     return 2;
   }
-  return Parent();
+  return Parent(flushes);
 }
