@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/video_driver.h"
 
@@ -48,13 +47,11 @@ std::shared_ptr<GlCore> GlCore::Create(std::shared_ptr<SdlWindowHandle> window) 
   SDL_GL_SetSwapInterval(0);
   const char* driver = SDL_GetCurrentVideoDriver();
   core->m_bFinishFrames = driver && !VideoDriverShowsWindows(driver);
-  // Measured on the software rasteriser: a flush every 16 GL draws finishes a level frame of
-  // about 40 (its sprites joined, gl_batch.cpp) some 5 % sooner at rest and 18 % in motion, for
-  // 1.2 MB more of the driver's queued frame parts at the peak; every 8 draws gains no more
-  // for 2 MB.
-  const GLubyte* renderer = glGetString(GL_RENDERER);
-  if (renderer && std::strstr(reinterpret_cast<const char*>(renderer), "llvmpipe")) core->m_nDrawsPerFlush = 16;
-  // For measuring: QUENLOR_DRAWS_PER_FLUSH=N sets the count on any driver (0: no flush).
+  // No flush inside a frame. On the software rasteriser a flush every 16 draws let its threads
+  // start on the first part of a level frame while the rest was built, 5 % sooner at rest on a
+  // quiet machine; on a busy one each flush wakes every thread, and the frame waits for the
+  // slowest of them at the end of each part: 43 % slower at rest, 63 % in motion.
+  // For measuring: QUENLOR_DRAWS_PER_FLUSH=N flushes every N draws (0: none).
   if (const char* draws = std::getenv("QUENLOR_DRAWS_PER_FLUSH"))
     core->m_nDrawsPerFlush = std::max(0, std::atoi(draws));
   glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);

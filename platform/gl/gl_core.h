@@ -42,9 +42,9 @@ class GlCore {
   const PresentParameters& GetParams() const { return m_Params; }
   // Whether the back buffer is the window's framebuffer (0) rather than an object of ours.
   bool IsDirect() const { return m_bDirect; }
-  // Draws between two flushes inside a frame, 0 for none. A rasteriser that bins a whole frame
-  // and starts drawing only at a flush leaves its threads idle while the frame is built;
-  // flushing along the way lets them draw the first part meanwhile.
+  // Draws between two flushes inside a frame, 0 for none (the default, gl_core.cpp says why). A
+  // rasteriser that bins a whole frame starts drawing only at a flush; flushing along the way
+  // lets it draw the first part while the rest is built.
   int DrawsPerFlush() const { return m_nDrawsPerFlush; }
   // The device's draws that wait (batched) go to GL before a texture of the core changes, goes
   // or is read, and before the back buffer is read or moves.
