@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "platform/device_state.h"
+#include "platform/draw_skips.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/gl_texture.h"
 #include "platform/gl/gl_values.h"
@@ -279,7 +280,33 @@ void GlTextureStages::Forget() {
 unsigned GlTextureStages::RunningStages() const {
   unsigned running = 0;
   while (running < m_nUnits && m_States[running][fx::TSS_COLOROP] != fx::TOP_DISABLE) ++running;
+  // Last stages that hand on what they get change no pixel, and every running unit samples a
+  // texture (the white one where none is set): GL runs without them. The sprites' second stage
+  // (alpha times the factor) is one while the factor's alpha is 1.
+  if (m_bSkipPassing)
+    while (running > 0 && PassesOn(running - 1)) --running;
   return running;
+}
+
+bool GlTextureStages::PassesOn(uint32_t stage) const {
+  if (State(stage, fx::TSS_RESULTARG) != fx::TA_CURRENT) return false;
+  auto one = [&](uint32_t arg, bool alpha) {
+    return arg == fx::TA_TFACTOR && m_Factor[3] == 1.0f && (alpha || (m_Factor[0] == 1.0f && m_Factor[1] == 1.0f &&
+                                                                       m_Factor[2] == 1.0f));
+  };
+  auto passes = [&](uint32_t op, uint32_t arg1, uint32_t arg2, bool alpha) {
+    switch (op) {
+      case fx::TOP_SELECTARG1: return arg1 == fx::TA_CURRENT;
+      case fx::TOP_SELECTARG2: return arg2 == fx::TA_CURRENT;
+      case fx::TOP_MODULATE:
+        return (arg1 == fx::TA_CURRENT && one(arg2, alpha)) || (arg2 == fx::TA_CURRENT && one(arg1, alpha));
+      case fx::TOP_DISABLE: return alpha;  // the alpha passes on
+      default: return false;
+    }
+  };
+  return passes(State(stage, fx::TSS_COLOROP), State(stage, fx::TSS_COLORARG1), State(stage, fx::TSS_COLORARG2),
+                false) &&
+         passes(State(stage, fx::TSS_ALPHAOP), State(stage, fx::TSS_ALPHAARG1), State(stage, fx::TSS_ALPHAARG2), true);
 }
 
 GlTextureStages::KnownAlpha GlTextureStages::FragmentAlpha(KnownAlpha diffuse) const {
@@ -374,7 +401,9 @@ DeviceResult GlTextureStages::SetState(uint32_t stage, uint32_t state, uint32_t 
     case fx::TSS_ALPHAARG0:
     case fx::TSS_ALPHAARG1:
     case fx::TSS_ALPHAARG2:
-      m_nDirtyUnits |= 1u << stage;
+    case fx::TSS_RESULTARG:
+      // May make the stage hand on what it gets, or stop doing so: the chain may change length.
+      m_nDirtyUnits = (1u << m_nUnits) - 1;
       break;
     case fx::TSS_ADDRESSU:
     case fx::TSS_ADDRESSV:
@@ -404,6 +433,9 @@ void GlTextureStages::SetTextureFactor(uint32_t argb) {
   float factor[4];
   ArgbToFloats(argb, factor);
   if (SameFloats(factor, m_Factor, 4)) return;
+  // A factor of 1 (or not) may let a stage that multiplies by it hand on what it gets.
+  for (int i = 0; i < 4; ++i)
+    if ((factor[i] == 1.0f) != (m_Factor[i] == 1.0f)) m_nDirtyUnits = (1u << m_nUnits) - 1;
   std::copy(factor, factor + 4, m_Factor);
   m_nDirtyFactors = (1u << m_nUnits) - 1;
 }
@@ -422,6 +454,10 @@ void GlTextureStages::Reset() {
 }
 
 void GlTextureStages::Sync(bool everything) {
+  if (m_bSkipPassing != DrawSkipsOn()) {
+    m_bSkipPassing = DrawSkipsOn();
+    m_nDirtyUnits = (1u << m_nUnits) - 1;
+  }
   if (!(m_nDirtyUnits | m_nDirtyFactors | m_nDirtySamplers)) return;
   m_pCore->MakeCurrent();
   const unsigned running = RunningStages();

@@ -85,8 +85,11 @@ class GlTextureStages {
 
   uint32_t State(uint32_t stage, uint32_t state) const;
   void Forget();
-  // Stages before the first disabled one.
+  // Stages before the first disabled one, less the last ones that hand on what they get while
+  // the draw skips are on.
   unsigned RunningStages() const;
+  // Whether the stage's colour and alpha are what it gets (its current).
+  bool PassesOn(uint32_t stage) const;
   // The unit's enable, texture and (while it runs) environment; the active unit is left at unit 0.
   void ApplyUnit(uint32_t stage, bool running);
   // The factor as the unit's constant colour.
@@ -100,6 +103,7 @@ class GlTextureStages {
   uint32_t m_States[MAX_TEXTURE_STAGES][kStateCount];
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_OtherStates;  // (stage, state) beyond those, set ones
   float m_Factor[4] = {0, 0, 0, 0};
+  bool m_bSkipPassing = true;  // the draw skips as the last sync saw them
   UnitShadow m_Units[MAX_TEXTURE_STAGES];
   SamplerShadow m_SamplerShadow[MAX_TEXTURE_STAGES];
   std::shared_ptr<ITexture> m_Textures[MAX_TEXTURE_STAGES];
