@@ -21,6 +21,9 @@ namespace {
 constexpr size_t kMaxPcmBytes = 128u * 1024 * 1024;
 // Decoded bytes per file byte beyond any real Ogg Vorbis sound's (about 10 at usual rates).
 constexpr uint64_t kMaxPcmRatio = 64;
+// Sources a context offers. The library's default (256) keeps about 33 KB of mixing state for
+// each, 8.5 MB in all; the game makes one per instance, fewer than 100.
+constexpr ALCint kSources = 128;
 
 void Report(const std::string& text) { std::fprintf(stderr, "audio: %s\n", text.c_str()); }
 
@@ -207,7 +210,9 @@ class OpenALBackend : public ISoundBackend {
       Report("no device" + (m_hasName ? " [" + m_deviceName + "]" : std::string()));
       return false;
     }
-    core->context = alcCreateContext(core->device, nullptr);
+    const ALCint attributes[] = {ALC_MONO_SOURCES, kSources - 1, ALC_STEREO_SOURCES, 1, 0};
+    core->context = alcCreateContext(core->device, attributes);
+    if (!core->context) core->context = alcCreateContext(core->device, nullptr);
     if (!core->context || !alcMakeContextCurrent(core->context)) {
       Report("no context");
       return false;
