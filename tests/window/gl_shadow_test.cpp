@@ -76,7 +76,8 @@ struct Sequence {
   std::function<void()> check;
 };
 
-// Each sequence with the check of what GL holds at its end.
+// Each sequence with the check of what GL holds at its end, run with the draw skips off: with
+// them on, stages that hand on what they get do not run (a test of its own below).
 std::vector<Sequence> ShadowSequences() {
   return {
       {"the same render state twice, a draw after each",
@@ -182,6 +183,7 @@ std::vector<Sequence> ShadowSequences() {
 }
 
 TEST_F(GlShadowTest, AfterEveryDrawGlHoldsWhatTheDeviceWasTold) {
+  SetDrawSkipsOn(false);
   for (const Sequence& sequence : ShadowSequences()) {
     SCOPED_TRACE(sequence.name);
     Remake();
@@ -189,6 +191,7 @@ TEST_F(GlShadowTest, AfterEveryDrawGlHoldsWhatTheDeviceWasTold) {
     sequence.check();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
+  SetDrawSkipsOn(true);
 }
 
 TEST_F(GlShadowTest, AValueToldAgainSendsNothing) {
@@ -218,6 +221,7 @@ TEST_F(GlShadowTest, AValueToldAgainSendsNothing) {
 }
 
 TEST_F(GlShadowTest, InsideASceneGlHoldsEverythingAtEndScene) {
+  SetDrawSkipsOn(false);
   for (const Sequence& sequence : ShadowSequences()) {
     SCOPED_TRACE(sequence.name);
     Remake();
@@ -227,6 +231,7 @@ TEST_F(GlShadowTest, InsideASceneGlHoldsEverythingAtEndScene) {
     sequence.check();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
+  SetDrawSkipsOn(true);
 }
 
 TEST_F(GlShadowTest, InsideASceneADrawReadsWhatItWasToldAndTheFactorGoesWhereItIsRead) {
@@ -256,6 +261,104 @@ TEST_F(GlShadowTest, InsideASceneADrawReadsWhatItWasToldAndTheFactorGoesWhereItI
   for (unsigned unit = 0; unit < 8; ++unit) EXPECT_EQ(UnitConstant(unit), 0xFF402010u) << unit;
   EXPECT_EQ(Pixel(400, 300), 0xFF402010u);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GlShadowTest, ALastStageThatHandsOnWhatItGetsRunsOnlyWithTheSkipsOffAndDrawsTheSame) {
+  std::shared_ptr<ITexture> picture = Texel(0xC0408020u), other = Texel(0xFF20A0E0u);
+  const struct Case {
+    const char* what;
+    uint32_t factor;
+    std::function<void()> stage;  // stage 1's operations and arguments
+    bool runs;                    // with the skips on
+  } cases[] = {
+      {"alpha times a factor of alpha 1", 0xFF804020u,
+       [&] {
+         device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_SELECTARG1);
+         device->SetTextureStageState(1, fx::TSS_COLORARG1, fx::TA_CURRENT);
+         device->SetTextureStageState(1, fx::TSS_ALPHAOP, fx::TOP_MODULATE);
+         device->SetTextureStageState(1, fx::TSS_ALPHAARG1, fx::TA_CURRENT);
+         device->SetTextureStageState(1, fx::TSS_ALPHAARG2, fx::TA_TFACTOR);
+       },
+       false},
+      {"alpha times a factor of alpha 0.5", 0x80FFFFFFu,
+       [&] {
+         device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_SELECTARG1);
+         device->SetTextureStageState(1, fx::TSS_COLORARG1, fx::TA_CURRENT);
+         device->SetTextureStageState(1, fx::TSS_ALPHAOP, fx::TOP_MODULATE);
+         device->SetTextureStageState(1, fx::TSS_ALPHAARG1, fx::TA_CURRENT);
+         device->SetTextureStageState(1, fx::TSS_ALPHAARG2, fx::TA_TFACTOR);
+       },
+       true},
+      {"colour times a white factor", 0xFFFFFFFFu,
+       [&] {
+         device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_MODULATE);
+         device->SetTextureStageState(1, fx::TSS_COLORARG1, fx::TA_TFACTOR);
+         device->SetTextureStageState(1, fx::TSS_COLORARG2, fx::TA_CURRENT);
+         device->SetTextureStageState(1, fx::TSS_ALPHAOP, fx::TOP_SELECTARG2);
+         device->SetTextureStageState(1, fx::TSS_ALPHAARG2, fx::TA_CURRENT);
+       },
+       false},
+      {"colour times a grey factor", 0xFF808080u,
+       [&] {
+         device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_MODULATE);
+         device->SetTextureStageState(1, fx::TSS_COLORARG1, fx::TA_TFACTOR);
+         device->SetTextureStageState(1, fx::TSS_COLORARG2, fx::TA_CURRENT);
+         device->SetTextureStageState(1, fx::TSS_ALPHAOP, fx::TOP_SELECTARG2);
+         device->SetTextureStageState(1, fx::TSS_ALPHAARG2, fx::TA_CURRENT);
+       },
+       true},
+      {"the stage's own picture", 0xFFFFFFFFu,
+       [&] {
+         device->SetTexture(1, other);
+         device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_SELECTARG1);
+         device->SetTextureStageState(1, fx::TSS_COLORARG1, fx::TA_TEXTURE);
+         device->SetTextureStageState(1, fx::TSS_ALPHAOP, fx::TOP_SELECTARG1);
+         device->SetTextureStageState(1, fx::TSS_ALPHAARG1, fx::TA_CURRENT);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint32_t drawn[2] = {};
+    for (bool skips : {true, false}) {
+      SetDrawSkipsOn(skips);
+      ASSERT_EQ(device->BeginScene(), DEV_OK);
+      ASSERT_EQ(device->Clear(0, nullptr, CLEAR_TARGET, 0xFF204060u, 1.0f, 0), DEV_OK);
+      // The sprite effect's first stage: texture x diffuse, blended by its alpha.
+      device->SetRenderState(fx::RS_ZENABLE, 0);
+      device->SetRenderState(fx::RS_CULLMODE, fx::CULL_NONE);
+      device->SetRenderState(fx::RS_ALPHABLENDENABLE, 1);
+      device->SetRenderState(fx::RS_SRCBLEND, fx::BLEND_SRCALPHA);
+      device->SetRenderState(fx::RS_DESTBLEND, fx::BLEND_INVSRCALPHA);
+      device->SetRenderState(fx::RS_TEXTUREFACTOR, c.factor);
+      device->SetTexture(0, picture);
+      device->SetTextureStageState(0, fx::TSS_ALPHAOP, fx::TOP_MODULATE);
+      device->SetTextureStageState(0, fx::TSS_ALPHAARG2, fx::TA_DIFFUSE);
+      c.stage();
+      Draw();
+      EXPECT_EQ(UnitEnabled(1), !skips || c.runs) << (skips ? "skips on" : "skips off");
+      ASSERT_EQ(device->EndScene(), DEV_OK);
+      drawn[skips ? 0 : 1] = Pixel(400, 300);
+      device->SetTexture(1, nullptr);
+      device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_DISABLE);
+      device->SetTextureStageState(1, fx::TSS_ALPHAOP, fx::TOP_DISABLE);
+    }
+    EXPECT_EQ(drawn[0], drawn[1]) << "the same pixel with the stage run and without";
+  }
+  SetDrawSkipsOn(true);
+  // The factor alone changes between draws: the stage leaves the chain and joins it again.
+  ASSERT_EQ(device->BeginScene(), DEV_OK);
+  device->SetRenderState(fx::RS_TEXTUREFACTOR, 0x80FFFFFFu);
+  cases[0].stage();
+  Draw();
+  EXPECT_TRUE(UnitEnabled(1));
+  device->SetRenderState(fx::RS_TEXTUREFACTOR, 0xFFFFFFFFu);
+  Draw();
+  EXPECT_FALSE(UnitEnabled(1));
+  device->SetRenderState(fx::RS_TEXTUREFACTOR, 0x80FFFFFFu);
+  Draw();
+  EXPECT_TRUE(UnitEnabled(1));
+  ASSERT_EQ(device->EndScene(), DEV_OK);
 }
 
 TEST_F(GlShadowTest, InsideASceneStatesSetAndTakenBackAroundEachDrawCostNoCall) {
