@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
+#include "draw.h"
 #include "layout.h"
+#include "platform/image.h"
 #include "recipe.h"
+#include "temp_dir.h"
 #include "sheet.h"
 #include "sound_list.h"
 
@@ -66,11 +71,52 @@ TEST(DemoTools, BadRecipeLinesAreRefusedWithTheirPlace) {
           {"a.png 10x10 disc FFFFFFFF 1 novalue", "bad option"},
           {"a.dds 64x64 disc FFFFFFFF 8 grid=2x2", "grid smaller"},
           {"a.png 10x10 disc FFFFFFFF 1 \"open", "unterminated"},
+          {"a.dds 16x16 disc FFFFFFFF 1 format=dxt5", "bad format"},
       },
       "r.txt", [](const std::string& text, const std::string& file, std::string& error) {
         std::vector<artgen::Recipe> recipes;
         return artgen::ParseRecipes(text, file, recipes, error);
       });
+}
+
+TEST(DemoTools, DdsPicturesAreCompressedOrPlainAsTheirRecipeSays) {
+  const struct Case {
+    const char* line;
+    plat::PixelFormat format;
+    bool opaque;  // a plain picture's texels are the drawing's, made opaque
+  } cases[] = {
+      {"d.dds 16x16 disc FF204060,80FFFFFF 1", plat::FMT_DXT5, false},
+      {"o.dds 16x16 disc FF204060,80FFFFFF 1 alpha=0", plat::FMT_DXT1, true},
+      {"p.dds 16x16 disc FF204060,80FFFFFF 1 format=plain", plat::FMT_A8R8G8B8, false},
+      {"q.dds 16x16 disc FF204060,80FFFFFF 1 format=plain alpha=0", plat::FMT_A8R8G8B8, true},
+  };
+  testsupport::TempDir folder;
+  raster::Font font;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<artgen::Recipe> recipes;
+    std::string error;
+    ASSERT_TRUE(artgen::ParseRecipes(c.line, "r.txt", recipes, error)) << error;
+    ASSERT_TRUE(artgen::DrawRecipe(recipes[0], font, folder.path(), error)) << error;
+    std::ifstream in(folder.path() + "/" + recipes[0].name, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    plat::Image image;
+    ASSERT_TRUE(plat::DecodeImage(bytes.data(), bytes.size(), image, error)) << error;
+    EXPECT_EQ(image.info.format, c.format);
+    if (c.format != plat::FMT_A8R8G8B8) continue;
+    raster::Canvas drawn(1, 1);
+    ASSERT_TRUE(artgen::DrawFrame(recipes[0], 0, font, drawn, error)) << error;
+    std::vector<uint32_t> texels;
+    ASSERT_TRUE(plat::ConvertToArgb(image.levels[0], image.info.format, texels));
+    std::vector<uint32_t> expected = drawn.pixels;
+    bool translucent = false;
+    for (uint32_t& p : expected) {
+      translucent = translucent || (p >> 24) != 0xFF;
+      if (c.opaque) p |= 0xFF000000u;
+    }
+    EXPECT_TRUE(translucent) << "the drawing has texels to make opaque";
+    EXPECT_EQ(texels, expected);
+  }
 }
 
 TEST(DemoTools, LayoutLinesGiveTheirFieldsAndBadOnesAreRefusedWithTheirPlace) {

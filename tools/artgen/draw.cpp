@@ -433,14 +433,24 @@ bool DrawFrame(const Recipe& r, int frame, const raster::Font& font, raster::Can
 
 bool DrawRecipe(const Recipe& r, const raster::Font& font, const std::string& folder, std::string& error) {
   const std::vector<std::string> outputs = r.Outputs();
+  // A DDS picture is block-compressed ("format=dxt", the default: DXT5, or DXT1 with "alpha=0")
+  // to keep memory small, or plain ("format=plain": A8R8G8B8, every texel opaque with "alpha=0")
+  // where the game samples it most: the software rasteriser decodes a block per sample.
+  const std::string format = r.Option("format", "dxt");
+  const bool alpha = r.Option("alpha", "1") != "0";
   auto write = [&](const std::string& name, const raster::Canvas& canvas) {
     const std::string path = folder + "/" + name;
     const std::string ext = name.substr(name.find_last_of('.') + 1);
     bool ok = false;
     if (ext == "png") ok = raster::WritePng(path, canvas);
     else if (ext == "jpg") ok = raster::WriteJpeg(path, canvas);
-    else if (ext == "dds") ok = raster::WriteDds(path, canvas, r.Option("alpha", "1") != "0");
-    else {
+    else if (ext == "dds" && format == "dxt") ok = raster::WriteDds(path, canvas, alpha ? plat::FMT_DXT5 : plat::FMT_DXT1);
+    else if (ext == "dds" && alpha) ok = raster::WriteDds(path, canvas, plat::FMT_A8R8G8B8);
+    else if (ext == "dds") {
+      raster::Canvas opaque = canvas;
+      for (uint32_t& pixel : opaque.pixels) pixel |= 0xFF000000u;
+      ok = raster::WriteDds(path, opaque, plat::FMT_A8R8G8B8);
+    } else {
       error = r.source + ": no writer for '" + name + "'";
       return false;
     }

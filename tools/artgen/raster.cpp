@@ -485,10 +485,9 @@ bool WriteJpeg(const std::string& path, const Canvas& c, int quality) {
   return WriteText(path, bytes);
 }
 
-bool WriteDds(const std::string& path, const Canvas& c, bool withAlpha) {
+bool WriteDds(const std::string& path, const Canvas& c, plat::PixelFormat format) {
   std::vector<uint8_t> bytes = ddswriter::MakeDds(c.pixels, static_cast<uint32_t>(c.width),
-                                                  static_cast<uint32_t>(c.height),
-                                                  withAlpha ? plat::FMT_DXT5 : plat::FMT_DXT1, 1);
+                                                  static_cast<uint32_t>(c.height), format, 1);
   if (bytes.empty()) return false;
   return WriteText(path, std::string(bytes.begin(), bytes.end()));
 }

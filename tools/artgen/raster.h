@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_format.h"
+
 namespace raster {
 
 // 0xAARRGGBB words, top row first.
@@ -98,8 +100,8 @@ class Font {
 // Writers; false when the file cannot be written.
 bool WritePng(const std::string& path, const Canvas& c);
 bool WriteJpeg(const std::string& path, const Canvas& c, int quality = 92);
-// DXT1 (no alpha) or DXT5, one level.
-bool WriteDds(const std::string& path, const Canvas& c, bool withAlpha);
+// One level in the format: DXT1 (no alpha), DXT5 or A8R8G8B8.
+bool WriteDds(const std::string& path, const Canvas& c, plat::PixelFormat format);
 bool WriteText(const std::string& path, const std::string& text);
 
 }  // namespace raster

@@ -109,6 +109,8 @@ bool ParseRecipes(const std::string& text, const std::string& fileName, std::vec
     int cw, ch, columns, rows;
     r.CellSize(cw, ch, columns, rows);
     if (!r.IsImageList() && r.frames > 1 && columns * rows < r.frames) return Fail(error, where, "grid smaller than the frames");
+    const std::string format = r.Option("format", "dxt");
+    if (format != "dxt" && format != "plain") return Fail(error, where, "bad format '" + format + "' (dxt or plain)");
     out.push_back(r);
   }
   return true;

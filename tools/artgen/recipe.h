@@ -4,7 +4,8 @@
 //
 // colours are ARGB hex words joined by commas ("-" for none). A name ending in ".ifl" draws
 // `frames` frame files named <stem>_NNNN.<ext> (the list itself is a committed text file); any
-// other name with several frames is a sheet of `grid` cells. '#' starts a comment line.
+// other name with several frames is a sheet of `grid` cells. '#' starts a comment line. A DDS
+// picture is block-compressed ("format=dxt", the default) or plain ("format=plain").
 #pragma once
 #include <cstdint>
 #include <map>
