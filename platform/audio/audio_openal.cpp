@@ -2,6 +2,7 @@
 // to the listener at the origin so that nothing is panned or attenuated.
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
@@ -21,9 +22,7 @@ namespace {
 constexpr size_t kMaxPcmBytes = 128u * 1024 * 1024;
 // Decoded bytes per file byte beyond any real Ogg Vorbis sound's (about 10 at usual rates).
 constexpr uint64_t kMaxPcmRatio = 64;
-// Sources a context offers. The library's default (256) keeps about 33 KB of mixing state for
-// each, 8.5 MB in all; the game makes one per instance, fewer than 100.
-constexpr ALCint kSources = 128;
+
 
 void Report(const std::string& text) { std::fprintf(stderr, "audio: %s\n", text.c_str()); }
 
@@ -210,7 +209,9 @@ class OpenALBackend : public ISoundBackend {
       Report("no device" + (m_hasName ? " [" + m_deviceName + "]" : std::string()));
       return false;
     }
-    const ALCint attributes[] = {ALC_MONO_SOURCES, kSources - 1, ALC_STEREO_SOURCES, 1, 0};
+    // No effect sends: nothing here uses them, and each voice of the context keeps mixing state
+    // for every send (0.7 MB in all with the library's default of 2).
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
     core->context = alcCreateContext(core->device, attributes);
     if (!core->context) core->context = alcCreateContext(core->device, nullptr);
     if (!core->context || !alcMakeContextCurrent(core->context)) {
