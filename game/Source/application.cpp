@@ -320,7 +320,8 @@ bool CClientApplication::loadSplash() {
   const char* const name = "splash.jpg";
   CTextureManager& textures = CTextureManager::Instance();
   try {
-    CTextureInstance splash = textures.LoadTexture(name, static_cast<unsigned>(-1), static_cast<unsigned>(-1), -1,
+    // The top level only, as prefetched: it is drawn at its own size.
+    CTextureInstance splash = textures.LoadTexture(name, static_cast<unsigned>(-1), static_cast<unsigned>(-1), 1,
                                                    plat::FMT_UNKNOWN);
     if (splash.GetTexture() && splash.GetTexture()->GetFrameCount() > 0) return true;
     LogRecovered(name, "the splash picture is missing; the game starts without its splash");

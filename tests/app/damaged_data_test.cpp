@@ -48,6 +48,14 @@ TEST_F(DamagedData, SplashPictureIsShownOrLeftOutWithAWarning) {
   Rescan();
   EXPECT_TRUE(CClientApplication::loadSplash());
   EXPECT_EQ(log.CountContaining(LOG_WARN, ""), 0) << log.Text();
+  {
+    // Drawn at its own size: the top level alone, as the start prefetches it.
+    const Quenlor::CTextureInstance splash = Quenlor::CTextureManager::Instance().LoadTexture(
+        "splash.jpg", static_cast<unsigned>(-1), static_cast<unsigned>(-1), 1, plat::FMT_UNKNOWN);
+    ASSERT_NE(splash.GetTexture(), nullptr);
+    ASSERT_EQ(splash.GetTexture()->GetFrameCount(), 1u);
+    EXPECT_EQ(splash.GetTexture()->GetFrame(0)->GetLevelCount(), 1u);
+  }
   Quenlor::CTextureManager::Instance().DeleteTexture("splash.jpg");
 
   for (const auto& c : kDamages) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 
@@ -28,6 +29,7 @@
 #include "log_capture.h"
 #include "model_writer.h"
 #include "quenlor_object.h"
+#include "quenlor_texturemanager.h"
 #include "quenlor_timer.h"
 #include "render_log.h"
 
@@ -58,10 +60,19 @@ TEST_F(GameFlow, BootShowsTheLogoThreeSecondsThenLoadsThenTheMenu) {
   }));
   EXPECT_NEAR(shown, 3000.0, 1e-6);
   EXPECT_EQ(posted, 1);
+  std::weak_ptr<plat::ITexture> splash;
+  {
+    const Quenlor::CTextureInstance picture = Quenlor::CTextureManager::Instance().LoadTexture(
+        "splash.jpg", static_cast<unsigned>(-1), static_cast<unsigned>(-1), 1, plat::FMT_UNKNOWN);
+    ASSERT_NE(picture.GetTexture(), nullptr);
+    ASSERT_EQ(picture.GetTexture()->GetFrameCount(), 1u);
+    splash = picture.GetTexture()->GetFrame(0);
+  }
   ASSERT_TRUE(RunUntilState(GS_MENU));
   // The bar widened with every finished job.
   EXPECT_EQ(loadingProgress, (std::vector<int>{25, 50, 75, 100}));
   EXPECT_EQ(game->getLoadingScreen(), nullptr);  // deleted on the menu's first entry
+  EXPECT_TRUE(splash.expired()) << "the splash's picture is let go with the loading screen";
   EXPECT_EQ(changes.size(), 3u);
   EXPECT_EQ(changes[1].state, GS_LOADING);
   EXPECT_EQ(changes[2].state, GS_MENU);

@@ -15,6 +15,7 @@
 #include "Gui/splash.h"
 #include "Services/services.h"
 #include "Services/soundmanager.h"
+#include "Sprites/sprite.h"
 #include "World/fish.h"
 #include "World/food.h"
 #include "World/sceneman.h"
@@ -122,6 +123,8 @@ void CGame::enterState(int state) {
     case GS_MENU: {
       playStateMusic(state);
       m_menu->buildScreen();
+      // The splash is shown only while loading: its sprite and picture go.
+      m_splash.reset();
       Quenlor::CTextureManager::Instance().DeleteTexture("splash.jpg");
       m_loadingScreen.reset();
       CFishManager& fish = CFishManager::getSingleton();
