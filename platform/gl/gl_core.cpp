@@ -197,6 +197,67 @@ bool GlCore::LeaveWindow() {
   return true;
 }
 
+void GlCore::DrawBackBufferScaled(const Letterbox& box, int windowHeight) {
+  if (m_bDirect || !m_nColour) return;
+  GLint program = 0, activeUnit = 0, sampler = 0, units = 0, matrixMode = 0, origin = 0, depthMode = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+  glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+  glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+  glGetIntegerv(GL_CLIP_ORIGIN, &origin);
+  glGetIntegerv(GL_CLIP_DEPTH_MODE, &depthMode);
+  glActiveTexture(GL_TEXTURE0);
+  glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glUseProgram(0);
+  for (GLenum capability : {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_FOG, GL_LIGHTING,
+                            GL_CULL_FACE, GL_SCISSOR_TEST, GL_COLOR_SUM})
+    glDisable(capability);
+  for (GLint unit = 1; unit < units; ++unit) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glDisable(GL_TEXTURE_2D);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_TEXTURE_2D);
+  glBindSampler(0, 0);
+  glBindTexture(GL_TEXTURE_2D, m_nColour);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  // The window holds its bottom row first; our back buffer its top row.
+  glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+  glViewport(box.x, windowHeight - box.y - static_cast<GLint>(box.height), static_cast<GLsizei>(box.width),
+             static_cast<GLsizei>(box.height));
+  glBegin(GL_TRIANGLE_STRIP);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex2f(-1.0f, 1.0f);
+  glTexCoord2f(0.0f, 1.0f);
+  glVertex2f(-1.0f, -1.0f);
+  glTexCoord2f(1.0f, 0.0f);
+  glVertex2f(1.0f, 1.0f);
+  glTexCoord2f(1.0f, 1.0f);
+  glVertex2f(1.0f, -1.0f);
+  glEnd();
+  glClipControl(static_cast<GLenum>(origin), static_cast<GLenum>(depthMode));
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glPopAttrib();
+  glBindSampler(0, static_cast<GLuint>(sampler));
+  glActiveTexture(static_cast<GLenum>(activeUnit));
+  glMatrixMode(static_cast<GLenum>(matrixMode));
+  glUseProgram(static_cast<GLuint>(program));
+}
+
 void GlCore::ReadBackBuffer(std::vector<uint32_t>& argb) {
   FlushDraws();
   MakeCurrent();

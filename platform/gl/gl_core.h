@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/gl/letterbox.h"
 #include "platform/gl/sdl_video.h"
 
 namespace plat::gl {
@@ -67,6 +68,11 @@ class GlCore {
   // The back buffer becomes a framebuffer object with the picture drawn so far, until the next
   // rebuild: for targets that pair its colour or depth with others. True when it moved.
   bool LeaveWindow();
+
+  // Draws the back buffer, while it is ours, into the window's framebuffer (bound for drawing)
+  // scaled into `box` with bilinear samples. A textured quad: the software rasteriser draws it a
+  // third cheaper than a scaled blit, with the same pixels. GL holds what it held before.
+  void DrawBackBufferScaled(const Letterbox& box, int windowHeight);
 
   // Reads the back buffer, top row first (`argb` of width x height words). Between frames that
   // is the frame presented last: the window's buffer keeps it after the swap on the drivers this

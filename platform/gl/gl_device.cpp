@@ -126,8 +126,8 @@ DeviceResult GlDevice::Present() {
 
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   if (!m_pCore->IsDirect()) {
-    // Ours: drawn into the window, whose row 0 is its bottom row, so the blit turns it upright.
-    // Only the bars are cleared; the blit covers the rest.
+    // Ours: drawn into the window upright (the window's row 0 is its bottom row), copied when the
+    // box has its size, else scaled. Only the bars are cleared; the picture covers the rest.
     const Letterbox box = FitLetterbox(params.backBufferWidth, params.backBufferHeight,
                                        static_cast<unsigned>(windowWidth), static_cast<unsigned>(windowHeight));
     const std::vector<Letterbox> bars =
@@ -140,14 +140,15 @@ DeviceResult GlDevice::Present() {
                   static_cast<GLsizei>(bar.height));
         glClear(GL_COLOR_BUFFER_BIT);
       }
-      glDisable(GL_SCISSOR_TEST);  // the blit is scissored too
+      glDisable(GL_SCISSOR_TEST);  // the picture is scissored too
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_pCore->GetBackBufferFramebuffer());
-    const bool sameSize = box.width == params.backBufferWidth && box.height == params.backBufferHeight;
-    glBlitFramebuffer(0, 0, static_cast<GLint>(params.backBufferWidth), static_cast<GLint>(params.backBufferHeight),
-                      box.x, windowHeight - box.y, box.x + static_cast<GLint>(box.width),
-                      windowHeight - box.y - static_cast<GLint>(box.height), GL_COLOR_BUFFER_BIT,
-                      sameSize ? GL_NEAREST : GL_LINEAR);
+    if (box.width == params.backBufferWidth && box.height == params.backBufferHeight)
+      glBlitFramebuffer(0, 0, static_cast<GLint>(params.backBufferWidth), static_cast<GLint>(params.backBufferHeight),
+                        box.x, windowHeight - box.y, box.x + static_cast<GLint>(box.width),
+                        windowHeight - box.y - static_cast<GLint>(box.height), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    else
+      m_pCore->DrawBackBufferScaled(box, windowHeight);
   }
 
   if (m_bCapture) {

@@ -11,7 +11,7 @@
 // matrices load unchanged. Framebuffer objects hold their top row first (GL_UPPER_LEFT), so
 // viewports and scissors take the engine's top-down rows unchanged there; the window's own
 // framebuffer holds its bottom row first (GL_LOWER_LEFT), where rows are counted from the other
-// end. Present swaps a back buffer that is the window's; one of ours it first blits into the
+// end. Present swaps a back buffer that is the window's; one of ours it first draws into the
 // window flipped and scaled to fit, with black bars (only the bars are cleared).
 #pragma once
 #include <bitset>

@@ -7,7 +7,8 @@
 //   - an empty engine frame (clear, camera, queue) against a bare clear;
 //   - the same 800 x 600 picture (a full-screen quad and 100 sprites, one draw each) presented
 //     into an 800 x 600 window and into a 1280 x 1024 one, letterboxed, each on a device of its
-//     own: the cost of a window of another size.
+//     own: the cost of a window of another size, against the floor, one full-window textured
+//     quad in a bare window of each size.
 // Every frame presents through the device and ends with glFinish, so the GPU's work is counted.
 // Each case runs 5 times, interleaved with the others; the ratios engine / bare of the medians
 // and the backend's GL calls per sprite are printed last.
@@ -112,6 +113,19 @@ struct ScreenVertex {
 
 std::shared_ptr<plat::IGraphicsSystem> g_windowSystem;
 std::map<int, WindowDevice> g_windowDevices;  // by window width
+// Bare windows of those sizes, each with one full-window quad of the 800 x 600 gradient.
+struct BareWindow {
+  bench::BareLoop loop;
+  std::vector<BareVertex> quad, none;
+};
+std::map<int, std::unique_ptr<BareWindow>> g_bareWindows;  // by window width
+
+bool OpenBareWindow(int width, int height) {
+  auto& bare = g_bareWindows[width];
+  bare = std::make_unique<BareWindow>();
+  bench::BareLoop::AddQuad(bare->quad, 0, 0, static_cast<float>(width), static_cast<float>(height));
+  return bare->loop.Open(width, height, bench::GradientPixels(kWidth, kHeight), kWidth, kHeight);
+}
 
 bool OpenWindowDevice(int width, int height) {
   if (!g_windowSystem) g_windowSystem = plat::gl::CreateGlGraphicsSystem();
@@ -225,11 +239,13 @@ bool SetUp() {
   if (!s.sheet) return false;
 
   if (!OpenWindowDevice(800, 600) || !OpenWindowDevice(1280, 1024)) return false;
+  if (!OpenBareWindow(800, 600) || !OpenBareWindow(1280, 1024)) return false;
   // The bare loop's own window and context, with its own copy of the picture.
   return s.bare.Open(kWidth, kHeight, pixels, kSize, kSize);
 }
 
 void TearDown() {
+  g_bareWindows.clear();
   g_windowDevices.clear();
   g_windowSystem.reset();
   Scene& s = *g_scene;
@@ -350,7 +366,15 @@ BENCHMARK(BM_EngineSheet)->Arg(1)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmar
 BENCHMARK(BM_BareQuads)->Arg(1)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One opaque full-window textured quad in a bare window `range(0)` pixels wide.
+void BM_BareWindow(benchmark::State& state) {
+  BareWindow& bare = *g_bareWindows.at(static_cast<int>(state.range(0)));
+  for (auto _ : state) bare.loop.Frame(bare.quad, bare.none);
+  Report(state);
+}
+
 BENCHMARK(BM_Window)->Arg(800)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareWindow)->Arg(800)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps the medians while the console shows everything.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -394,8 +418,12 @@ void PrintRatios(const MedianReporter& r) {
   std::printf("%8s %10.3f\n", "empty", ratio("BM_EngineEmpty/", "BM_BareEmpty/"));
 
   const double small = r.Time("BM_Window/800"), large = r.Time("BM_Window/1280");
-  std::printf("\nThe same picture in a 1280 x 1024 window, letterboxed: %.3f x the 800 x 600 window's frame\n",
-              small > 0 ? large / small : 0.0);
+  const double bareSmall = r.Time("BM_BareWindow/800"), bareLarge = r.Time("BM_BareWindow/1280");
+  std::printf("\nThe same picture in a 1280 x 1024 window, letterboxed: %.3f x the 800 x 600 window's frame,\n"
+              "%.3f ms more (%.3f against %.3f ms). The floor: a bare full-window textured quad's frame takes\n"
+              "%.3f ms at 1280 x 1024, %.3f ms more than at 800 x 600 (%.3f ms).\n",
+              small > 0 ? large / small : 0.0, large - small, large, small, bareLarge, bareLarge - bareSmall,
+              bareSmall);
 
   const uint64_t one = CallsOfSpriteFrame(1), many = CallsOfSpriteFrame(1000);
   std::printf("\nGL calls: empty frame with one sprite %llu, per further sprite %.1f\n",

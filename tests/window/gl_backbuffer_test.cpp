@@ -196,7 +196,7 @@ TEST(GlBackBuffer, PairingTheBackBufferWithOtherBuffersMovesItOffTheWindowWithIt
 }
 
 // A window of another size: the picture scaled into the box, the bars black whatever the
-// window held before (the present clears only the bars, the blit covers the rest).
+// window held before (the present clears only the bars, the picture covers the rest).
 TEST(GlBackBuffer, AWindowOfAnotherSizeShowsThePictureScaledBetweenBlackBars) {
   Device setup(1280, 1024);
   ASSERT_NE(setup.gl, nullptr);
@@ -227,4 +227,75 @@ TEST(GlBackBuffer, AWindowOfAnotherSizeShowsThePictureScaledBetweenBlackBars) {
       EXPECT_EQ(at(x, 1023), kBlack) << x;
     }
   }
+}
+
+// The scaled picture is the one GL's own bilinear blit of the back buffer gives, pixel for pixel
+// and upright, and GL holds afterwards what the device told it.
+TEST(GlBackBuffer, AWindowOfAnotherSizeShowsWhatAScaledBlitGivesAndGlKeepsItsState) {
+  Device setup(1280, 1024);
+  ASSERT_NE(setup.gl, nullptr);
+  ASSERT_FALSE(setup.Direct());
+  DrawScene(*setup.device);
+  // State the device left in GL that a present must not disturb.
+  std::shared_ptr<ITexture> texture;
+  ASSERT_EQ(setup.device->CreateTexture(2, 2, 1, USAGE_NONE, FMT_A8R8G8B8, POOL_MANAGED, texture), DEV_OK);
+  setup.device->SetTexture(0, texture);
+  setup.device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_MODULATE);
+  setup.device->SetRenderState(fx::RS_ALPHABLENDENABLE, 1);
+  setup.device->SetRenderState(fx::RS_CULLMODE, fx::CULL_CW);
+  const float world[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+  setup.device->SetTransform(TS_WORLD, world);
+  auto glState = [] {
+    std::vector<double> state;
+    for (GLenum capability : {GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_LIGHTING, GL_SCISSOR_TEST})
+      state.push_back(glIsEnabled(capability));
+    for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1}) {
+      glActiveTexture(unit);
+      state.push_back(glIsEnabled(GL_TEXTURE_2D));
+      for (GLenum name : {GL_TEXTURE_BINDING_2D, GL_SAMPLER_BINDING}) state.push_back(testsupport::GlInteger(name));
+      GLint env = 0;
+      glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+      state.push_back(env);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    for (GLenum name : {GL_ACTIVE_TEXTURE, GL_CURRENT_PROGRAM, GL_MATRIX_MODE, GL_BLEND_SRC_RGB})
+      state.push_back(testsupport::GlInteger(name));
+    for (GLenum matrix : {GL_MODELVIEW_MATRIX, GL_PROJECTION_MATRIX}) {
+      GLfloat m[16];
+      glGetFloatv(matrix, m);
+      state.insert(state.end(), m, m + 16);
+    }
+    return state;
+  };
+  const std::vector<double> before = glState();
+
+  // What GL's bilinear blit makes of the back buffer in the box, the window's rows bottom first.
+  GLuint colour = 0, framebuffer = 0;
+  glGenTextures(1, &colour);
+  glBindTexture(GL_TEXTURE_2D, colour);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1280, 960, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, setup.gl->GetCore()->GetBackBufferFramebuffer());
+  glBlitFramebuffer(0, 0, 800, 600, 0, 960, 1280, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  std::vector<uint32_t> blitted(1280u * 960u);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  glReadPixels(0, 0, 1280, 960, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, blitted.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, setup.gl->GetCore()->GetBackBufferFramebuffer());
+  glDeleteFramebuffers(1, &framebuffer);
+  glDeleteTextures(1, &colour);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(before[6]));
+
+  setup.gl->SetPresentCapture(true);
+  ASSERT_EQ(setup.device->Present(), DEV_OK);
+  setup.gl->SetPresentCapture(false);
+  const std::vector<uint32_t>& shown = setup.gl->GetPresentedPixels();
+  ASSERT_EQ(shown.size(), 1280u * 1024u);
+  size_t differing = 0;
+  for (unsigned y = 0; y < 960; ++y)
+    for (unsigned x = 0; x < 1280; ++x)
+      differing += (shown[(y + 32) * 1280 + x] | kBlack) != (blitted[(959 - y) * 1280 + x] | kBlack);
+  EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(glState(), before);
 }
