@@ -215,8 +215,9 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
   Matrix16 modelView;
   const bool batchable = Batchable(draw, layout, modelView);
   if (m_Batch.open) {
-    if (batchable && DrawSkipsOn() && draw.format == m_Batch.format && blending == m_Batch.blending &&
-        StateAsBatched() && m_Batch.vertexCount + draw.vertexCount <= 0xFFFFu) {
+    // Vertices of another stride would be read at the first draw's.
+    if (batchable && DrawSkipsOn() && draw.format == m_Batch.format && draw.stride == m_Batch.stride &&
+        blending == m_Batch.blending && StateAsBatched() && m_Batch.vertexCount + draw.vertexCount <= 0xFFFFu) {
       AppendToBatch(draw, layout, modelView);
       return DEV_OK;
     }

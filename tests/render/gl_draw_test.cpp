@@ -251,28 +251,34 @@ class GlBatchTest : public GlDrawTest {
     plat::SetDrawSkipsOn(true);
     GlDrawTest::TearDown();
   }
+  // Each vertex `padding` bytes longer than its format: the device takes any stride that holds it.
   void Quad(float x, float y, uint32_t colour) {
     const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
     device->SetTransform(plat::TS_WORLD, world);
     const Vertex quad[4] = {{-10, 10, 0.5f, colour, 0, 0}, {10, 10, 0.5f, colour, 1, 0},
                             {-10, -10, 0.5f, colour, 0, 1}, {10, -10, 0.5f, colour, 1, 1}};
+    const size_t stride = sizeof(Vertex) + padding;
+    std::vector<uint8_t> bytes(4 * stride, 0xEE);
+    for (size_t i = 0; i < 4; ++i) std::memcpy(&bytes[i * stride], &quad[i], sizeof(Vertex));
     const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
     device->SetVertexFormat(plat::FVF_XYZ | plat::FVF_DIFFUSE | plat::FVF_TEX1);
-    ASSERT_EQ(device->DrawIndexedPrimitiveFromMemory(plat::PT_TRIANGLELIST, 0, 4, 2, indices, plat::FMT_INDEX16, quad,
-                                                      sizeof(Vertex)),
+    ASSERT_EQ(device->DrawIndexedPrimitiveFromMemory(plat::PT_TRIANGLELIST, 0, 4, 2, indices, plat::FMT_INDEX16,
+                                                      bytes.data(), static_cast<uint32_t>(stride)),
               DEV_OK);
   }
   uint32_t At(float x, float y) { return Pixel(static_cast<unsigned>(400 + x), static_cast<unsigned>(300 - y)); }
-  std::shared_ptr<plat::ITexture> texture;
+  std::shared_ptr<plat::ITexture> texture, other;
+  size_t padding = 0;
 };
 
 }  // namespace
 
 // Sprites of one state go to GL as one draw; what lies between two of them (a state told and
-// told back, another state, a texture written) shows as it would draw each alone. Skips off, each
-// draw goes alone by the same path: the pictures must not differ.
+// told back, another state, a texture written or bound, vertices of another stride) shows as it
+// would draw each alone. Skips off, each draw goes alone by the same path: the pictures must not
+// differ.
 TEST_F(GlBatchTest, SmallDrawsOfOneStateJoinAndDrawAsEachAlone) {
-  const uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu;
+  const uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu, black = 0xFF000000u;
   const struct Case {
     const char* name;
     std::function<void(plat::IDevice&, plat::ITexture&)> between;  // after the first quad
@@ -281,6 +287,14 @@ TEST_F(GlBatchTest, SmallDrawsOfOneStateJoinAndDrawAsEachAlone) {
     bool joins = false;                           // all three go to GL as one draw
   } cases[] = {
       {"nothing between", [](plat::IDevice&, plat::ITexture&) {}, green, false, true},
+      {"8 more bytes a vertex", [this](plat::IDevice&, plat::ITexture&) { padding = 8; }, green},
+      {"a render state",
+       [](plat::IDevice& device, plat::ITexture&) {
+         device.SetRenderState(plat::fx::RS_CULLMODE, plat::fx::CULL_CW);  // the quads' turn
+       },
+       black},
+      {"another texture", [this](plat::IDevice& device, plat::ITexture&) { device.SetTexture(0, other); },
+       0xFF00FFFFu, true},
       {"a state told and told back",
        [](plat::IDevice& device, plat::ITexture&) {
          device.SetRenderState(plat::fx::RS_TEXTUREFACTOR, 0xFF123456u);
@@ -288,7 +302,7 @@ TEST_F(GlBatchTest, SmallDrawsOfOneStateJoinAndDrawAsEachAlone) {
          device.SetTextureStageState(0, plat::fx::TSS_COLORARG2, plat::fx::TA_DIFFUSE);
        },
        green},
-      {"another state",
+      {"a stage state",
        [](plat::IDevice& device, plat::ITexture&) {
          device.SetTextureStageState(0, plat::fx::TSS_COLORARG2, plat::fx::TA_TFACTOR);
        },
@@ -306,7 +320,10 @@ TEST_F(GlBatchTest, SmallDrawsOfOneStateJoinAndDrawAsEachAlone) {
     SCOPED_TRACE(c.name);
     for (int skips = 0; skips < 2; ++skips) {
       plat::SetDrawSkipsOn(skips == 1);
+      padding = 0;
+      device->SetRenderState(plat::fx::RS_CULLMODE, plat::fx::CULL_NONE);
       texture = Texel(red);
+      other = Texel(0xFF00FFFFu);  // made before: a texture written draws the batch
       device->SetTexture(0, texture);
       device->SetRenderState(plat::fx::RS_TEXTUREFACTOR, 0xFF123456u);
       device->SetTextureStageState(0, plat::fx::TSS_COLORARG2, plat::fx::TA_DIFFUSE);
@@ -325,10 +342,11 @@ TEST_F(GlBatchTest, SmallDrawsOfOneStateJoinAndDrawAsEachAlone) {
       EXPECT_EQ(At(-100, 50), c.textured ? red : green) << "the first quad, skips " << skips;
       EXPECT_EQ(At(100, -50), c.second) << "the second quad, skips " << skips;
       EXPECT_EQ(At(0, 0), c.second) << "the third quad, skips " << skips;
-      EXPECT_EQ(At(50, 50), 0xFF000000u);
+      EXPECT_EQ(At(50, 50), black);
       pictures[skips] = BackBuffer();
       device->SetTexture(0, nullptr);
       texture.reset();
+      other.reset();
     }
     EXPECT_TRUE(pictures[0] == pictures[1]) << "skips on and off draw the same";
     if (c.joins) {
