@@ -361,6 +361,31 @@ TEST_F(GlBatchTest, SmallDrawsOfOneStateJoinAndDrawAsEachAlone) {
   }
 }
 
+// A read of pixels inside a scene draws the batch waiting for GL first, whichever target it reads.
+TEST_F(GlBatchTest, ReadsInsideASceneDrawTheWaitingBatchFirst) {
+  std::shared_ptr<plat::ITexture> target;
+  ASSERT_EQ(device->CreateTexture(32, 32, 1, plat::USAGE_RENDERTARGET, plat::FMT_X8R8G8B8, plat::POOL_DEFAULT, target),
+            DEV_OK);
+  std::shared_ptr<plat::ISurface> backBuffer, level;
+  ASSERT_EQ(device->GetRenderTarget(backBuffer), DEV_OK);
+  ASSERT_EQ(device->GetSurfaceLevel(target, 0, level), DEV_OK);
+  const float projection[16] = {0.1f, 0, 0, 0, 0, 0.1f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // the quad fills the target
+  for (const auto& surface : {backBuffer, level}) {
+    SCOPED_TRACE(surface == level ? "a texture's level" : "the back buffer");
+    ASSERT_EQ(device->SetRenderTarget(surface, nullptr), DEV_OK);
+    device->SetTransform(plat::TS_PROJECTION, projection);
+    ASSERT_EQ(device->Clear(0, nullptr, plat::CLEAR_TARGET, 0xFF000000u, 1.0f, 0), DEV_OK);
+    ASSERT_EQ(device->BeginScene(), DEV_OK);
+    ASSERT_NO_FATAL_FAILURE(Quad(0, 0, 0xFF00FF00u));
+    std::vector<uint32_t> pixels;
+    ASSERT_EQ(surface->ReadPixels(pixels), DEV_OK);
+    ASSERT_EQ(device->EndScene(), DEV_OK);
+    plat::SurfaceDesc desc;
+    ASSERT_EQ(surface->GetDesc(desc), DEV_OK);
+    EXPECT_EQ(pixels.at(desc.height / 2 * desc.width + desc.width / 2), 0xFF00FF00u);
+  }
+}
+
 namespace {
 
 plat::Matrix16 Scaling(float x, float y, float z) { return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1}; }
