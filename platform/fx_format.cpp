@@ -441,7 +441,8 @@ class Parser {
       } else {
         // Taken as another stage it would undo that stage's own assignments (a Disable there
         // blanks the effect).
-        Warn(index, "stage index [" + index.text + "] of state '" + name.text + "' outside 0 to 7, assignment left out");
+        Warn(index,
+             "stage index [" + index.text + "] of state '" + name.text + "' outside 0 to 7, assignment left out");
         stageExists = false;
       }
       Expect("]");
