@@ -6,8 +6,8 @@
 // "profiles.xml.bak.2", ".3" and so on, never over an earlier copy; the store then goes on with
 // what it could read and saves as usual. A save that fails (a full disk, a file-size limit, an
 // unwritable folder, a file that cannot be moved aside) leaves the file as it was; every later
-// save tries again, and the player hears once when saving stops working and once when it works
-// again.
+// save tries again, and so does the quit; the player hears once when saving stops working and
+// once when it works again.
 #pragma once
 #include <cstdint>
 #include <cstdio>
