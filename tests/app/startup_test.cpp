@@ -579,9 +579,8 @@ TEST_F(Startup, AQuitSavesWhatFailedToSaveOrSaysItIsLost) {
     explicit Folder(const FakeEngine& engine) : engine(engine) {}
     FILE* create(const std::string& path) override {
       const Lines& record = engine.record();
-      windowStood.push_back(std::none_of(record.begin() + static_cast<long>(mark), record.end(), [](const std::string& line) {
-        return line.rfind("DestroyWindow", 0) == 0;
-      }));
+      const auto destroyed = [](const std::string& line) { return line.rfind("DestroyWindow", 0) == 0; };
+      windowStood.push_back(std::none_of(record.begin() + static_cast<long>(mark), record.end(), destroyed));
       if (!closed) return CStoreFileOps::create(path);
       errno = EACCES;
       return nullptr;

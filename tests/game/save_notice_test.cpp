@@ -34,7 +34,8 @@ class SaveNoticeFlow : public testsupport::GameHarness {
     renderLog->Clear();
     Step();
     bool pictured = false;
-    for (const testsupport::RenderLogEntry& entry : renderLog->Entries()) pictured |= entry.name == "mb_background1.dds";
+    for (const testsupport::RenderLogEntry& entry : renderLog->Entries())
+      pictured |= entry.name == "mb_background1.dds";
     EXPECT_TRUE(pictured) << "the box's picture is not drawn";
     Release();
     for (int i = 0; i < 50; ++i) Step();

@@ -370,7 +370,8 @@ void CSettingsManager::saveSettings() {
 
 bool CSettingsManager::saveBeforeQuit() {
   if (!m_saveFailing) return true;
-  Quenlor::LogWrite(Quenlor::LOG_INFO, "The last save of [" + getProfilesFilePath() + "] failed: saving once more at quit");
+  Quenlor::LogWrite(Quenlor::LOG_INFO,
+                    "The last save of [" + getProfilesFilePath() + "] failed: saving once more at quit");
   saveSettings();
   return !m_saveFailing;
 }
