@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace plat {
 namespace fx {
@@ -401,7 +402,11 @@ class Parser {
       Pass pass;
       if (m_tok.type == Tok::Ident) pass.name = Take().text;
       Expect("{");
-      while (!IsPunct("}")) pass.states.push_back(ParseAssignment(effect));
+      while (!IsPunct("}")) {
+        bool stageExists = true;
+        StateAssignment state = ParseAssignment(effect, stageExists);
+        if (stageExists) pass.states.push_back(std::move(state));
+      }
       Take();
       technique.passes.push_back(pass);
     }
@@ -409,7 +414,9 @@ class Parser {
     return technique;
   }
 
-  StateAssignment ParseAssignment(const EffectDesc& effect) {
+  // `stageExists` false: the index names a stage no device has (warned); the assignment is read
+  // and checked all the same, so the rest of the pass stays as written.
+  StateAssignment ParseAssignment(const EffectDesc& effect, bool& stageExists) {
     Token name = ExpectIdent("state name");
     auto found = States().find(Lower(name.text));
     if (found == States().end()) Fail(name, "unknown state '" + name.text + "'");
@@ -432,9 +439,11 @@ class Parser {
       if (number >= 0 && number <= 7 && number == static_cast<int>(number)) {
         state.index = static_cast<uint32_t>(number);
       } else {
-        // A stage the device does not have: the first one is the likeliest meant.
-        Warn(index, "stage index [" + index.text + "] of state '" + name.text + "' outside 0 to 7, 0 taken");
-        state.index = 0;
+        // Taken as another stage it would undo that stage's own assignments (a Disable there
+        // blanks the effect).
+        Warn(index,
+             "stage index [" + index.text + "] of state '" + name.text + "' outside 0 to 7, assignment left out");
+        stageExists = false;
       }
       Expect("]");
     }

@@ -55,6 +55,17 @@
 #include "quenlor_timer.h"
 #include "stages.h"
 
+namespace {
+
+// An error reaches the player on standard error and, where a display exists, in a message box;
+// the log gets it as an error (held until the log opens, when it is not open yet).
+void reportError(const std::string& text) {
+  Quenlor::LogWrite(Quenlor::LOG_ERROR, text);
+  plat::ShowErrorMessage("Error", text);
+}
+
+}  // namespace
+
 namespace Quenlor {
 
 namespace {
@@ -182,8 +193,9 @@ CClientApplication::CClientApplication(plat::InstanceHandle instance, const CRun
 }
 
 CClientApplication::~CClientApplication() {
-  // A start-up that failed leaves what it made so far.
-  if (game || guiHandler) Deinitialize();
+  // A start-up or a run that failed leaves what it made so far; there is no quit to save for.
+  if (game || guiHandler) shutDown();
+  if (m_pRenderWindow) m_pRenderWindow->SetCloseHandler(nullptr);
   CRoot& root = CRoot::Instance();
   CFishManager& fish = CFishManager::getSingleton();
   if (CSteerFrameHandler* steer = fish.getSteerHandler()) {
@@ -201,6 +213,8 @@ CClientApplication::~CClientApplication() {
 }
 
 int CClientApplication::Initialize() {
+  // The player closing the window is a quit: the store is saved while the window still stands.
+  if (m_pRenderWindow) m_pRenderWindow->SetCloseHandler([this] { saveStoreBeforeQuit(); });
   // The start-up's largest pictures, the GUI's menu texts and the splash, are decoded on worker
   // threads meanwhile.
   for (const char* picture : {"MenuTexts.png", "splash.jpg"})
@@ -372,7 +386,24 @@ void CClientApplication::loadFloorLine() {
   if (auto* line = dynamic_cast<CSplineNode*>(instance->FindChild("BottomLine"))) g_heights.setPoints(line->GetPoints());
 }
 
+void CClientApplication::saveStoreBeforeQuit() {
+  if (m_quitSaveDone) return;
+  m_quitSaveDone = true;
+  CSettingsManager* store = CSettingsManager::getSingleton().get();
+  if (!store || store->saveBeforeQuit()) return;
+  m_progressLost = true;
+  reportError("Your progress could not be saved in \"" + getProfilesFilePath() + "\" (" + store->getSaveProblem() +
+              "): what changed since the last save is lost.");
+}
+
 int CClientApplication::Deinitialize() {
+  // The main loop has ended: the menu's Quit, the window closed, a signal, or the frame count.
+  saveStoreBeforeQuit();
+  shutDown();
+  return 0;
+}
+
+void CClientApplication::shutDown() {
   if (game) m_lastState = game->getState();
   delete game;
   game = nullptr;
@@ -398,7 +429,6 @@ int CClientApplication::Deinitialize() {
   m_fadeStage = nullptr;
   m_screenQuad = nullptr;
   CTextureManager::Instance().DropPrefetched();
-  return 0;
 }
 
 int CClientApplication::getLastState() const { return game ? game->getState() : m_lastState; }
@@ -420,6 +450,7 @@ int CClientApplication::runLoadingStep(CGame& game, int total) {
     // The start-up's workers are done by now: what they freed goes back.
     plat::ReleaseFreeMemory();
     game.setState(GS_MENU, 1.0f, false);
+    LogWrite(LOG_INFO, "Start-up done: the menu is next");
   }
   const int percent = loadingPercent(total, count);
   game.setLoadingProgress(percent);
@@ -462,13 +493,6 @@ bool CClientApplication::Handle(const CInputEvent& event) {
 std::string getExecutableFolder() { return plat::ExecutableFolder(); }
 
 namespace {
-
-// A fatal error reaches the player on standard error and, where a display exists, in a message
-// box; the log gets it as an error (held until the log opens, when it is not open yet).
-void reportFatal(const std::string& text) {
-  Quenlor::LogWrite(Quenlor::LOG_ERROR, text);
-  plat::ShowErrorMessage("Error", text);
-}
 
 std::string fatalText(const Quenlor::Exception& e) {
   // Where the graphics system says why it could not start, that is what the player can act on.
@@ -541,6 +565,7 @@ int runThalvery(int argc, char** argv) {
     LogWrite(LOG_INFO, "WinMain ResourceManager initted");
     long frames = 0;
     int state = -1;
+    bool progressLost = false;
     {
       CClientApplication application(plat::GetModuleInstance(), options);
       LogWrite(LOG_INFO, "WinMain ClientApp created");
@@ -548,22 +573,23 @@ int runThalvery(int argc, char** argv) {
       LogWrite(LOG_INFO, "WinMain exit");
       frames = application.getFrameCount();
       state = application.getLastState();
+      progressLost = application.isProgressLost();
     }
     if (options.fixedStepMs > 0.0) CTimer::Instance().SetClock(nullptr);
     std::printf("frames=%ld state=%d\n", frames, state);
     std::fflush(stdout);
-    return 0;
+    return progressLost ? 1 : 0;
   } catch (const Quenlor::Exception& e) {
     // Its whole text is in the log already, at the level every exception gets.
-    reportFatal(fatalText(e));
+    reportError(fatalText(e));
   } catch (const CEGUI::Exception& e) {
     // The library does not say which data file it was reading; the last one asked for is it.
     const std::string& file = CCEGUIResourceProvider::LastFileAskedFor();
-    reportFatal(file.empty() ? std::string(e.what()) : std::string(e.what()) + " (GUI file last read: [" + file + "])");
+    reportError(file.empty() ? std::string(e.what()) : std::string(e.what()) + " (GUI file last read: [" + file + "])");
   } catch (const std::exception& e) {
-    reportFatal(e.what());
+    reportError(e.what());
   } catch (...) {
-    reportFatal("The game stopped on an error of unknown kind.");
+    reportError("The game stopped on an error of unknown kind.");
   }
   if (options.fixedStepMs > 0.0) CTimer::Instance().SetClock(nullptr);
   return 1;

@@ -40,7 +40,15 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   ~CClientApplication() override;
 
   int Initialize() override;
+  // The quit's save (saveStoreBeforeQuit), then the shutdown.
   int Deinitialize() override;
+
+  // At quit (the main loop ended, or the player closed the window): a store whose last save
+  // failed is saved once more; when that fails too, the player is told (standard error, the log,
+  // a message box where there is a display). Once per run.
+  void saveStoreBeforeQuit();
+  // The quit's save failed: what changed since the last save that worked is lost.
+  bool isProgressLost() const { return m_progressLost; }
 
   // The deferred loading: one job per frame while the game is loading and its fade has run out.
   bool FrameStarted(const CFrameEvent& event) override;
@@ -82,6 +90,8 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   void loadCameras();
   void loadFloorLine();
   bool writeShot(const std::string& file);
+  // Takes down what the start-up made, without any save.
+  void shutDown();
 
   CGame* game = nullptr;
   CGUIFrameHandler* guiHandler = nullptr;
@@ -95,6 +105,8 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   int m_lastState = -1;
   CFadeRenderStage* m_fadeStage = nullptr;  // owned by the queue
   CRSScreenQuadChild* m_screenQuad = nullptr;
+  bool m_quitSaveDone = false;
+  bool m_progressLost = false;
 };
 
 }  // namespace Quenlor
@@ -103,6 +115,6 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
 std::string getExecutableFolder();
 
 // The whole program: 0 after a normal run, 255 (-1) when the user folder cannot be made, 1
-// after a fatal error (shown to the player, see runThalvery) or when another copy runs on the
-// same user folder, 2 for a bad command line.
+// after a fatal error (shown to the player, see runThalvery), when progress could not be saved at
+// quit or when another copy runs on the same user folder, 2 for a bad command line.
 int runThalvery(int argc, char** argv);

@@ -23,6 +23,7 @@
 #include "platform/device_buffers.h"
 #include "platform/device_state.h"
 #include "platform/graphics.h"
+#include "platform/gl/gl_batch.h"
 #include "platform/gl/gl_core.h"
 #include "platform/gl/gl_stages.h"
 #include "platform/vertex_format.h"
@@ -118,10 +119,9 @@ class GlDevice : public IDevice {
   // What blending, told on, makes of a draw inside a scene, as far as the states and the draw
   // show it. The blend gives the source as it is (One, Zero), or it mixes by source alpha
   // (SrcAlpha, InvSrcAlpha) where every fragment's alpha is 1 (opaque textures, a diffuse alpha
-  // of 255 in every vertex, a factor of 1): GL draws it with blending off. It keeps what is there
-  // (Zero, One), or mixes by a source alpha of 0 everywhere, and the draw writes no depth or
-  // stencil: nothing to draw at all.
-  enum class BlendOutcome { Blends, Source, Nothing };
+  // of 255 in every vertex, a factor of 1): GL draws it with blending off (Source). It keeps what
+  // is there (Zero, One), or mixes by a source alpha of 0 everywhere, and the draw writes no depth
+  // or stencil: nothing to draw at all (Nothing).
   BlendOutcome OutcomeOfBlending(const CheckedDraw& draw, const VertexLayout& layout) const;
   void MarkRenderState(uint32_t state);
   // Whether GL holds the state at that value (as applied: unknown values are noted, not sent).
@@ -149,26 +149,23 @@ class GlDevice : public IDevice {
   // After each draw in a scene: a flush every so many draws (GlCore::DrawsPerFlush).
   void CountDraw();
 
-  // Draw batches (gl_batch.cpp). A software rasteriser pays much for every draw, and most of a
-  // level's draws are small indexed triangle lists of one state, the sprites, that differ only
-  // in their world matrix. Such a draw has its positions moved into view space on the CPU and
-  // goes to GL with the model-view identity, joined to the draws before it while no state they
-  // read has changed; with the draw skips off each goes alone, by the same path.
-  // `modelView` is the draw's world x view, set when the draw can join.
+  // Draw batches (gl_batch.h): a small indexed triangle list of one state goes to GL with its
+  // positions moved into view space and the model-view identity, joined to the draws before it
+  // while no state they read has changed; with the draw skips off each goes alone, by the same
+  // path. Whether the draw can join a batch in the device's state; `modelView` is its world x
+  // view when it can.
   bool Batchable(const CheckedDraw& draw, const VertexLayout& layout, Matrix16& modelView) const;
-  // Whether every state told since the batch's last draw holds the value it had then.
-  bool StateAsBatched() const;
   // Starts a batch with the draw: GL takes the state now, the model-view identity.
   void OpenBatch(const CheckedDraw& draw, const VertexLayout& layout, const Matrix16& modelView,
                  BlendOutcome blending);
-  void AppendToBatch(const CheckedDraw& draw, const VertexLayout& layout, const Matrix16& modelView);
   // Draws the batch, if any; before anything that changes GL's state, target or pictures.
   void FlushBatch();
-  // A state about to be told while a batch is open: its value before, the first time only.
-  void NoteTold(uint32_t key, uintptr_t before);
+  // A state about to be told: noted while a batch is open, with its value before.
   void NoteRenderState(uint32_t state);
   void NoteStageState(uint32_t stage, uint32_t state);
   void NoteTexture(uint32_t stage);
+  // The value a noted state holds now.
+  uintptr_t ToldValue(const GlDrawBatch::Note& note) const;
   // The back buffer with its depth buffer as the target again (creation and reset).
   void ResetTargets();
   // Before a draw of untransformed vertices while SkinIndexed4 is selected: the skinning program
@@ -252,19 +249,7 @@ class GlDevice : public IDevice {
   bool m_bOriginKnown = false;        // GL's clip origin is the one m_bWindowTarget asks for
   bool m_bInScene = false;
   int m_nDrawsSinceFlush = 0;
-  struct DrawBatch {
-    bool open = false;
-    uint32_t format = 0;
-    uint32_t stride = 0;
-    BlendOutcome blending = BlendOutcome::Blends;
-    std::vector<uint8_t> vertices;  // in view space
-    std::vector<uint16_t> indices;
-    uint32_t vertexCount = 0;
-    uint32_t sets[MAX_TEXTURE_STAGES] = {};  // the coordinate set of each unit
-    // States told since the batch's last draw, keyed as gl_batch.cpp does, with their values then.
-    std::vector<std::pair<uint32_t, uintptr_t>> told;
-  };
-  DrawBatch m_Batch;
+  GlDrawBatch m_Batch;
   bool m_bCapture = false;
   std::vector<uint32_t> m_PresentedPixels;
   unsigned m_nPresentedWidth = 0;

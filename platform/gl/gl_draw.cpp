@@ -8,6 +8,9 @@
 // was written for draws them: x_ndc = (x - vx + 0.5) * 2 / vw - 1, y_ndc = 1 - (y - vy + 0.5) * 2 / vh
 // (less 1/64 pixel, see PixelProjection).
 // Their rhw is taken as 1 (no perspective correction), which is what every caller gives.
+//
+// Small indexed triangle lists inside a scene join a draw batch (gl_batch.h). Anything that
+// changes what GL holds, where it draws or what a texture shows draws the batch first.
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -70,7 +73,7 @@ void GlDevice::SyncState(bool everything, bool pretransformed, bool blendOff) {
   m_Stages.Sync(everything);
 }
 
-GlDevice::BlendOutcome GlDevice::OutcomeOfBlending(const CheckedDraw& draw, const VertexLayout& layout) const {
+BlendOutcome GlDevice::OutcomeOfBlending(const CheckedDraw& draw, const VertexLayout& layout) const {
   // Outside a scene GL holds what it was told after every call: switching it off and on again
   // around one draw would cost more than it saves.
   if (!m_bInScene || !m_RenderStates.Get(fx::RS_ALPHABLENDENABLE)) return BlendOutcome::Blends;
@@ -214,10 +217,10 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
   if (blending == BlendOutcome::Nothing) return DEV_OK;
   Matrix16 modelView;
   const bool batchable = Batchable(draw, layout, modelView);
-  if (m_Batch.open) {
-    if (batchable && DrawSkipsOn() && draw.format == m_Batch.format && blending == m_Batch.blending &&
-        StateAsBatched() && m_Batch.vertexCount + draw.vertexCount <= 0xFFFFu) {
-      AppendToBatch(draw, layout, modelView);
+  if (m_Batch.IsOpen()) {
+    if (batchable && DrawSkipsOn() &&
+        m_Batch.Joins(draw, blending, [this](const GlDrawBatch::Note& note) { return ToldValue(note); })) {
+      m_Batch.Append(draw, layout, modelView);
       return DEV_OK;
     }
     FlushBatch();
@@ -252,6 +255,77 @@ DeviceResult GlDevice::DrawChecked(const CheckedDraw& draw, unsigned vertexBuffe
     CountDraw();
   }
   return DEV_OK;
+}
+
+bool GlDevice::Batchable(const CheckedDraw& draw, const VertexLayout& layout, Matrix16& modelView) const {
+  if (!m_bInScene || !GlDrawBatch::Takes(draw, layout)) return false;
+  if (m_nVertexProgram == fx::VERTEX_PROGRAM_SKIN_INDEXED4) return false;
+  // Lighting reads normals in view space and light positions under the model-view.
+  if (m_RenderStates.Get(fx::RS_LIGHTING)) return false;
+  // Generated texture coordinates read positions or normals.
+  for (uint32_t stage = 0; stage < static_cast<uint32_t>(m_nTexCoordUnits); ++stage) {
+    uint32_t index = 0;
+    m_Stages.GetState(stage, fx::TSS_TEXCOORDINDEX, index);
+    if (index >> 16) return false;
+  }
+  modelView = ModelView();
+  return GlDrawBatch::Affine(modelView);
+}
+
+void GlDevice::OpenBatch(const CheckedDraw& draw, const VertexLayout& layout, const Matrix16& modelView,
+                         BlendOutcome blending) {
+  // The model-view the draw would load is applied on the CPU; the next draw of another kind
+  // loads its own again.
+  m_bTransformsDirty = false;
+  SyncState(false, false, blending == BlendOutcome::Source);
+  LoadMatrices(m_Transforms.Get(TS_PROJECTION), IdentityMatrix());
+  m_bTransformsDirty = true;
+  EndSkinning();
+  uint32_t sets[MAX_TEXTURE_STAGES] = {};
+  for (int unit = 0; unit < m_nTexCoordUnits; ++unit) sets[unit] = m_Stages.TexCoordSet(static_cast<uint32_t>(unit));
+  m_Batch.Open(draw, layout, modelView, blending, sets, m_nTexCoordUnits);
+}
+
+void GlDevice::FlushBatch() {
+  if (!m_Batch.Close()) return;
+  m_pCore->MakeCurrent();
+  const VertexLayout layout = DescribeVertexFormat(m_Batch.Format());
+  BindArrays(layout, reinterpret_cast<const char*>(m_Batch.Vertices().data()), static_cast<int>(m_Batch.Stride()), 0,
+             true, 0, m_Batch.Sets());
+  glDrawRangeElements(GL_TRIANGLES, 0, m_Batch.VertexCount() - 1, static_cast<GLsizei>(m_Batch.Indices().size()),
+                      GL_UNSIGNED_SHORT, m_Batch.Indices().data());
+  CountDraw();
+}
+
+void GlDevice::NoteRenderState(uint32_t state) {
+  if (m_Batch.IsOpen()) m_Batch.NoteTold(GlDrawBatch::Told::RenderState, 0, state, m_RenderStates.Get(state));
+}
+
+void GlDevice::NoteStageState(uint32_t stage, uint32_t state) {
+  uint32_t value = 0;
+  if (m_Batch.IsOpen() && m_Stages.GetState(stage, state, value) == DEV_OK)
+    m_Batch.NoteTold(GlDrawBatch::Told::StageState, stage, state, value);
+}
+
+void GlDevice::NoteTexture(uint32_t stage) {
+  std::shared_ptr<ITexture> texture;
+  if (m_Batch.IsOpen() && m_Stages.GetTexture(stage, texture) == DEV_OK)
+    m_Batch.NoteTold(GlDrawBatch::Told::Texture, stage, 0, reinterpret_cast<uintptr_t>(texture.get()));
+}
+
+uintptr_t GlDevice::ToldValue(const GlDrawBatch::Note& note) const {
+  switch (note.what) {
+    case GlDrawBatch::Told::RenderState: return m_RenderStates.Get(note.state);
+    case GlDrawBatch::Told::StageState: {
+      uint32_t value = 0;
+      m_Stages.GetState(note.stage, note.state, value);
+      return value;
+    }
+    case GlDrawBatch::Told::Texture: break;
+  }
+  std::shared_ptr<ITexture> texture;
+  m_Stages.GetTexture(note.stage, texture);
+  return reinterpret_cast<uintptr_t>(texture.get());
 }
 
 void GlDevice::CountDraw() {

@@ -269,17 +269,22 @@ void GlTexture::SendUnsentLevels() {
 }
 
 void GlTexture::ReadBack(uint32_t level, std::vector<uint8_t>& bytes) const {
-  m_pCore->FlushDraws();
   const ImageLevel& copy = m_Levels[level];
   bytes.assign(static_cast<size_t>(LevelSize(m_Format, copy.width, copy.height)), 0);
+  Read(level, m_bCompressed, bytes.data());
+}
+
+void GlTexture::Read(uint32_t level, bool compressed, void* bytes) const {
+  // A level drawn into may have draws still waiting in a batch.
+  m_pCore->FlushDraws();
   m_pCore->MakeCurrent();
   ScopedTextureBinding bind(m_nName);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  if (m_bCompressed)
-    glGetCompressedTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), bytes.data());
+  if (compressed)
+    glGetCompressedTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), bytes);
   else
-    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bytes.data());
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bytes);
 }
 
 void GlTexture::Send(uint32_t index, const uint8_t* bytes) {
@@ -330,16 +335,8 @@ void GlTexture::Send(uint32_t index, const uint8_t* bytes) {
 
 DeviceResult GlTexture::ReadLevel(uint32_t level, std::vector<uint32_t>& argb) const {
   if (level >= m_Levels.size()) return DEVERR_INVALIDCALL;
-  if (m_Unsent[level]) {
-    argb.assign(static_cast<size_t>(m_Levels[level].width) * m_Levels[level].height, 0u);
-    return DEV_OK;
-  }
-  m_pCore->MakeCurrent();
   argb.assign(static_cast<size_t>(m_Levels[level].width) * m_Levels[level].height, 0u);
-  ScopedTextureBinding bind(m_nName);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
+  if (!m_Unsent[level]) Read(level, false, argb.data());
   return DEV_OK;
 }
 

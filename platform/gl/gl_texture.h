@@ -74,6 +74,9 @@ class GlTexture : public ITexture {
   void Send(uint32_t level, const uint8_t* bytes);
   // The level's bytes as GL holds them, for a lock.
   void ReadBack(uint32_t level, std::vector<uint8_t>& bytes) const;
+  // The level as GL holds it (`compressed`) or as BGRA bytes, into `bytes` of its size; draws
+  // waiting for GL are drawn first.
+  void Read(uint32_t level, bool compressed, void* bytes) const;
 
   std::shared_ptr<GlCore> m_pCore;
   unsigned m_nName = 0;

@@ -47,18 +47,47 @@ class Program : public ::testing::Test {
     return ProgramRun{std::move(run), ReadFile(UserFolder() + "/vasklog.txt")};
   }
 
-  // The program started in the background for as good as ever, its output thrown away; the
-  // caller ends it.
-  pid_t StartAndLeaveRunning() {
+  // The program started in the background for as good as ever, its output thrown away and its
+  // standard error kept in `errors` when given; the caller ends it. Root writes anywhere: with
+  // `unprivileged` it runs without the capabilities that override file permissions.
+  pid_t StartAndLeaveRunning(const std::string& errors = "", bool unprivileged = false) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     setenv("HOME", home.path().c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, 1);
-    dup2(quiet, 2);
-    execl(QUENLOR_THALVERY, QUENLOR_THALVERY, "--frames", "1000000", static_cast<char*>(nullptr));
+    dup2(errors.empty() ? quiet : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    if (unprivileged && geteuid() == 0)
+      execlp("setpriv", "setpriv", "--bounding-set=-dac_override,-dac_read_search", QUENLOR_THALVERY, "--frames",
+             "1000000", static_cast<char*>(nullptr));
+    else
+      execl(QUENLOR_THALVERY, QUENLOR_THALVERY, "--frames", "1000000", static_cast<char*>(nullptr));
     _exit(127);
+  }
+
+  // Until the log holds the line (true), or the program has had a minute.
+  bool WaitForLogLine(const std::string& line) {
+    const std::string log = UserFolder() + "/vasklog.txt";
+    for (int i = 0; i < 600 && ReadFile(log).find(line) == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return ReadFile(log).find(line) != std::string::npos;
+  }
+
+  // Sends the signal and waits for the end: the exit status, or -1 when it did not end by itself
+  // within 30 s (then it is killed) or was ended by a signal.
+  static int EndBySignal(pid_t pid, int signalNumber) {
+    kill(pid, signalNumber);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 300 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (ended == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   // A copy of the demo data to break.
@@ -204,14 +233,13 @@ TEST_F(Program, ASecondCopySaysTheGameIsRunningUntilTheFirstDies) {
       waitpid(pid, nullptr, 0);
     }
   } killer{first};
-  // The log opens once the lock is held.
-  for (int i = 0; i < 600 && ReadFile(log).find("WinMain enter") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_NE(ReadFile(log).find("WinMain enter"), std::string::npos);
+  // Its start is over: the stale temporary files removed, the fresh store saved.
+  ASSERT_TRUE(WaitForLogLine("Start-up done")) << ReadFile(log);
 
-  // A running copy's save in progress: the refused copy leaves it alone; the next start, after
-  // the first copy died, removes it.
-  const std::string unfinished = UserFolder() + "/profiles.xml." + std::to_string(first) + "-1.tmp";
+  // A save left unfinished by a copy that died (the name of a process that is no copy of the
+  // game: the running copy never uses it): the refused copy leaves it alone; the next start,
+  // after the first copy died, removes it.
+  const std::string unfinished = UserFolder() + "/profiles.xml." + std::to_string(getpid()) + "-1.tmp";
   std::ofstream(unfinished) << "<root><prof";
   const ProgramRun second = Start("--frames 5");
   EXPECT_TRUE(fs::exists(unfinished));
@@ -243,25 +271,52 @@ TEST_F(Program, EndsCleanlyOnTerminationSignals) {
     const pid_t pid = StartAndLeaveRunning();
     ASSERT_GE(pid, 0);
     // The window exists once the device is up.
-    const std::string ready = "Window title [";
-    for (int i = 0; i < 600 && ReadFile(log).find(ready) == std::string::npos; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const bool started = ReadFile(log).find(ready) != std::string::npos;
-    if (!started) kill(pid, SIGKILL);
-    else kill(pid, signalNumber);
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 300 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (ended == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
+    const bool started = WaitForLogLine("Window title [");
+    const int status = EndBySignal(pid, started ? signalNumber : SIGKILL);
     ASSERT_TRUE(started) << ReadFile(log);
-    ASSERT_EQ(ended, pid) << "still running 30 s after the signal";
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(status, 0) << "-1: ended by a signal, or not within 30 s";
     EXPECT_NE(ReadFile(log).find("WinMain exit"), std::string::npos) << ReadFile(log);
+  }
+}
+
+// A quit by signal while saving fails saves once more: the store reaches the disk once the folder
+// can be written again; while it still cannot, the player is told (standard error, the log) and
+// the exit status says so. The folder is closed to the store only: the log is there already.
+TEST_F(Program, AQuitBySignalSavesWhatFailedToSaveOrSaysItIsLost) {
+  const std::string log = UserFolder() + "/vasklog.txt";
+  const std::string store = UserFolder() + "/profiles.xml";
+  const std::string errors = work.file("errors.txt");
+  const struct {
+    int signalNumber;
+    bool writableAgain;
+  } cases[] = {{SIGTERM, true}, {SIGHUP, false}, {SIGINT, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signalNumber)) + (c.writableAgain ? ", writable again" : ", still closed"));
+    fs::remove_all(UserFolder());
+    fs::create_directories(UserFolder());
+    std::ofstream(log) << "";
+    fs::permissions(UserFolder(), fs::perms::owner_read | fs::perms::owner_exec);
+    const pid_t pid = StartAndLeaveRunning(errors, true);
+    ASSERT_GE(pid, 0);
+    const bool failed = WaitForLogLine("Failed to create [" + store + ".");
+    const bool started = failed && WaitForLogLine("Window title [");
+    if (c.writableAgain) fs::permissions(UserFolder(), fs::perms::owner_all);
+    const int status = EndBySignal(pid, started ? c.signalNumber : SIGKILL);
+    fs::permissions(UserFolder(), fs::perms::owner_all);
+    ASSERT_TRUE(started) << ReadFile(log);
+    const std::string told = "Your progress could not be saved in \"" + store + "\" (Permission denied): what changed "
+                             "since the last save is lost.";
+    EXPECT_NE(ReadFile(log).find("saving once more at quit"), std::string::npos) << ReadFile(log);
+    if (c.writableAgain) {
+      EXPECT_EQ(status, 0);
+      EXPECT_NE(ReadFile(store).find("<settings volume=\"50\""), std::string::npos) << ReadFile(log);
+      EXPECT_EQ(ReadFile(errors).find("could not be saved"), std::string::npos) << ReadFile(errors);
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_FALSE(fs::exists(store));
+      EXPECT_NE(ReadFile(errors).find("Error: " + told), std::string::npos) << ReadFile(errors);
+      EXPECT_NE(ReadFile(log).find(" [ERROR] " + told), std::string::npos) << ReadFile(log);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "Board/animation.h"
 #include "Business/settings.h"
 #include "Game/game.h"
+#include "Gui/gui.h"
 #include "Gui/map.h"
 #include "Renderstages/quenlor_rsbasic.h"
 #include "Services/guiframehandler.h"
@@ -565,6 +567,91 @@ TEST_F(Startup, AnUnusableStoreIsMovedAsideAndThePlayerToldOnce) {
   ASSERT_EQ(RunEntry(), 0) << errors;
   EXPECT_EQ(errors.find("Warning:"), std::string::npos) << errors;
   EXPECT_EQ(LogErrorLines(Log()), Lines{});
+}
+
+// A quit while saving fails saves once more, while the window still stands, by the menu's Quit
+// and by the window's close alike: the change made while saving failed reaches the disk once
+// saving works again; while it still fails, the player is told (standard error, the log) and the
+// exit status is 1.
+TEST_F(Startup, AQuitSavesWhatFailedToSaveOrSaysItIsLost) {
+  // The user folder closed to the store; each attempt notes whether the window still stood.
+  struct Folder : CStoreFileOps {
+    explicit Folder(const FakeEngine& engine) : engine(engine) {}
+    FILE* create(const std::string& path) override {
+      const Lines& record = engine.record();
+      const auto destroyed = [](const std::string& line) { return line.rfind("DestroyWindow", 0) == 0; };
+      windowStood.push_back(std::none_of(record.begin() + static_cast<long>(mark), record.end(), destroyed));
+      if (!closed) return CStoreFileOps::create(path);
+      errno = EACCES;
+      return nullptr;
+    }
+    const FakeEngine& engine;
+    size_t mark = engine.record().size();  // this run's part of the record
+    bool closed = true;
+    std::vector<bool> windowStood;
+  };
+  // At the menu: a new player while saving fails, the folder opened again or not, then the quit.
+  struct Player : CFrameHandler {
+    bool FrameEnded(const CFrameEvent&) override {
+      auto* app = dynamic_cast<CClientApplication*>(CRoot::Instance().GetApplication());
+      CGame* game = app ? app->getGame() : nullptr;
+      if (acted || !game || game->getState() != GS_MENU || game->isChangeRequested()) return true;
+      acted = true;
+      CSettingsManager& store = *CSettingsManager::getSingleton();
+      store.setFileOps(folder);
+      CProfileList& profiles = *store.getProfileList();
+      profiles.setCurrentProfile(profiles.addProfile("zed"));
+      store.saveSettings();
+      folder->closed = stillClosed;
+      quit(*game);
+      return true;
+    }
+    Folder* folder = nullptr;
+    bool stillClosed = false;
+    std::function<void(CGame&)> quit;
+    bool acted = false;
+  };
+  const std::function<void(CGame&)> menuQuit = [](CGame& game) {
+    game.getMenu().onQuitConfirmed(CEGUI::EventArgs());
+  };
+  const std::function<void(CGame&)> windowClose = [this](CGame&) { engine->PostClose(); };
+  const struct {
+    const char* what;
+    const std::function<void(CGame&)>& quit;
+    bool stillClosed;
+  } cases[] = {{"menu, saved", menuQuit, false},
+               {"window, saved", windowClose, false},
+               {"menu, lost", menuQuit, true},
+               {"window, lost", windowClose, true}};
+  const std::string store = UserFolder() + "/profiles.xml";
+  const std::string told = "Your progress could not be saved in \"" + store + "\" (Permission denied): what changed "
+                           "since the last save is lost.";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(store);
+    Folder folder(*engine);
+    Player player;
+    player.folder = &folder;
+    player.stillClosed = c.stillClosed;
+    player.quit = c.quit;
+    engine->root().AddFrameHandler(&player);
+    const int result = RunEntry({"--frames", "2000"});
+    engine->root().RemoveFrameHandler(&player);
+    CSettingsManager::getSingleton()->setFileOps(nullptr);
+    CSettingsManager::getSingleton().reset();
+    ASSERT_TRUE(player.acted) << output;
+    EXPECT_EQ(folder.windowStood, (std::vector<bool>{true, true}));  // the failed save, the quit's
+    if (c.stillClosed) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(ReadFile(store).find("zed"), std::string::npos);
+      EXPECT_NE(errors.find("Error: " + told), std::string::npos) << errors;
+      EXPECT_NE(Log().find(" [ERROR] " + told), std::string::npos) << Log();
+    } else {
+      EXPECT_EQ(result, 0) << errors;
+      EXPECT_NE(ReadFile(store).find("<profile name=\"zed\""), std::string::npos) << ReadFile(store);
+      EXPECT_EQ(errors.find("could not be saved"), std::string::npos) << errors;
+    }
+  }
 }
 
 // A start after a finished run in the same process: the first run's shutdown leaves nothing

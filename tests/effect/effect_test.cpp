@@ -365,29 +365,40 @@ TEST_F(EffectTest, FirstTechniqueTheDeviceRefusesIsPassedOver) {
   effect->End();
 }
 
-// A stage the device does not have: the effect loads, binds its texture to stage 0 and says so.
-TEST_F(EffectTest, AStageIndexNoDeviceHasTakesStageZeroWithAWarning) {
+// An assignment to a stage the device does not have is left out and named in a WARN; the rest of
+// the effect draws as written: stage 0 keeps its picture and its colour.
+TEST_F(EffectTest, AStageIndexNoDeviceHasLeavesThatAssignmentOut) {
   WriteData("fish.fx",
-            "texture quenlor_texchannel0;\n"
-            "technique T { pass {\n    Texture[2147483647] = <quenlor_texchannel0>; } }\n");
+            "texture quenlor_texchannel0;\ntexture quenlor_texchannel1;\n"
+            "technique T { pass {\n"
+            "    Texture[0] = <quenlor_texchannel0>; ColorOp[0] = Modulate;\n"
+            "    ColorOp[8] = Disable;\n"
+            "    Texture[9] = <quenlor_texchannel1>; } }\n");
   Rescan();
   CTextureManager manager;
   const uint8_t pixel[] = {1, 2, 3, 4};
   TestTarget target;
   target.matrices = {CMatrix::Identity()};
-  target.material.textures[0] = manager.LoadTextureFromRawBuffer("t", pixel, 4, 1, 1, plat::FMT_A8R8G8B8);
+  target.material.textures[0] = manager.LoadTextureFromRawBuffer("t0", pixel, 4, 1, 1, plat::FMT_A8R8G8B8);
+  target.material.textures[1] = manager.LoadTextureFromRawBuffer("t1", pixel, 4, 1, 1, plat::FMT_A8R8G8B8);
   const std::string texture = plat::fake::TextureName(target.material.textures[0].GetCurrentFrame().get());
   std::unique_ptr<CBaseEffect> effect(LoadEffect("fish.fx"));
   ASSERT_TRUE(effect);
-  EXPECT_EQ(log.Count(LOG_WARN, "Effect [fish.fx] 3:13: stage index [2147483647] of state 'Texture' outside 0 to 7, 0 taken"),
+  EXPECT_EQ(log.Count(LOG_WARN, "Effect [fish.fx] 5:13: stage index [8] of state 'ColorOp' outside 0 to 7, "
+                                "assignment left out"),
             1)
       << log.Text();
-  const size_t mark = record().size();
+  EXPECT_EQ(log.Count(LOG_WARN, "Effect [fish.fx] 6:13: stage index [9] of state 'Texture' outside 0 to 7, "
+                                "assignment left out"),
+            1)
+      << log.Text();
   effect->Begin();
   effect->BeginPass(0, CRenderItem(&target, 0));
+  std::shared_ptr<plat::ITexture> bound;
+  ASSERT_EQ(device().GetTexture(0, bound), plat::DEV_OK);
+  EXPECT_EQ(plat::fake::TextureName(bound.get()), texture);
+  EXPECT_EQ(StageState(0, plat::fx::TSS_COLOROP), plat::fx::TOP_MODULATE);
   effect->End();
-  const std::vector<std::string> lines = Lines(mark);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "SetTexture 0 " + texture), lines.end());
 }
 
 TEST_F(EffectTest, EffectsThatCannotLoadGiveNull) {

@@ -100,6 +100,8 @@ TEST(FxFormat, ErrorsNameLineAndColumn) {
       {"matrix M = 1;", "1:12: a matrix parameter takes no initial value"},
       {"vector V;", "1:1: unknown type 'vector'"},
       {"technique T { pass { CullMode = Sideways; } }", "1:33: value 'Sideways' does not fit this state"},
+      // An assignment left out for its stage index is read all the same.
+      {"technique T { pass { ColorOp[8] = Sideways; } }", "1:35: value 'Sideways' does not fit this state"},
       {"technique T { pass { Lighting[0] = true; } }", "1:30: state 'Lighting' takes no index"},
       {"technique T { pass { Texture[0] = <Missing>; } }", "1:36: unknown parameter 'Missing'"},
       {"float F; technique T { pass { Texture[0] = <F>; } }", "1:45: parameter 'F' does not fit state 'Texture'"},
@@ -128,18 +130,23 @@ TEST(FxFormat, ErrorsNameLineAndColumn) {
   }
 }
 
-// A stage index the device does not have takes stage 0 with a warning: the effect stays usable.
-TEST(FxFormat, AStageIndexNoDeviceHasTakesStageZeroWithAWarning) {
+// An assignment to a stage the device does not have is left out with a warning; the rest of the
+// pass stays, the stage it might be taken for untouched.
+TEST(FxFormat, AStageIndexNoDeviceHasLeavesThatAssignmentOut) {
   struct Case {
     const char* pass;
     const char* warning;  // null: none
     size_t states;        // kept
     uint32_t index;       // of the first kept state
   } cases[] = {
-      {"Texture[2147483647] = <Tex>;", "1:43: stage index [2147483647] of state 'Texture' outside 0 to 7, 0 taken", 1, 0},
-      {"ColorOp[8] = Modulate;", "1:43: stage index [8] of state 'ColorOp' outside 0 to 7, 0 taken", 1, 0},
-      {"ColorOp[-1] = Modulate;", "1:43: stage index [-1] of state 'ColorOp' outside 0 to 7, 0 taken", 1, 0},
-      {"ColorOp[1.5] = Modulate;", "1:43: stage index [1.5] of state 'ColorOp' outside 0 to 7, 0 taken", 1, 0},
+      {"Texture[2147483647] = <Tex>;",
+       "1:43: stage index [2147483647] of state 'Texture' outside 0 to 7, assignment left out", 0, 0},
+      {"ColorOp[8] = Disable; ColorOp[1] = Modulate;",
+       "1:43: stage index [8] of state 'ColorOp' outside 0 to 7, assignment left out", 1, 1},
+      {"ColorOp[-1] = Modulate;", "1:43: stage index [-1] of state 'ColorOp' outside 0 to 7, assignment left out", 0,
+       0},
+      {"ColorOp[1.5] = Modulate;", "1:43: stage index [1.5] of state 'ColorOp' outside 0 to 7, assignment left out", 0,
+       0},
       {"ColorOp[7] = Modulate;", nullptr, 1, 7},
       // Values are the device's to refuse (the technique then gives way): the parser keeps them.
       {"SrcBlend = 2147483647; AlphaRef = 2147483647;", nullptr, 2, 0},

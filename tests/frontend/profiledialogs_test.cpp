@@ -285,6 +285,17 @@ TEST_F(ProfileDialogTest, DeleteMovesTheScoreIntoTheStoredTopScores) {
   EXPECT_EQ(StoreFile().find("name=\"Bob\" lives"), std::string::npos);
   EXPECT_FALSE(Enabled(chooser->getDeleteButton()));
   EXPECT_FALSE(Enabled(chooser->getCancelButton()));
+
+  // A score of 0 is no high score: Anna leaves no record behind.
+  ClickItem(1);
+  ClickBox(418, 362, 99, 46);  // Delete
+  RunDeferred();
+  ClickBox(282, 449, 99, 46);  // Yes
+  RunDeferred();
+  EXPECT_EQ(ItemTexts(), std::vector<std::string>{"New player"});
+  ASSERT_EQ(Store().getTopScores()->getRecords().size(), 1u);
+  EXPECT_EQ(std::string(Store().getTopScores()->getRecords()[0].name), "Bob");
+  EXPECT_EQ(StoreFile().find("Anna"), std::string::npos) << StoreFile();
 }
 
 }  // namespace

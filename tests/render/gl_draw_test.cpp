@@ -4,12 +4,14 @@
 // culled by default.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include "gl_fixture.h"
 #include "platform/draw_skips.h"
+#include "platform/gl/gl_batch.h"
 #include "platform/gl/gl_calls.h"
 #include "platform/vertex_format.h"
 
@@ -252,27 +254,37 @@ class GlBatchTest : public GlDrawTest {
     GlDrawTest::TearDown();
   }
   void Quad(float x, float y, uint32_t colour) {
-    const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
-    device->SetTransform(plat::TS_WORLD, world);
+    const plat::Matrix16 world = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
+    Quad(world, colour);
+  }
+  // Each vertex `padding` bytes longer than its format: the device takes any stride that holds
+  // it. `spare` vertices no index names follow the quad's four.
+  void Quad(const plat::Matrix16& world, uint32_t colour, uint32_t spare = 0) {
+    device->SetTransform(plat::TS_WORLD, world.data());
     const Vertex quad[4] = {{-10, 10, 0.5f, colour, 0, 0}, {10, 10, 0.5f, colour, 1, 0},
                             {-10, -10, 0.5f, colour, 0, 1}, {10, -10, 0.5f, colour, 1, 1}};
+    const size_t stride = sizeof(Vertex) + padding;
+    std::vector<uint8_t> bytes((4 + spare) * stride, 0xEE);
+    for (size_t i = 0; i < 4 + spare; ++i) std::memcpy(&bytes[i * stride], &quad[i % 4], sizeof(Vertex));
     const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
     device->SetVertexFormat(plat::FVF_XYZ | plat::FVF_DIFFUSE | plat::FVF_TEX1);
-    ASSERT_EQ(device->DrawIndexedPrimitiveFromMemory(plat::PT_TRIANGLELIST, 0, 4, 2, indices, plat::FMT_INDEX16, quad,
-                                                      sizeof(Vertex)),
+    ASSERT_EQ(device->DrawIndexedPrimitiveFromMemory(plat::PT_TRIANGLELIST, 0, 4 + spare, 2, indices,
+                                                      plat::FMT_INDEX16, bytes.data(), static_cast<uint32_t>(stride)),
               DEV_OK);
   }
   uint32_t At(float x, float y) { return Pixel(static_cast<unsigned>(400 + x), static_cast<unsigned>(300 - y)); }
-  std::shared_ptr<plat::ITexture> texture;
+  std::shared_ptr<plat::ITexture> texture, other;
+  size_t padding = 0;
 };
 
 }  // namespace
 
 // Sprites of one state go to GL as one draw; what lies between two of them (a state told and
-// told back, another state, a texture written) shows as it would draw each alone. Skips off, each
-// draw goes alone by the same path: the pictures must not differ.
+// told back, another state, a texture written or bound, vertices of another stride) shows as it
+// would draw each alone. Skips off, each draw goes alone by the same path: the pictures must not
+// differ.
 TEST_F(GlBatchTest, SmallDrawsOfOneStateJoinAndDrawAsEachAlone) {
-  const uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu;
+  const uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu, black = 0xFF000000u;
   const struct Case {
     const char* name;
     std::function<void(plat::IDevice&, plat::ITexture&)> between;  // after the first quad
@@ -281,6 +293,14 @@ TEST_F(GlBatchTest, SmallDrawsOfOneStateJoinAndDrawAsEachAlone) {
     bool joins = false;                           // all three go to GL as one draw
   } cases[] = {
       {"nothing between", [](plat::IDevice&, plat::ITexture&) {}, green, false, true},
+      {"8 more bytes a vertex", [this](plat::IDevice&, plat::ITexture&) { padding = 8; }, green},
+      {"a render state",
+       [](plat::IDevice& device, plat::ITexture&) {
+         device.SetRenderState(plat::fx::RS_CULLMODE, plat::fx::CULL_CW);  // the quads' turn
+       },
+       black},
+      {"another texture", [this](plat::IDevice& device, plat::ITexture&) { device.SetTexture(0, other); },
+       0xFF00FFFFu, true},
       {"a state told and told back",
        [](plat::IDevice& device, plat::ITexture&) {
          device.SetRenderState(plat::fx::RS_TEXTUREFACTOR, 0xFF123456u);
@@ -288,7 +308,7 @@ TEST_F(GlBatchTest, SmallDrawsOfOneStateJoinAndDrawAsEachAlone) {
          device.SetTextureStageState(0, plat::fx::TSS_COLORARG2, plat::fx::TA_DIFFUSE);
        },
        green},
-      {"another state",
+      {"a stage state",
        [](plat::IDevice& device, plat::ITexture&) {
          device.SetTextureStageState(0, plat::fx::TSS_COLORARG2, plat::fx::TA_TFACTOR);
        },
@@ -306,7 +326,10 @@ TEST_F(GlBatchTest, SmallDrawsOfOneStateJoinAndDrawAsEachAlone) {
     SCOPED_TRACE(c.name);
     for (int skips = 0; skips < 2; ++skips) {
       plat::SetDrawSkipsOn(skips == 1);
+      padding = 0;
+      device->SetRenderState(plat::fx::RS_CULLMODE, plat::fx::CULL_NONE);
       texture = Texel(red);
+      other = Texel(0xFF00FFFFu);  // made before: a texture written draws the batch
       device->SetTexture(0, texture);
       device->SetRenderState(plat::fx::RS_TEXTUREFACTOR, 0xFF123456u);
       device->SetTextureStageState(0, plat::fx::TSS_COLORARG2, plat::fx::TA_DIFFUSE);
@@ -325,14 +348,86 @@ TEST_F(GlBatchTest, SmallDrawsOfOneStateJoinAndDrawAsEachAlone) {
       EXPECT_EQ(At(-100, 50), c.textured ? red : green) << "the first quad, skips " << skips;
       EXPECT_EQ(At(100, -50), c.second) << "the second quad, skips " << skips;
       EXPECT_EQ(At(0, 0), c.second) << "the third quad, skips " << skips;
-      EXPECT_EQ(At(50, 50), 0xFF000000u);
+      EXPECT_EQ(At(50, 50), black);
       pictures[skips] = BackBuffer();
       device->SetTexture(0, nullptr);
       texture.reset();
+      other.reset();
     }
     EXPECT_TRUE(pictures[0] == pictures[1]) << "skips on and off draw the same";
     if (c.joins) {
       EXPECT_LT(calls[1], calls[0]) << "joined: fewer GL calls than three draws alone";
     }
   }
+}
+
+// A read of pixels inside a scene draws the batch waiting for GL first, whichever target it reads.
+TEST_F(GlBatchTest, ReadsInsideASceneDrawTheWaitingBatchFirst) {
+  std::shared_ptr<plat::ITexture> target;
+  ASSERT_EQ(device->CreateTexture(32, 32, 1, plat::USAGE_RENDERTARGET, plat::FMT_X8R8G8B8, plat::POOL_DEFAULT, target),
+            DEV_OK);
+  std::shared_ptr<plat::ISurface> backBuffer, level;
+  ASSERT_EQ(device->GetRenderTarget(backBuffer), DEV_OK);
+  ASSERT_EQ(device->GetSurfaceLevel(target, 0, level), DEV_OK);
+  const float projection[16] = {0.1f, 0, 0, 0, 0, 0.1f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // the quad fills the target
+  for (const auto& surface : {backBuffer, level}) {
+    SCOPED_TRACE(surface == level ? "a texture's level" : "the back buffer");
+    ASSERT_EQ(device->SetRenderTarget(surface, nullptr), DEV_OK);
+    device->SetTransform(plat::TS_PROJECTION, projection);
+    ASSERT_EQ(device->Clear(0, nullptr, plat::CLEAR_TARGET, 0xFF000000u, 1.0f, 0), DEV_OK);
+    ASSERT_EQ(device->BeginScene(), DEV_OK);
+    ASSERT_NO_FATAL_FAILURE(Quad(0, 0, 0xFF00FF00u));
+    std::vector<uint32_t> pixels;
+    ASSERT_EQ(surface->ReadPixels(pixels), DEV_OK);
+    ASSERT_EQ(device->EndScene(), DEV_OK);
+    plat::SurfaceDesc desc;
+    ASSERT_EQ(surface->GetDesc(desc), DEV_OK);
+    EXPECT_EQ(pixels.at(desc.height / 2 * desc.width + desc.width / 2), 0xFF00FF00u);
+  }
+}
+
+namespace {
+
+plat::Matrix16 Scaling(float x, float y, float z) { return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1}; }
+plat::Matrix16 Translation(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
+// Row vectors: turning x towards y (about z) and y towards z (about x) by `degrees`.
+plat::Matrix16 TurnAboutZ(float degrees) {
+  const float c = std::cos(degrees * 3.14159265f / 180), s = std::sin(degrees * 3.14159265f / 180);
+  return {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
+plat::Matrix16 TurnAboutX(float degrees) {
+  const float c = std::cos(degrees * 3.14159265f / 180), s = std::sin(degrees * 3.14159265f / 180);
+  return {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1};
+}
+
+}  // namespace
+
+// A draw that joins has its positions moved into view space on the CPU, with the skips on or off;
+// one too large to join goes through GL's own transform. Under a turned, unevenly scaled world and
+// a tilted, turned and moved view both land on the same pixels (but for rounding on the edges).
+TEST_F(GlBatchTest, JoinedDrawsLandWhereGlsOwnTransformPutsThem) {
+  using plat::Multiply;
+  const plat::Matrix16 world =
+      Multiply(Multiply(Scaling(5, 2, 1), TurnAboutZ(30)), Translation(40, -20, 3));
+  const plat::Matrix16 view = Multiply(Multiply(TurnAboutX(35), TurnAboutZ(-70)), Translation(-30, 15, 10));
+  // Depth from -500 to 500 units within the clip volume.
+  const float projection[16] = {1 / 400.0f, 0, 0, 0, 0, 1 / 300.0f, 0, 0, 0, 0, 1 / 1000.0f, 0, 0, 0, 0.5f, 1};
+  device->SetTransform(plat::TS_PROJECTION, projection);
+  device->SetTransform(plat::TS_VIEW, view.data());
+  const uint32_t green = 0xFF00FF00u;
+  std::vector<uint32_t> pictures[2];
+  for (int glTransform = 0; glTransform < 2; ++glTransform) {
+    ASSERT_EQ(device->Clear(0, nullptr, plat::CLEAR_TARGET, 0xFF000000u, 1.0f, 0), DEV_OK);
+    ASSERT_EQ(device->BeginScene(), DEV_OK);
+    ASSERT_NO_FATAL_FAILURE(Quad(world, green, glTransform ? plat::gl::GlDrawBatch::kMaxDrawVertices : 0));
+    ASSERT_EQ(device->EndScene(), DEV_OK);
+    pictures[glTransform] = BackBuffer();
+  }
+  size_t covered = 0, differing = 0;
+  for (size_t i = 0; i < pictures[0].size(); ++i) {
+    covered += pictures[1][i] == green;
+    differing += pictures[0][i] != pictures[1][i];
+  }
+  EXPECT_GT(covered, 1000u) << "the quad shows";
+  EXPECT_LE(differing, 8u) << "of " << covered << " pixels covered";
 }

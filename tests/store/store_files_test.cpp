@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -143,25 +144,35 @@ TEST_F(StoreTest, EveryFailedSaveStepLeavesTheOldFileAlone) {
 }
 
 // Every save writes a file of its own, named after the process and the save: a name already in
-// use (the old fixed name, a leftover, another copy's file) is passed over, never written into.
+// use (the old fixed name, a leftover, another copy's file, a link) is passed over, never written
+// into (nor through) and never renamed over the store.
 TEST_F(StoreTest, TemporaryNamesAreTheSavesOwn) {
-  struct RecordingOps : CStoreFileOps {
+  // Plants something at the name the save is about to create: a file the first time, a link to
+  // a file elsewhere the second.
+  struct PlantingOps : CStoreFileOps {
     FILE* create(const std::string& path) override {
       created.push_back(path);
       if (created.size() == 1) writeFile(path, "someone else's");
+      if (created.size() == 3) fs::create_symlink(victim, path);
       return CStoreFileOps::create(path);
     }
+    std::string victim;
     std::vector<std::string> created;
   } ops;
+  ops.victim = temp.path() + "/victim";
+  writeFile(ops.victim, "not the store's");
   fs::create_directories(path() + ".tmp/inside");
   auto store = load();
   store->setFileOps(&ops);
   store->getSettings().volume = 3;
   store->saveSettings();
+  store->getSettings().volume = 4;
   store->saveSettings();
-  EXPECT_NE(readStore().find("volume=\"3\""), std::string::npos);
-  ASSERT_EQ(ops.created.size(), 3u);
+  EXPECT_NE(readStore().find("volume=\"4\""), std::string::npos) << readStore();
+  ASSERT_EQ(ops.created.size(), 4u);
   EXPECT_EQ(testsupport::ReadFile(ops.created[0]), "someone else's");
+  EXPECT_TRUE(isLinkTo(ops.created[2], ops.victim));
+  EXPECT_EQ(testsupport::ReadFile(ops.victim), "not the store's");
   const std::string pid = "." + std::to_string(getpid()) + "-";
   for (const std::string& name : ops.created) {
     EXPECT_EQ(name.rfind(path() + pid, 0), 0u) << name;
@@ -213,7 +224,8 @@ TEST_F(StoreTest, TwoWritersNeverTearTheStore) {
 // A condition under which saves fail, made before the store loads and cleared later.
 struct SaveFailure {
   const char* label;
-  bool damaged;  // the file at the path is cut and has to be moved aside first
+  bool damaged;     // the file at the path is cut and has to be moved aside first
+  bool movedAside;  // and it can be: it leaves the path whole for the backup name
   std::function<void(StoreTest&, CSettingsManager&)> make;
   std::function<void(StoreTest&, CSettingsManager&)> clear;
 };
@@ -241,9 +253,12 @@ std::string RunSaveFailure(StoreTest& test, const SaveFailure& c) {
   store.saveSettings();
   expect(store.isSaveFailing(), "later saves fail too");
   expect(store.takeSaveNotice() == SaveNotice::None, "told once only");
-  // A damaged file moved aside is gone from the path; anything else is left as it was.
-  expect(c.damaged ? !test.exists(test.path()) || test.readStore() == before : test.readStore() == before,
-         "the file left as it was");
+  // A damaged file moved aside is gone from the path, whole at its backup name; anything else,
+  // a damaged file that cannot be moved too, stays byte for byte.
+  if (c.movedAside)
+    expect(!test.exists(test.path()) && testsupport::ReadFile(test.backup()) == before, "the file moved aside whole");
+  else
+    expect(test.exists(test.path()) && test.readStore() == before, "the file left as it was");
   c.clear(test, store);
   store.saveSettings();
   expect(!store.isSaveFailing(), "the save after the condition cleared works");
@@ -282,14 +297,14 @@ TEST_F(StoreTest, SavesThatFailAreToldOnceAndAgainWhenTheyWork) {
   };
   const SaveFailure cases[] = {
       // Root writes anywhere: the folder is closed to it while the capabilities are lowered.
-      {"UnwritableFolder", false,
+      {"UnwritableFolder", false, false,
        [](StoreTest& t, CSettingsManager&) { fs::permissions(t.user, fs::perms::owner_read | fs::perms::owner_exec); },
        [](StoreTest& t, CSettingsManager&) { fs::permissions(t.user, fs::perms::owner_all); }},
-      {"DiskFull", false, withOps(FailingOps::Write, ENOSPC), realOps},
-      {"DamagedOnAFullDisk", true, withOps(FailingOps::Write, ENOSPC), realOps},
-      {"CannotBeMovedAside", true, withOps(FailingOps::MoveAside, EPERM), realOps},
+      {"DiskFull", false, false, withOps(FailingOps::Write, ENOSPC), realOps},
+      {"DamagedOnAFullDisk", true, true, withOps(FailingOps::Write, ENOSPC), realOps},
+      {"CannotBeMovedAside", true, false, withOps(FailingOps::MoveAside, EPERM), realOps},
       // Last: its copies are checked after the table.
-      {"EveryBackupNameTaken", true,
+      {"EveryBackupNameTaken", true, false,
        [](StoreTest& t, CSettingsManager&) {
          writeFile(t.backup(), "first");
          for (int n = 2; n <= 1000; ++n) writeFile(t.backup() + "." + std::to_string(n), "");
@@ -310,7 +325,7 @@ TEST_F(StoreTest, SavesThatFailAreToldOnceAndAgainWhenTheyWork) {
 // works again once the limit is raised.
 TEST_F(StoreTest, AFileSizeLimitIsToldOnceAndAgainWhenRaised) {
   const SaveFailure limit{
-      "FileSizeLimit", false,
+      "FileSizeLimit", false, false,
       [](StoreTest&, CSettingsManager&) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit small{64, RLIM_INFINITY};
@@ -325,6 +340,64 @@ TEST_F(StoreTest, AFileSizeLimitIsToldOnceAndAgainWhenRaised) {
         setrlimit(RLIMIT_FSIZE, &raised);
       }};
   EXPECT_EQ(RunSaveFailureInChild(*this, limit), "");
+}
+
+// While a damaged file cannot be moved aside every save tries again; the log hears of it once,
+// and again only when what it has to say changes.
+TEST_F(StoreTest, AFileThatCannotBeMovedAsideIsLoggedOncePerChange) {
+  writeStore(kCut);
+  FailingOps ops(FailingOps::MoveAside, EPERM);
+  CSettingsManager store;
+  store.setFileOps(&ops);
+  testsupport::LogCapture log;
+  store.loadSettings();
+  for (int i = 0; i < 3; ++i) store.saveSettings();
+  const std::string blocked = "[" + path() + "] is damaged and cannot be moved aside (";
+  EXPECT_EQ(log.CountContaining(Quenlor::LOG_ERROR, ""), 1) << log.Text();
+  EXPECT_EQ(log.CountContaining(Quenlor::LOG_ERROR, blocked + std::strerror(EPERM)), 1) << log.Text();
+
+  ops.error = EBUSY;
+  for (int i = 0; i < 3; ++i) store.saveSettings();
+  EXPECT_EQ(log.CountContaining(Quenlor::LOG_ERROR, ""), 2) << log.Text();
+  EXPECT_EQ(log.CountContaining(Quenlor::LOG_ERROR, blocked + std::strerror(EBUSY)), 1) << log.Text();
+  EXPECT_EQ(readStore(), kCut);
+
+  ops.step = FailingOps::None;
+  store.saveSettings();
+  store.saveSettings();
+  EXPECT_EQ(log.CountContaining(Quenlor::LOG_ERROR, ""), 3) << log.Text();
+  EXPECT_TRUE(log.Has(Quenlor::LOG_ERROR, "[" + path() + "] is damaged; moved to [" + backup() + "]"));
+  EXPECT_EQ(testsupport::ReadFile(backup()), kCut);
+}
+
+// At quit a store whose last save failed is saved once more: the change reaches the disk once the
+// trouble is gone, and the caller hears when it does not. A store that saved well is left alone.
+TEST_F(StoreTest, AQuitSavesWhatTheLastFailedSaveLeftOut) {
+  struct CountingOps : FailingOps {
+    using FailingOps::FailingOps;
+    FILE* create(const std::string& path) override {
+      ++creates;
+      return FailingOps::create(path);
+    }
+    int creates = 0;
+  } ops(FailingOps::None);
+  writeStore(kValid);
+  auto store = load();
+  store->setFileOps(&ops);
+  EXPECT_TRUE(store->saveBeforeQuit());
+  EXPECT_EQ(ops.creates, 0);
+
+  ops.step = FailingOps::Create;
+  store->getProfileList()->addProfile("zed");
+  store->saveSettings();
+  EXPECT_EQ(store->getSaveProblem(), std::strerror(EACCES));
+  EXPECT_FALSE(store->saveBeforeQuit());
+  EXPECT_EQ(readStore(), kValid);
+
+  ops.step = FailingOps::None;
+  EXPECT_TRUE(store->saveBeforeQuit());
+  EXPECT_NE(readStore().find("name=\"zed\""), std::string::npos);
+  EXPECT_EQ(store->getSaveProblem(), "");
 }
 
 // What stands at the store's path when it cannot be used: made by the case, checked to be

@@ -22,11 +22,13 @@ namespace {
 
 const uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kBlack = 0xFF000000u;
 
-// The mouse events the engine's window hands on.
+// The presses the engine's window hands on. The X server's own pointer motion may arrive in any
+// frame, so moves are not kept.
 class MouseLog : public IInputHandler {
  public:
   bool Handle(const CInputEvent& event) override {
-    if (event.type == INPUT_MOUSE) clicks.emplace_back(event.mouse.x, event.mouse.y);
+    if (event.type == INPUT_MOUSE && event.mouse.action == MOUSE_LEFT_DOWN)
+      clicks.emplace_back(event.mouse.x, event.mouse.y);
     return true;
   }
   std::vector<std::pair<uint32_t, uint32_t>> clicks;
@@ -50,13 +52,27 @@ class X11Engine : public testsupport::GlEngineFixture {
 
   plat::gl::GlDevice& Gl() { return *dynamic_cast<plat::gl::GlDevice*>(renderSystem->GetDevice()); }
 
-  // Lets the X server and SDL settle: events pumped over a few presented frames.
-  void Frames(CD3D9RenderWindow* window, int count) {
-    for (int i = 0; i < count; ++i) {
+  // Frames presented with the events pumped until the X server has done what was asked: the
+  // window at `width` x `height`, fullscreen (at the screen's corner) or not, and the back buffer shown directly exactly
+  // when the sizes agree. A busy server takes its time; the bound only ends a test whose server
+  // never gets there (the test's checks then say what is wrong).
+  void FramesUntil(CD3D9RenderWindow* window, unsigned width, unsigned height, bool fullscreen) {
+    const bool direct = width == 800 && height == 600;
+    for (int i = 0; i < 6000 && !Settled(window, width, height, fullscreen, direct); ++i) {
       renderSystem->GetGraphicsSystem().PumpEvents();
       window->Present();
       SDL_Delay(5);
     }
+  }
+
+  bool Settled(CD3D9RenderWindow* window, unsigned width, unsigned height, bool fullscreen, bool direct) {
+    unsigned w = 0, h = 0;
+    int x = 0, y = 0;
+    window->GetPlatformWindow()->GetClientSize(w, h);
+    window->GetPlatformWindow()->GetPosition(x, y);
+    if (fullscreen && (x != 0 || y != 0)) return false;
+    return w == width && h == height && window->GetPlatformWindow()->IsFullscreen() == fullscreen &&
+           Gl().GetCore()->IsDirect() == direct;
   }
 
   // The top half red, the bottom half blue, presented; what the window shows, top row first.
@@ -106,13 +122,13 @@ TEST_P(X11Fullscreen, WithoutAWindowManagerTheWindowCoversTheScreenLetterboxed) 
   testsupport::LogCapture log;
   CD3D9RenderWindow* window = OpenWindow(atStart);
   ASSERT_NE(window, nullptr);
-  Frames(window, 5);
   if (!atStart) {
+    FramesUntil(window, 800, 600, false);
     window->GetPresentParameters().windowed = false;
     window->UpdateWindowStyle(800, 600);
     window->WindowMovedOrResized();
-    Frames(window, 5);
   }
+  FramesUntil(window, 1280, 1024, true);
   EXPECT_TRUE(window->GetPlatformWindow()->IsFullscreen());
   int sdlWidth = 0, sdlHeight = 0;
   SDL_GetWindowSize(SDL_GetWindowFromID(window->GetPlatformWindow()->GetId()), &sdlWidth, &sdlHeight);
@@ -152,7 +168,7 @@ TEST_P(X11Fullscreen, WithoutAWindowManagerTheWindowCoversTheScreenLetterboxed) 
   window->GetPresentParameters().windowed = true;
   window->UpdateWindowStyle(800, 600);
   window->WindowMovedOrResized();
-  Frames(window, 5);
+  FramesUntil(window, 800, 600, false);
   EXPECT_FALSE(window->GetPlatformWindow()->IsFullscreen());
   window->GetPlatformWindow()->GetClientSize(width, height);
   EXPECT_EQ(width, 800u);
@@ -170,7 +186,7 @@ TEST_F(X11Engine, AResizedWindowShowsTheBackBufferLetterboxedAndMapsTheMouseThro
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(Gl().GetCore()->IsDirect());
   window->GetPlatformWindow()->SetClientSize(1200, 600);
-  Frames(window, 5);
+  FramesUntil(window, 1200, 600, false);
   unsigned width = 0, height = 0;
   window->GetPlatformWindow()->GetClientSize(width, height);
   ASSERT_EQ(width, 1200u);
@@ -188,7 +204,7 @@ TEST_F(X11Engine, AResizedWindowShowsTheBackBufferLetterboxedAndMapsTheMouseThro
   EXPECT_EQ(mouse.clicks, (std::vector<std::pair<uint32_t, uint32_t>>{{400, 300}, {0, 0}}));
 
   window->GetPlatformWindow()->SetClientSize(800, 600);
-  Frames(window, 5);
+  FramesUntil(window, 800, 600, false);
   EXPECT_TRUE(Gl().GetCore()->IsDirect());
   const std::vector<uint32_t>& again = PresentHalves(window);
   ASSERT_EQ(again.size(), 800u * 600u);

@@ -199,7 +199,15 @@ TEST_F(Window, MinimisedOrDestroyedWindowsDoNotMarkTheDeviceLost) {
 }
 
 TEST_F(Window, CloseDestroysTheWindowAndDropsLaterEvents) {
-  Pump({Event(WindowEventType::Close), Mouse(WindowEventType::LeftButtonDown, 1, 1)});
+  // The close handler runs once, while the window still stands (the last save and its message).
+  int handled = 0;
+  window->SetCloseHandler([&] {
+    ++handled;
+    EXPECT_FALSE(window->IsClosed());
+    EXPECT_EQ(engine.record(), Lines{"PumpEvents"});
+  });
+  Pump({Event(WindowEventType::Close), Mouse(WindowEventType::LeftButtonDown, 1, 1), Event(WindowEventType::Close)});
+  EXPECT_EQ(handled, 1);
   EXPECT_TRUE(window->IsClosed());
   EXPECT_FALSE(window->IsActive());
   EXPECT_EQ(engine.record(), (Lines{"PumpEvents", "DestroyWindow 1"}));

@@ -237,6 +237,7 @@ void CD3D9RenderWindow::OnWindowEvent(const plat::WindowEvent& event) {
   CInputEvent input;
   switch (event.type) {
     case plat::WindowEventType::Close:
+      if (!m_bClosed && m_closeHandler) m_closeHandler();
       Destroy();
       m_bClosed = true;
       return;

@@ -7,8 +7,10 @@
 // it into the window and maps the mouse back into it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/graphics.h"
 
@@ -37,6 +39,10 @@ class CD3D9RenderWindow : private plat::IWindowListener {
   // Not owned; events are dropped while it is null.
   void SetInputHandler(IInputHandler* handler) { m_pInputHandler = handler; }
   IInputHandler* GetInputHandler() const { return m_pInputHandler; }
+
+  // Runs once when the player asks to close the window (the close box, a quit request), while
+  // the window still stands; null for none.
+  void SetCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
 
   bool IsClosed() const { return m_bClosed; }
   bool IsActive() const { return m_bActive; }
@@ -96,6 +102,7 @@ class CD3D9RenderWindow : private plat::IWindowListener {
   bool m_bDepthBuffer = true;
   std::string m_strTitle;
   IInputHandler* m_pInputHandler = nullptr;
+  std::function<void()> m_closeHandler;
   plat::PresentParameters m_PresentParameters;
   std::shared_ptr<plat::ISurface> m_pBackBufferSurface;
   std::shared_ptr<plat::ISurface> m_pDepthStencilSurface;

@@ -258,7 +258,10 @@ void CSettingsManager::setFileOps(CStoreFileOps* ops) {
 void CSettingsManager::loadSettings() {
   const std::string path = getProfilesFilePath();
   m_bSaveBlocked = false;
+  m_blockedWhat.clear();
   m_blockedProblem.clear();
+  m_blockedLog.clear();
+  m_saveProblem.clear();
   m_saveFailing = false;
   m_toldFailing = false;
   m_movedAside.clear();
@@ -282,7 +285,7 @@ void CSettingsManager::loadSettings() {
                         (!parsed || structureMissing || !report.profilesIntact || !report.scoresIntact);
   const bool moved = unusable && moveAside(path, problem);
   // Nothing of this run can be kept until the file is out of the way.
-  if (unusable && !moved) noteSave(false);
+  if (unusable && !moved) noteSave(false, m_blockedProblem);
 
   bool outOfRange = settings.music < 0 || settings.music > 50 || settings.volume < 0 ||
                     settings.volume > 50;
@@ -300,6 +303,7 @@ bool CSettingsManager::moveAside(const std::string& path, const std::string& wha
     const std::string aside = asideName(path, number);
     if (m_pFileOps->moveAside(path, aside)) {
       m_bSaveBlocked = false;
+      m_blockedLog.clear();
       m_movedAside = aside;
       Quenlor::LogWrite(Quenlor::LOG_ERROR, "[" + path + "] is " + what + "; moved to [" + aside + "]");
       m_notice = "The player file \"" + path + "\" could not be used (" + what + "). It was moved to \"" + aside +
@@ -311,9 +315,12 @@ bool CSettingsManager::moveAside(const std::string& path, const std::string& wha
   const std::string reason = error == EEXIST ? "every name up to " + asideName(path, kMaxAsideCopies) + " is taken"
                                              : std::string(std::strerror(error));
   m_bSaveBlocked = true;
-  m_blockedProblem = what;
-  Quenlor::LogWrite(Quenlor::LOG_ERROR, "[" + path + "] is " + what + " and cannot be moved aside (" + reason +
-                                            "); it is not replaced until it can be");
+  m_blockedWhat = what;
+  m_blockedProblem = "the file there is " + what + " and cannot be moved aside: " + reason;
+  const std::string line =
+      "[" + path + "] is " + what + " and cannot be moved aside (" + reason + "); it is not replaced until it can be";
+  if (line != m_blockedLog) Quenlor::LogWrite(Quenlor::LOG_ERROR, line);
+  m_blockedLog = line;
   return false;
 }
 
@@ -332,9 +339,8 @@ SaveNotice CSettingsManager::takeSaveNotice() {
 void CSettingsManager::saveSettings() {
   const std::string path = getProfilesFilePath();
   // The unusable file may be movable now: a copy's name freed, the file made writable.
-  if (m_bSaveBlocked && !moveAside(path, m_blockedProblem)) {
-    logError("Not saving [%s]: the unusable file there could not be moved aside", path);
-    noteSave(false);
+  if (m_bSaveBlocked && !moveAside(path, m_blockedWhat)) {
+    noteSave(false, m_blockedProblem);
     return;
   }
   TiXmlDocument document;
@@ -358,10 +364,24 @@ void CSettingsManager::saveSettings() {
   settingsElement->SetAttribute("music", settings.music);
   settingsElement->SetAttribute("fullscreen", settings.fullscreen ? 1 : 0);
   root->LinkEndChild(settingsElement);
-  noteSave(writeStore(path, document));
+  std::string problem;
+  noteSave(writeStore(path, document, problem), problem);
 }
 
-bool CSettingsManager::writeStore(const std::string& path, const TiXmlDocument& document) {
+bool CSettingsManager::saveBeforeQuit() {
+  if (!m_saveFailing) return true;
+  Quenlor::LogWrite(Quenlor::LOG_INFO,
+                    "The last save of [" + getProfilesFilePath() + "] failed: saving once more at quit");
+  saveSettings();
+  return !m_saveFailing;
+}
+
+void CSettingsManager::noteSave(bool saved, const std::string& problem) {
+  m_saveFailing = !saved;
+  m_saveProblem = saved ? std::string() : problem;
+}
+
+bool CSettingsManager::writeStore(const std::string& path, const TiXmlDocument& document, std::string& problem) {
   std::string temporary;
   FILE* file = nullptr;
   for (int attempt = 0; !file && attempt < kMaxTemporaryNames; ++attempt) {
@@ -372,6 +392,7 @@ bool CSettingsManager::writeStore(const std::string& path, const TiXmlDocument& 
   if (!file) {
     const int error = errno;
     logError("Failed to create [%s]; profiles.xml left as it was", temporary, error);
+    problem = std::strerror(error);
     return false;
   }
   bool ok = m_pFileOps->write(document, file) && m_pFileOps->flush(file);
@@ -381,6 +402,7 @@ bool CSettingsManager::writeStore(const std::string& path, const TiXmlDocument& 
     const int error = errno;
     ::unlink(temporary.c_str());
     logError("Failed to save [%s]; the previous file is left as it was", path, error);
+    problem = std::strerror(error);
     return false;
   }
   syncFolderOf(path);

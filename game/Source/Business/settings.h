@@ -6,8 +6,8 @@
 // "profiles.xml.bak.2", ".3" and so on, never over an earlier copy; the store then goes on with
 // what it could read and saves as usual. A save that fails (a full disk, a file-size limit, an
 // unwritable folder, a file that cannot be moved aside) leaves the file as it was; every later
-// save tries again, and the player hears once when saving stops working and once when it works
-// again.
+// save tries again, and so does the quit; the player hears once when saving stops working and
+// once when it works again.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -92,9 +92,16 @@ class CSettingsManager {
   bool isSaveBlocked() const { return m_bSaveBlocked; }
   // True while the last save (or the load, for a file that cannot be moved aside) failed.
   bool isSaveFailing() const { return m_saveFailing; }
+  // Why the last save failed, for the player; empty while saving works.
+  const std::string& getSaveProblem() const { return m_saveProblem; }
+  // At quit: a store whose last save did not reach the disk is saved once more. False when that
+  // save failed too, so what changed since the last save that worked is lost.
+  bool saveBeforeQuit();
   // The change of saving the player has not been told of yet, once: Failing when saves stopped
   // working, Working when they work again after the player was told they failed.
   SaveNotice takeSaveNotice();
+  // Whether takeSaveNotice has a notice to give.
+  bool hasSaveNotice() const { return m_saveFailing != m_toldFailing; }
   // Where the last load moved an unusable file; empty when it moved none.
   const std::string& getMovedAsidePath() const { return m_movedAside; }
   // The player's notice of the move, once: empty after the first call and when nothing moved.
@@ -104,17 +111,23 @@ class CSettingsManager {
   // Moves the unusable file aside under the first free name; false (and saves blocked) when
   // it cannot.
   bool moveAside(const std::string& path, const std::string& what);
-  // Whether the save just tried reached the disk.
-  void noteSave(bool saved) { m_saveFailing = !saved; }
-  // Writes the document through a temporary file; false when the store is left as it was.
-  bool writeStore(const std::string& path, const TiXmlDocument& document);
+  // Whether the save just tried reached the disk, and if not, why.
+  void noteSave(bool saved, const std::string& problem = std::string());
+  // Writes the document through a temporary file; false, with the system's reason, when the
+  // store is left as it was.
+  bool writeStore(const std::string& path, const TiXmlDocument& document, std::string& problem);
 
   CProfileList* profiles = nullptr;
   CTopScores* topScores = nullptr;
   SETTINGS settings;
   CStoreFileOps* m_pFileOps;
   bool m_bSaveBlocked = false;
-  std::string m_blockedProblem;
+  std::string m_blockedWhat;     // what is wrong with the file, for the log
+  std::string m_blockedProblem;  // why nothing is saved, for the player
+  // The last line logged about the file that cannot be moved aside: each save tries again, and
+  // the log hears only when what it has to say changes.
+  std::string m_blockedLog;
+  std::string m_saveProblem;
   bool m_saveFailing = false;
   bool m_toldFailing = false;
   std::string m_movedAside;

@@ -19,8 +19,8 @@ class CTopScores {
   // Places the record behind every strictly greater score (so the newest of equal scores
   // comes first) and keeps at most maxCount records.
   void insert(const char* name, int32_t score);
-  // A new game is about to reset the profile's score: one above 0 is kept as a deleted
-  // profile's is, so the finished game stays on the chart.
+  // The profile's score leaves it (the profile is deleted, or a new game resets it): one above 0
+  // is stored, so the finished game stays on the chart; 0 is no high score.
   void keepScoreOf(CProfile& profile);
 
   // Reads the score elements, highest first; answers false when damage emptied the table.

@@ -355,6 +355,14 @@ void CGame::frame() {
       break;
     default: break;
   }
+  // A change of saving the player has not heard of: a box over a screen that waits for the
+  // player (the menu tells its own). A lost level goes on once its box is closed.
+  if ((getState() == GS_MAP || getState() == GS_WON) && !isChangeRequested()) m_menu->tellSaveStateOverScreen();
+  if (m_stateAfterNotice >= 0 && getState() == GS_PLAY && !m_menu->isSaveBoxWaiting()) {
+    setState(m_stateAfterNotice, 1.0f);
+    m_stateAfterNotice = -1;
+  }
+  if (getState() != GS_MENU) m_menu->renderSaveBox();
 
   m_requests.stepFade(static_cast<float>(timer.GetElapsed()));
   CHintManager::getSingleton().update(isOverlayShown());

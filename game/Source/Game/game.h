@@ -187,6 +187,9 @@ class CGame : public Quenlor::IInputHandler {
   bool m_trunkAtBottom = false;
   // Set by the level-won entry, which has already moved on: a level is left to play.
   bool m_levelAhead = false;
+  // The state a lost level goes on to once the player has closed the save box at its end; -1
+  // while no box holds the level.
+  int m_stateAfterNotice = -1;
   float m_idleTime = 0.0f;
   std::unique_ptr<CSprite> m_splash;
   CMapEffect* m_mapEffect = nullptr;

@@ -145,6 +145,8 @@ void CGame::handleActivation(bool active) {
 }
 
 void CGame::handleMouseRelease() {
+  // A release on a box over the screen (the save notice) is the box's alone.
+  if (isDialogShown()) return;
   const Quenlor::CVector3 cursor = CGameServices::getSingleton().cursorPosition;
   switch (getState()) {
     case GS_MAP:

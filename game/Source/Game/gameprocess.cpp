@@ -7,6 +7,7 @@
 #include "Business/profiles.h"
 #include "Business/settings.h"
 #include "Gui/cursor.h"
+#include "Gui/gui.h"
 #include "Services/services.h"
 #include "Services/soundmanager.h"
 #include "World/food.h"
@@ -116,8 +117,9 @@ void CGame::processEvents() {
       }
       case GE_MENU_REQUESTED:
         // The panel sliding out ends the level once it is out; a level left now and continued
-        // would slide it back in with nothing left to end it.
-        if (!m_panel.isSlidingOut()) setState(GS_MENU, 1.0f);
+        // would slide it back in with nothing left to end it. So would one left under the save
+        // box at its end.
+        if (!m_panel.isSlidingOut() && m_stateAfterNotice < 0) setState(GS_MENU, 1.0f);
         break;
       case GE_RESHUFFLE_REQUESTED: m_board->shuffle(); break;
       case GE_MAP_REQUESTED: setState(GS_MAP, 1.0f); break;
@@ -151,7 +153,13 @@ void CGame::processEvents() {
             profile->clearSlots();
             saveStore();
           }
-          setState(tookLife ? GS_LOST : GS_GAME_OVER, 1.0f);
+          // A change of saving not told yet is told here, at the level's end, which waits for
+          // the player to close the box.
+          const int next = tookLife ? GS_LOST : GS_GAME_OVER;
+          if (m_menu->tellSaveStateOverScreen())
+            m_stateAfterNotice = next;
+          else
+            setState(next, 1.0f);
           updatePanelFromProfile();
         } else {
           m_levelCounter = 0;

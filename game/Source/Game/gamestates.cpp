@@ -87,6 +87,7 @@ void CGame::applyPendingState() {
 
 void CGame::enterState(int state) {
   CLevelInfo* level = getCurrentLevelInfo();
+  m_stateAfterNotice = -1;
   switch (state) {
     case GS_MAP:
       CSoundManager::getSingleton().stop("muz_WINS.ogg");

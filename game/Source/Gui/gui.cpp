@@ -144,15 +144,40 @@ void CGui::updateContinueButton() {
 }
 
 void CGui::tellSaveState() {
-  CSettingsManager* store = CSettingsManager::getSingleton().get();
   CDialogManager& dialogs = CDialogManager::getSingleton();
-  if (!store || !saveBox || !mainMenu || dialogs.getCurrent() != mainMenu || dialogs.getPending() ||
-      dialogs.getQueuedCallCount() > 0)
-    return;
+  if (!mainMenu || dialogs.getCurrent() != mainMenu || dialogs.getPending() || dialogs.getQueuedCallCount() > 0) return;
+  showSaveNotice();
+}
+
+bool CGui::tellSaveStateOverScreen() {
+  CDialogManager& dialogs = CDialogManager::getSingleton();
+  if (CDialogManager::isDialogOnScreen() || dialogs.getPending() || dialogs.getQueuedCallCount() > 0) return false;
+  CSettingsManager* store = CSettingsManager::getSingleton().get();
+  if (!store || !saveBox || !store->hasSaveNotice()) return false;
+  // The menu's windows stay the dialog manager's after the menu is left, off screen; the box
+  // must be the one dialog, over whatever this screen shows.
+  dialogs.closeAll();
+  return showSaveNotice();
+}
+
+bool CGui::showSaveNotice() {
+  CSettingsManager* store = CSettingsManager::getSingleton().get();
+  if (!store || !saveBox) return false;
   const SaveNotice notice = store->takeSaveNotice();
-  if (notice == SaveNotice::None) return;
+  if (notice == SaveNotice::None) return false;
   saveBox->setText(CXMLLocale::getText(notice == SaveNotice::Failing ? kTextSaveFailing : kTextSaveWorking));
   saveBox->show();
+  return true;
+}
+
+bool CGui::isSaveBoxWaiting() const {
+  const CDialogManager& dialogs = CDialogManager::getSingleton();
+  return saveBox && (dialogs.getCurrent() == saveBox || dialogs.getPending() == saveBox) &&
+         dialogs.getQueuedCallCount() == 0;
+}
+
+void CGui::renderSaveBox() {
+  if (saveBox && CDialogManager::getSingleton().getCurrent() == saveBox) saveBox->render();
 }
 
 void CGui::showCurrentProfileName() {

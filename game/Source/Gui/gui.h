@@ -41,6 +41,14 @@ class CGui {
   // Once the main menu stands alone on screen: a box telling the player that progress can no
   // longer be saved, or that it is saved again, for each change the player has not heard of.
   void tellSaveState();
+  // The same over another screen that waits for the player (the map, the after-win screen, the
+  // level's end), where no dialog stands; the menu's windows left open behind the last menu
+  // close first. Answers whether the box opened.
+  bool tellSaveStateOverScreen();
+  // The save box is on screen, or about to be, and no close of it is queued.
+  bool isSaveBoxWaiting() const;
+  // The save box's picture, while it is the current dialog (the menu draws its dialogs itself).
+  void renderSaveBox();
 
   bool onPlayGame(const CEGUI::EventArgs& args);
   bool onQuit(const CEGUI::EventArgs& args);
@@ -73,6 +81,8 @@ class CGui {
 
  private:
   void showCurrentProfileName();
+  // Takes the store's notice and shows it in the save box; false when there is none.
+  bool showSaveNotice();
 
   CSprite* background = nullptr;
   CSprite* header = nullptr;

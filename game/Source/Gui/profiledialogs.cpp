@@ -224,7 +224,7 @@ bool CWhoAreYouWindow::onDeleteConfirmed(const CEGUI::EventArgs&) {
   CSettingsManager* store = CSettingsManager::getSingleton().get();
   if (!item || !item->value || !store) return true;
   CProfile* profile = item->value;
-  store->getTopScores()->insert(profile->getName(), profile->getScore());
+  store->getTopScores()->keepScoreOf(*profile);
   store->getProfileList()->deleteProfile(profile);
   store->saveSettings();
   list->removeItem(item);
