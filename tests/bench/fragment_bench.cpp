@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bare_loop.h"
+#include "bench_rounds.h"
 #include "dds_writer.h"
 #include "platform/effect_runtime.h"
 #include "platform/fx_format.h"
@@ -242,31 +243,10 @@ void BM_BareQuad(benchmark::State& state) {
   for (auto _ : state) g_scene->bare.Frame(g_scene->none, g_scene->bareQuad);
 }
 
-// Keeps the medians of wall and processor time while the console shows everything.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, std::pair<double, double>> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Five rounds of every case, interleaved, unless the command line says otherwise.
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5";
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::string aggregates = "--benchmark_report_aggregates_only=true";
-  std::string minTime = "--benchmark_min_time=0.2";
-  args.insert(args.begin() + 1, {&repetitions[0], &interleave[0], &aggregates[0], &minTime[0]});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!bench::InitializeRounds(argc, argv)) return 1;
   if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   if (!SetUp()) {
     std::fprintf(stderr, "fragment_bench: cannot make the GL scene\n");
@@ -278,20 +258,20 @@ int main(int argc, char** argv) {
   for (const Case& c : cases)
     benchmark::RegisterBenchmark(c.name.c_str(), BM_Effect, c)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-  MedianReporter reporter;
+  bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  const auto bare = reporter.medians["bare quad"];
+  const double bareTime = reporter.Time("bare quad/"), bareWork = reporter.ProcessorTime("bare quad/");
   std::printf("\nOne full-screen quad against the bare textured quad (%.3f ms, %.3f ms of processor time;\n"
               "medians of the rounds; screens: the samples the quad drew over the screen's pixels):\n"
-              "%-36s %10s %10s %10s\n", bare.first, bare.second, "effect/picture", "x wall", "x work", "screens");
+              "%-36s %10s %10s %10s\n", bareTime, bareWork, "effect/picture", "x wall", "x work", "screens");
   for (const Case& c : cases) {
-    auto found = reporter.medians.find(c.name);
-    if (found == reporter.medians.end()) continue;
+    const double time = reporter.Time(c.name + "/"), work = reporter.ProcessorTime(c.name + "/");
+    if (time <= 0) continue;
     uint64_t samples = 0;
     Frame(c, &samples);
-    std::printf("%-36s %10.2f %10.2f %10.2f\n", c.name.c_str(), bare.first > 0 ? found->second.first / bare.first : 0.0,
-                bare.second > 0 ? found->second.second / bare.second : 0.0,
+    std::printf("%-36s %10.2f %10.2f %10.2f\n", c.name.c_str(), bareTime > 0 ? time / bareTime : 0.0,
+                bareWork > 0 ? work / bareWork : 0.0,
                 static_cast<double>(samples) / (static_cast<double>(kWidth) * kHeight));
   }
   TearDown();

@@ -31,6 +31,7 @@
 
 #include "Sprites/sprite.h"
 #include "bare_loop.h"
+#include "bench_rounds.h"
 #include "Sprites/spritevb.h"
 #include "platform/fx_format.h"
 #include "platform/gl/gl_calls.h"
@@ -376,23 +377,6 @@ void BM_BareWindow(benchmark::State& state) {
 BENCHMARK(BM_Window)->Arg(800)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareWindow)->Arg(800)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the medians while the console shows everything.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  // Median time of one frame (in the unit the case reports), 0 when the case did not run.
-  double Time(const std::string& name) const {
-    auto found = medians.find(name);
-    return found != medians.end() ? found->second : 0.0;
-  }
-  std::map<std::string, double> medians;
-};
-
 // Backend GL calls of one engine frame of `count` sprites (the first frame is left out: it
 // may set up what later frames keep).
 uint64_t CallsOfSpriteFrame(int count) {
@@ -402,7 +386,7 @@ uint64_t CallsOfSpriteFrame(int count) {
   return plat::gl::GlCallCount() - before;
 }
 
-void PrintRatios(const MedianReporter& r) {
+void PrintRatios(const bench::MedianReporter& r) {
   auto ratio = [&](const std::string& engine, const std::string& bare) {
     const double e = r.Time(engine), b = r.Time(bare);
     // Engine frames per second over bare frames per second: bare time over engine time.
@@ -440,22 +424,13 @@ void PrintRatios(const MedianReporter& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Five rounds of every case, interleaved, unless the command line says otherwise.
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5";
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::string aggregates = "--benchmark_report_aggregates_only=true";
-  std::string minTime = "--benchmark_min_time=0.2";
-  args.insert(args.begin() + 1, {&repetitions[0], &interleave[0], &aggregates[0], &minTime[0]});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!bench::InitializeRounds(argc, argv)) return 1;
   if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   if (!SetUp()) {
     std::fprintf(stderr, "render_bench: cannot make the GL scene\n");
     return 1;
   }
-  MedianReporter reporter;
+  bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintRatios(reporter);
   TearDown();

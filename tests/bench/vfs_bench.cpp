@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "archive_writer.h"
+#include "bench_rounds.h"
 #include "quenlor_resource.h"
 #include "quenlor_resourcemanager.h"
 #include "quenlor_vfs.h"
@@ -236,22 +237,7 @@ BENCHMARK(BM_LooseThroughResource)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_LoosePlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Lookup)->Arg(2000)->Arg(20000)->UseRealTime();
 
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Time(const std::string& name) const {
-    auto found = medians.find(name);
-    return found != medians.end() ? found->second : 0.0;
-  }
-  std::map<std::string, double> medians;
-};
-
-void PrintRatios(const MedianReporter& r) {
+void PrintRatios(const bench::MedianReporter& r) {
   auto ratio = [&](const std::string& numerator, const std::string& denominator) {
     const double n = r.Time(numerator), d = r.Time(denominator);
     return n > 0 && d > 0 ? n / d : 0.0;
@@ -270,20 +256,12 @@ void PrintRatios(const MedianReporter& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5";
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::string aggregates = "--benchmark_report_aggregates_only=true";
-  std::string minTime = "--benchmark_min_time=0.3";
-  args.insert(args.begin() + 1, {&repetitions[0], &interleave[0], &aggregates[0], &minTime[0]});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!bench::InitializeRounds(argc, argv, "0.3")) return 1;
   if (!MakeCorpus()) {
     std::fprintf(stderr, "vfs_bench: cannot make the corpus\n");
     return 1;
   }
-  MedianReporter reporter;
+  bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintRatios(reporter);
   std::filesystem::remove_all(g_corpus->folder);

@@ -265,57 +265,33 @@ TEST_F(GlShadowTest, InsideASceneADrawReadsWhatItWasToldAndTheFactorGoesWhereItI
 
 TEST_F(GlShadowTest, ALastStageThatHandsOnWhatItGetsRunsOnlyWithTheSkipsOffAndDrawsTheSame) {
   std::shared_ptr<ITexture> picture = Texel(0xC0408020u), other = Texel(0xFF20A0E0u);
+  using S = uint32_t;
   const struct Case {
     const char* what;
     uint32_t factor;
-    std::function<void()> stage;  // stage 1's operations and arguments
-    bool runs;                    // with the skips on
+    S colourOp, colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2;  // stage 1
+    bool ownPicture;  // stage 1 has a picture of its own
+    bool runs;        // with the skips on
   } cases[] = {
-      {"alpha times a factor of alpha 1", 0xFF804020u,
-       [&] {
-         device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_SELECTARG1);
-         device->SetTextureStageState(1, fx::TSS_COLORARG1, fx::TA_CURRENT);
-         device->SetTextureStageState(1, fx::TSS_ALPHAOP, fx::TOP_MODULATE);
-         device->SetTextureStageState(1, fx::TSS_ALPHAARG1, fx::TA_CURRENT);
-         device->SetTextureStageState(1, fx::TSS_ALPHAARG2, fx::TA_TFACTOR);
-       },
-       false},
-      {"alpha times a factor of alpha 0.5", 0x80FFFFFFu,
-       [&] {
-         device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_SELECTARG1);
-         device->SetTextureStageState(1, fx::TSS_COLORARG1, fx::TA_CURRENT);
-         device->SetTextureStageState(1, fx::TSS_ALPHAOP, fx::TOP_MODULATE);
-         device->SetTextureStageState(1, fx::TSS_ALPHAARG1, fx::TA_CURRENT);
-         device->SetTextureStageState(1, fx::TSS_ALPHAARG2, fx::TA_TFACTOR);
-       },
-       true},
-      {"colour times a white factor", 0xFFFFFFFFu,
-       [&] {
-         device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_MODULATE);
-         device->SetTextureStageState(1, fx::TSS_COLORARG1, fx::TA_TFACTOR);
-         device->SetTextureStageState(1, fx::TSS_COLORARG2, fx::TA_CURRENT);
-         device->SetTextureStageState(1, fx::TSS_ALPHAOP, fx::TOP_SELECTARG2);
-         device->SetTextureStageState(1, fx::TSS_ALPHAARG2, fx::TA_CURRENT);
-       },
-       false},
-      {"colour times a grey factor", 0xFF808080u,
-       [&] {
-         device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_MODULATE);
-         device->SetTextureStageState(1, fx::TSS_COLORARG1, fx::TA_TFACTOR);
-         device->SetTextureStageState(1, fx::TSS_COLORARG2, fx::TA_CURRENT);
-         device->SetTextureStageState(1, fx::TSS_ALPHAOP, fx::TOP_SELECTARG2);
-         device->SetTextureStageState(1, fx::TSS_ALPHAARG2, fx::TA_CURRENT);
-       },
-       true},
-      {"the stage's own picture", 0xFFFFFFFFu,
-       [&] {
-         device->SetTexture(1, other);
-         device->SetTextureStageState(1, fx::TSS_COLOROP, fx::TOP_SELECTARG1);
-         device->SetTextureStageState(1, fx::TSS_COLORARG1, fx::TA_TEXTURE);
-         device->SetTextureStageState(1, fx::TSS_ALPHAOP, fx::TOP_SELECTARG1);
-         device->SetTextureStageState(1, fx::TSS_ALPHAARG1, fx::TA_CURRENT);
-       },
-       true},
+      {"alpha times a factor of alpha 1", 0xFF804020u, fx::TOP_SELECTARG1, fx::TA_CURRENT, fx::TA_CURRENT,
+       fx::TOP_MODULATE, fx::TA_CURRENT, fx::TA_TFACTOR, false, false},
+      {"alpha times a factor of alpha 0.5", 0x80FFFFFFu, fx::TOP_SELECTARG1, fx::TA_CURRENT, fx::TA_CURRENT,
+       fx::TOP_MODULATE, fx::TA_CURRENT, fx::TA_TFACTOR, false, true},
+      {"colour times a white factor", 0xFFFFFFFFu, fx::TOP_MODULATE, fx::TA_TFACTOR, fx::TA_CURRENT,
+       fx::TOP_SELECTARG2, fx::TA_CURRENT, fx::TA_CURRENT, false, false},
+      {"colour times a grey factor", 0xFF808080u, fx::TOP_MODULATE, fx::TA_TFACTOR, fx::TA_CURRENT,
+       fx::TOP_SELECTARG2, fx::TA_CURRENT, fx::TA_CURRENT, false, true},
+      {"the stage's own picture", 0xFFFFFFFFu, fx::TOP_SELECTARG1, fx::TA_TEXTURE, fx::TA_CURRENT,
+       fx::TOP_SELECTARG1, fx::TA_CURRENT, fx::TA_CURRENT, true, true},
+  };
+  auto stage = [&](const Case& c) {
+    device->SetTexture(1, c.ownPicture ? other : nullptr);
+    device->SetTextureStageState(1, fx::TSS_COLOROP, c.colourOp);
+    device->SetTextureStageState(1, fx::TSS_COLORARG1, c.colourArg1);
+    device->SetTextureStageState(1, fx::TSS_COLORARG2, c.colourArg2);
+    device->SetTextureStageState(1, fx::TSS_ALPHAOP, c.alphaOp);
+    device->SetTextureStageState(1, fx::TSS_ALPHAARG1, c.alphaArg1);
+    device->SetTextureStageState(1, fx::TSS_ALPHAARG2, c.alphaArg2);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -334,7 +310,7 @@ TEST_F(GlShadowTest, ALastStageThatHandsOnWhatItGetsRunsOnlyWithTheSkipsOffAndDr
       device->SetTexture(0, picture);
       device->SetTextureStageState(0, fx::TSS_ALPHAOP, fx::TOP_MODULATE);
       device->SetTextureStageState(0, fx::TSS_ALPHAARG2, fx::TA_DIFFUSE);
-      c.stage();
+      stage(c);
       Draw();
       EXPECT_EQ(UnitEnabled(1), !skips || c.runs) << (skips ? "skips on" : "skips off");
       ASSERT_EQ(device->EndScene(), DEV_OK);
@@ -349,7 +325,7 @@ TEST_F(GlShadowTest, ALastStageThatHandsOnWhatItGetsRunsOnlyWithTheSkipsOffAndDr
   // The factor alone changes between draws: the stage leaves the chain and joins it again.
   ASSERT_EQ(device->BeginScene(), DEV_OK);
   device->SetRenderState(fx::RS_TEXTUREFACTOR, 0x80FFFFFFu);
-  cases[0].stage();
+  stage(cases[0]);
   Draw();
   EXPECT_TRUE(UnitEnabled(1));
   device->SetRenderState(fx::RS_TEXTUREFACTOR, 0xFFFFFFFFu);
