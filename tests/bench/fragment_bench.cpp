@@ -26,6 +26,7 @@
 
 #include "bare_loop.h"
 #include "bench_rounds.h"
+#include "game_device.h"
 #include "dds_writer.h"
 #include "platform/effect_runtime.h"
 #include "platform/fx_format.h"
@@ -124,20 +125,7 @@ bool SetUp() {
   Scene& s = *g_scene;
   s.system = plat::gl::CreateGlGraphicsSystem();
   if (!s.system) return false;
-  plat::WindowDesc desc;
-  desc.width = kWidth;
-  desc.height = kHeight;
-  s.window = s.system->CreateWindow(desc);
-  if (!s.window) return false;
-  // As the game's device: the window's size, 32-bit colour with depth and stencil.
-  plat::PresentParameters params;
-  params.backBufferWidth = kWidth;
-  params.backBufferHeight = kHeight;
-  params.backBufferFormat = plat::FMT_X8R8G8B8;
-  params.enableAutoDepthStencil = true;
-  params.autoDepthStencilFormat = plat::FMT_D24S8;
-  params.deviceWindow = s.window.get();
-  if (s.system->CreateDevice(0, plat::DEVTYPE_HAL, *s.window, 0, params, s.device) != plat::DEV_OK) return false;
+  if (!bench::OpenGameDevice(*s.system, kWidth, kHeight, s.window, s.device)) return false;
   for (const Case& c : Cases()) {
     if (!s.effects.count(c.effect)) {
       plat::fx::EffectDesc effect;

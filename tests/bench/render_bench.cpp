@@ -32,6 +32,7 @@
 #include "Sprites/sprite.h"
 #include "bare_loop.h"
 #include "bench_rounds.h"
+#include "game_device.h"
 #include "Sprites/spritevb.h"
 #include "platform/fx_format.h"
 #include "platform/gl/gl_calls.h"
@@ -132,19 +133,9 @@ bool OpenWindowDevice(int width, int height) {
   if (!g_windowSystem) g_windowSystem = plat::gl::CreateGlGraphicsSystem();
   if (!g_windowSystem) return false;
   WindowDevice& w = g_windowDevices[width];
-  plat::WindowDesc desc;
-  desc.width = static_cast<unsigned>(width);
-  desc.height = static_cast<unsigned>(height);
-  w.window = g_windowSystem->CreateWindow(desc);
-  if (!w.window) return false;
-  plat::PresentParameters params;
-  params.backBufferWidth = kWidth;
-  params.backBufferHeight = kHeight;
-  params.backBufferFormat = plat::FMT_X8R8G8B8;
-  params.enableAutoDepthStencil = true;
-  params.autoDepthStencilFormat = plat::FMT_D24S8;
-  params.deviceWindow = w.window.get();
-  if (g_windowSystem->CreateDevice(0, plat::DEVTYPE_HAL, *w.window, 0, params, w.device) != plat::DEV_OK) return false;
+  if (!bench::OpenGameDevice(*g_windowSystem, static_cast<unsigned>(width), static_cast<unsigned>(height), w.window,
+                             w.device))
+    return false;
   std::vector<uint32_t> gradient(static_cast<size_t>(kWidth) * kHeight);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
