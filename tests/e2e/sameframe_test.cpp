@@ -40,6 +40,62 @@ class SameFrame : public Playthrough {
 
   CProfile* Player() const { return Game().getProfile("the test"); }
 
+  // The board as the player sees it, frame by frame: still when no item drawn on the screen has
+  // moved since the last frame, nothing vanishes or plays over a cell, no destroyer or chest
+  // effect runs, and no gap on the screen has an item drawn above it in its column (gravity
+  // still to act). Items drawn above the screen's top edge are not seen.
+  class StillWatch {
+   public:
+    bool looksStill(const CGameField& board) {
+      std::map<const CGameCell*, Quenlor::CVector3> drawn;
+      for (const CGameCell* cell : board.getCells())
+        if (cell->getItem()) drawn[cell] = cell->getItem()->getAnimator().getSpritePosition();
+      bool still = !m_drawn.empty();
+      for (const auto& [cell, at] : drawn) {
+        auto before = m_drawn.find(cell);
+        if (OnScreen(at) && (before == m_drawn.end() || before->second != at)) still = false;
+        if (cell->getItemToDelete() || cell->getCellAnimation()) still = false;
+      }
+      m_drawn = std::move(drawn);
+      if (!board.getActiveDestructors().empty() || !board.getFinishedDestructors().empty()) still = false;
+      if (const_cast<CGameField&>(board).getTrunkEffect().isPlaying()) still = false;
+      for (int column = 0; column < FIELD_SIZE && still; ++column) {
+        bool gap = false;
+        for (int row = FIELD_SIZE - 1; row >= 0; --row) {
+          const CGameCell* cell = board.getCell(column, row);
+          if (!cell->isEnabled()) {
+            gap = false;
+            continue;
+          }
+          const bool shown = ShowsAnItem(cell->getPosition());
+          if (!shown) gap = true;
+          if (shown && gap) still = false;
+        }
+      }
+      return still;
+    }
+
+   private:
+    static bool OnScreen(const Quenlor::CVector3& at) { return at.y - 32.0f < 300.0f; }
+    bool ShowsAnItem(const Quenlor::CVector3& place) const {
+      for (const auto& [cell, at] : m_drawn)
+        if (OnScreen(at) && std::fabs(at.x - place.x) < CELL_SIZE / 2 && std::fabs(at.y - place.y) < CELL_SIZE / 2)
+          return true;
+      return false;
+    }
+    std::map<const CGameCell*, Quenlor::CVector3> m_drawn;
+  };
+
+  // Moves the player can pick: neither cell holds a double item.
+  static std::vector<Move> PickableMoves(CGameField& board) {
+    std::vector<Move> moves, pickable;
+    board.findPossibleMoves(moves);
+    for (const Move& move : moves)
+      if (move.first->getItem()->getLayers() == 1 && move.second->getItem()->getLayers() == 1)
+        pickable.push_back(move);
+    return pickable;
+  }
+
   // The choice is up: each kind of `clicks` in turn clicked while the pointer rests on the box
   // before it in the list (drawn there for a few frames), the ticks read after each; then the
   // pointer rests off the boxes a while, where the ticked box's hint stands, and OK.
@@ -135,6 +191,55 @@ TEST_F(SameFrame, TooltipCheckBoxAndCloseMarkTakeTheirClicksAndTheTipsStayOff) {
   ASSERT_EQ(route->failure(), "") << Describe(route->states());
   EXPECT_FALSE(g_bTooltipsOn);
   EXPECT_FALSE(tooltipSeen);
+}
+
+// A fast player on "Deep Reef": after every move, in the first frame the board looks still, the
+// first cell of the next move is clicked (the pointer's move, the press and the release in one
+// frame) and the second one the frame after. Each first click is taken: it selects its cell, or
+// swaps it with the one still selected.
+TEST_F(SameFrame, AClickInTheFirstFrameTheBoardLooksStillIsTaken) {
+  StoreProfile(1, 3, 1200);
+  ContinueFromMap(2);
+  constexpr int kMoves = 12;
+  int moves = 0;
+  std::vector<std::string> lost;
+  route->add("moves at the first still frame", [&, watch = StillWatch(), clicked = static_cast<const CGameCell*>(nullptr),
+                                                next = static_cast<const CGameCell*>(nullptr), wait = 0]() mutable {
+    if (Entering(GS_WON) || Entering(GS_LOST)) return true;
+    if (!Settled(GS_PLAY)) return false;
+    CGameField& board = *Game().getBoard();
+    const bool still = watch.looksStill(board);
+    if (clicked) {
+      // The frame after the click: taken when it selected its cell or set a swap going.
+      if (board.getSelected() == clicked)
+        ClickCell(*next);
+      else if (!board.getSwapFirst())
+        lost.push_back("move " + std::to_string(moves) + ", frame " + std::to_string(route->frames()));
+      clicked = nullptr;
+      return ++moves == kMoves;
+    }
+    CItemTooltips& tooltips = CItemTooltips::getSingleton();
+    if (tooltips.isShowing() || wait > 0) {
+      CloseTooltip(wait);
+      return false;
+    }
+    if (!still || !tooltips.getClosing().empty()) return false;
+    const std::vector<Move> options = PickableMoves(board);
+    if (options.empty()) {
+      if (AtRest(&board)) route->clickWindow(Game().getPanel().getShuffleButton().getWindow());
+      return false;
+    }
+    const Move move = ChooseMove(board, options);
+    clicked = move.first;
+    next = move.second;
+    ClickCell(*move.first);
+    return false;
+  }, 3000);
+  route->when("close", [] { return true; }, [&] { route->close(); });
+  ASSERT_EQ(Run(), 0) << program->Log();
+  ASSERT_EQ(route->failure(), "") << Describe(route->states());
+  EXPECT_TRUE(moves == kMoves || InOrder(route->states(), {GS_PLAY, GS_WON})) << moves;
+  EXPECT_EQ(lost, std::vector<std::string>{});
 }
 
 // "Sunken Ship" offers all five power-ups: each box clicked with the pointer arriving in the
