@@ -193,6 +193,59 @@ TEST_F(SameFrame, TooltipCheckBoxAndCloseMarkTakeTheirClicksAndTheTipsStayOff) {
   EXPECT_FALSE(tooltipSeen);
 }
 
+// The opening tooltip left open for the menu with Esc, before any click in play (so the stored
+// player has no tooltip data yet): after Play and Continue it stands open again, and its close
+// mark, clicked with the pointer's move in the same frame, closes it and selects nothing under it.
+// The tips not shown yet stay to be shown.
+TEST_F(SameFrame, TheCloseMarkAfterContinueClosesTheTooltipOnly) {
+  StoreProfile(2, 3, 2750);
+  ContinueFromMap(3);
+  ChoosePowerupToPlay();
+  std::string dataBefore;
+  route->when("the opening tooltip stands open",
+              [&] {
+                CItemTooltips& tooltips = CItemTooltips::getSingleton();
+                return Settled(GS_PLAY) && tooltips.isShowing() && tooltips.getCurrent()->alpha >= 1.0f &&
+                       AtRest(Game().getBoard());
+              },
+              [&] {
+                CItemTooltips::getSingleton().getShownData(dataBefore);
+                route->key(VK_ESCAPE, SCAN_ESCAPE, 0x1B);
+              });
+  route->add("menu", [&] { return Settled(GS_MENU); });
+  PlayContinue();
+  const CGameCell* underClose = nullptr;
+  int openAgain = -1;
+  route->when("back in play", [&] { return route->shown(GS_PLAY); }, [&] {
+    CItemTooltips& tooltips = CItemTooltips::getSingleton();
+    if (!tooltips.isShowing()) return;
+    openAgain = tooltips.getCurrent()->textId;
+    underClose = Game().getBoard()->hitTest(tooltips.getClosePlace(*tooltips.getCurrent()));
+    ClickWorld(tooltips.getClosePlace(*tooltips.getCurrent()));
+  });
+  std::vector<std::string> afterClose;
+  std::string data;
+  route->add("the close mark closed it", [&, frames = 0]() mutable {
+    if (++frames < 3) return false;
+    const CItemTooltip* opening = CItemTooltips::getSingleton().getByNumber().at(0);
+    afterClose = {std::string("tooltip ") + (opening->closed ? "closed" : "open"),
+                  std::string("selected ") + (Game().getBoard()->getSelected() ? "a cell" : "none")};
+    CItemTooltips::getSingleton().getShownData(data);
+    return true;
+  });
+  route->when("close", [] { return true; }, [&] { route->close(); });
+  ASSERT_EQ(Run(), 0) << program->Log();
+  ASSERT_EQ(route->failure(), "") << Describe(route->states());
+  EXPECT_EQ(openAgain, 35) << "the opening tooltip, open again";
+  ASSERT_NE(underClose, nullptr) << "the close mark must lie over a cell for the check to mean anything";
+  EXPECT_EQ(afterClose, (std::vector<std::string>{"tooltip closed", "selected none"}));
+  // Only the opening tooltip (the sixth) is done with.
+  ASSERT_EQ(dataBefore.size(), 10u);
+  EXPECT_EQ(dataBefore[5], '1');
+  dataBefore[5] = '0';
+  EXPECT_EQ(data, dataBefore);
+}
+
 // A fast player on "Deep Reef": after every move, in the first frame the board looks still, the
 // first cell of the next move is clicked (the pointer's move, the press and the release in one
 // frame) and the second one the frame after. Each first click is taken: it selects its cell, or
