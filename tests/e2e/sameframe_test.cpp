@@ -1,8 +1,12 @@
 // Clicks as a fast hand or a touch screen gives them: the pointer's move, the press and the
 // release all in one frame, with no frame drawn between. On a tooltip's check box and close mark
-// over the board, and on the power-up choice's boxes, then the choice of a New Game's first level
-// after a game whose power-up that level does not offer.
+// over the board (also after the menu and Continue), on the power-up choice's boxes, then the
+// choice of a New Game's first level after a game whose power-up that level does not offer; two
+// menu buttons in one fade; and on the board in the first frame it looks still after every move.
+#include "Gui/dialogmanager.h"
 #include "Gui/hints.h"
+#include "Gui/mainmenuwindow.h"
+#include "Gui/topscoreswindow.h"
 #include "Gui/powerupdialog.h"
 #include "Sprites/sprite.h"
 #include "playthrough.h"
@@ -244,6 +248,32 @@ TEST_F(SameFrame, TheCloseMarkAfterContinueClosesTheTooltipOnly) {
   EXPECT_EQ(dataBefore[5], '1');
   dataBefore[5] = '0';
   EXPECT_EQ(data, dataBefore);
+}
+
+// Two menu clicks in one fade, a frame apart: Play Game then High Scores opens the select-game
+// screen, not the high scores.
+TEST_F(SameFrame, TwoMenuClicksInOneFadeTakeTheFirst) {
+  StoreProfile(2, 3, 2750);
+  MenuWithStoredPlayer();
+  auto clickImage = [&](const char* image) { route->clickWindow(e2e::Route::findImage(image)); };
+  route->when("play", [&] { return Settled(GS_MENU) && e2e::Route::findImage("MenuTexts/mm_PlayGame_normal"); },
+              [&] { clickImage("MenuTexts/mm_PlayGame_normal"); });
+  route->when("high scores in the same fade",
+              [&] { return e2e::Route::findImage("MenuTexts/mm_HighScores_normal") != nullptr; },
+              [&] { clickImage("MenuTexts/mm_HighScores_normal"); });
+  std::string shown;
+  route->add("the choice made", [&] {
+    CDialogManager& dialogs = CDialogManager::getSingleton();
+    if (!Settled(GS_MENU) || dialogs.getPending()) return false;
+    shown = dialogs.getCurrent() == Game().getMenu().getSelectGame() ? "select game"
+            : dialogs.getCurrent() == Game().getMenu().getTopScores() ? "high scores"
+                                                                       : "another";
+    return true;
+  });
+  route->when("close", [] { return true; }, [&] { route->close(); });
+  ASSERT_EQ(Run(), 0) << program->Log();
+  ASSERT_EQ(route->failure(), "") << Describe(route->states());
+  EXPECT_EQ(shown, "select game");
 }
 
 // A fast player on "Deep Reef": after every move, in the first frame the board looks still, the
