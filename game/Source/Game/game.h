@@ -187,6 +187,9 @@ class CGame : public Quenlor::IInputHandler {
   bool m_trunkAtBottom = false;
   // Set by the level-won entry, which has already moved on: a level is left to play.
   bool m_levelAhead = false;
+  // The preparation offers the power-up choice; one passed through on the way to play (no
+  // choice to make) shows nothing of it during its fade.
+  bool m_choiceOffered = false;
   float m_idleTime = 0.0f;
   std::unique_ptr<CSprite> m_splash;
   CMapEffect* m_mapEffect = nullptr;
