@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -105,6 +107,21 @@ TEST(DemoReaders, TheTextTableHoldsEveryIdTheGameAsksFor) {
   const int title = 60;
   ASSERT_TRUE(locale.getString(title));
   EXPECT_EQ(std::string(locale.getString(title)) + "0.76.7", "Thalvery 0.76.7");
+}
+
+// A hidden chest comes only once every cell has turned pale under a match: the rules page and
+// the tip every level opens with (text 35) say so.
+TEST(DemoReaders, TheRulesAndTheOpeningTipTellHowAHiddenChestComes) {
+  Layout layout;
+  CXMLLocale locale(layout.Read("locale.xml").c_str());
+  std::ifstream in(std::string(QUENLOR_DEMO_SOURCE) + "/art/layouts/rules.layout", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string rules((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(locale.getString(35));
+  for (const std::string& text : {std::string(locale.getString(35)), rules}) {
+    SCOPED_TRACE(text.substr(0, 60));
+    for (const char* words : {"chest", "every cell", "pale"}) EXPECT_NE(text.find(words), std::string::npos) << words;
+  }
 }
 
 TEST(DemoReaders, TheGameDefinitionNamesExistingFilesAndAPlayableMiniGame) {
