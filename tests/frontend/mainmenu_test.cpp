@@ -281,6 +281,18 @@ TEST_F(MainMenuTest, TwoMenuClicksInOneFadeTakeOnlyTheFirst) {
     EXPECT_EQ(posted, c.posted);
     EXPECT_EQ(sounds->CollectNames().size(), c.clicks);
   }
+  // The new-game box stays up until the new game's screen: a second Ok starts nothing more.
+  menu->showMainMenu();
+  Click(kPlayGame);
+  RunDeferred();
+  Click(kNewGame);
+  RunDeferred();
+  ASSERT_EQ(Current(), menu->getNewGameBox());
+  posted.clear();
+  Click(kBoxOk);
+  Click(kBoxOk);
+  RunDeferred();
+  EXPECT_EQ(posted, std::vector<int>{GE_NEW_GAME});
   // On top again, the main menu takes the next choice.
   menu->showMainMenu();
   Click(kPlayGame);
