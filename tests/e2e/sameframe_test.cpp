@@ -44,6 +44,13 @@ class SameFrame : public Playthrough {
 
   CProfile* Player() const { return Game().getProfile("the test"); }
 
+  // In play, a tooltip fully faded in over a board at rest.
+  bool TooltipStandsOpen() {
+    CItemTooltips& tooltips = CItemTooltips::getSingleton();
+    return Settled(GS_PLAY) && tooltips.isShowing() && tooltips.getCurrent()->alpha >= 1.0f &&
+           AtRest(Game().getBoard());
+  }
+
   // The board as the player sees it, frame by frame: still when no item drawn on the screen has
   // moved since the last frame, nothing vanishes or plays over a cell, no destroyer or chest
   // effect runs, and no gap on the screen has an item drawn above it in its column (gravity
@@ -138,11 +145,7 @@ TEST_F(SameFrame, TooltipCheckBoxAndCloseMarkTakeTheirClicksAndTheTipsStayOff) {
   bool checkDrawn = false;
   std::vector<std::string> afterCheck, afterClose;
   route->when("the opening tooltip stands open",
-              [&] {
-                CItemTooltips& tooltips = CItemTooltips::getSingleton();
-                return Settled(GS_PLAY) && tooltips.isShowing() && tooltips.getCurrent()->alpha >= 1.0f &&
-                       AtRest(Game().getBoard());
-              },
+              [&] { return TooltipStandsOpen(); },
               [&] {
                 CItemTooltips& tooltips = CItemTooltips::getSingleton();
                 underClose = Game().getBoard()->hitTest(tooltips.getClosePlace(*tooltips.getCurrent()));
@@ -207,11 +210,7 @@ TEST_F(SameFrame, TheCloseMarkAfterContinueClosesTheTooltipOnly) {
   ChoosePowerupToPlay();
   std::string dataBefore;
   route->when("the opening tooltip stands open",
-              [&] {
-                CItemTooltips& tooltips = CItemTooltips::getSingleton();
-                return Settled(GS_PLAY) && tooltips.isShowing() && tooltips.getCurrent()->alpha >= 1.0f &&
-                       AtRest(Game().getBoard());
-              },
+              [&] { return TooltipStandsOpen(); },
               [&] {
                 CItemTooltips::getSingleton().getShownData(dataBefore);
                 route->key(VK_ESCAPE, SCAN_ESCAPE, 0x1B);
