@@ -328,7 +328,6 @@ TEST_F(AnimatorTest, NormalStopsWhileDeleteShowsItsEleventhFrame) {
   item.setState(eDeleting, CVector3(), CVector3(), 0.0f);
   CSprite* list = Entry(item, "delete")->entry->getSprite();
   ASSERT_NE(list, nullptr);
-  list->setAnimationTime(0.0f);  // lists start at a random phase; this test times from 0
   int stopped = 0;
   for (int frame = 1; frame <= 60 && !stopped; ++frame) {
     const int shown = list->getCurrentFrame();
@@ -344,6 +343,20 @@ TEST_F(AnimatorTest, NormalStopsWhileDeleteShowsItsEleventhFrame) {
   EXPECT_NEAR(stopped, 43, 1);
   EXPECT_EQ(RunUntil(item, "delete"), PredictedSheetEnd(0.5f));  // 12 frames at 24 per second
   EXPECT_EQ(recorder.names, std::vector<std::string>{"delete"});  // "normal" went silently
+}
+
+// The burst of a deletion plays whole whatever phase its image list's texture started at: a
+// burst cut short left the emptied cell still before the items above began to fall.
+TEST_F(AnimatorTest, ADeletionBurstPlaysWholeWhateverItsListsPhase) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    Quenlor::SeedRandom(seed);
+    CGameItem item(8);
+    item.setListener(&recorder);
+    item.setState(eDeleting, CVector3(), CVector3(), 0.0f);
+    recorder.frame = 0;
+    EXPECT_EQ(RunUntil(item, "delete"), PredictedSheetEnd(0.5f));  // 12 frames at 24 per second
+  }
 }
 
 TEST_F(AnimatorTest, ColourChoicesPickTheTypesColoursOrWhite) {
@@ -367,6 +380,7 @@ TEST_F(AnimatorTest, LongLoopsStartAtTheItemsOwnPhase) {
   CAnimationManager::addAniData(1, eNormal, Data("sheet300", "normal.map", 300, false));
   CAnimationManager::addAniData(1, eNormal, Data("list256", "cursor.ifl", 256, false));
   CAnimationManager::addAniData(1, eNormal, Data("sheet255", "normal.map", 255, false));
+  CAnimationManager::addAniData(1, eNormal, Data("list255", "cursor.ifl", 255, false));
   CAnimationManager::addAniData(1, eCursor, Data("cursor256", "cursor.ifl", 256, false));
   Quenlor::SeedRandom(11);
   CGameItem item(1);
@@ -376,6 +390,7 @@ TEST_F(AnimatorTest, LongLoopsStartAtTheItemsOwnPhase) {
   EXPECT_EQ(Entry(item, "sheet300")->entry->getElapsed(), clock);
   EXPECT_EQ(Entry(item, "list256")->entry->getSprite()->getAnimationTime(), clock);
   EXPECT_EQ(Entry(item, "sheet255")->entry->getElapsed(), 0.0f);
+  EXPECT_EQ(Entry(item, "list255")->entry->getSprite()->getAnimationTime(), 0.0f);
   Step(item);
   item.setState(eCursor, CVector3(), CVector3(), 0.0f);
   // In the cursor state the clock goes to the entry's own time, which an image list does not use.

@@ -142,7 +142,9 @@ TEST_F(GravityTest, AColumnLosingItsBottomThreeFallsThreeCellsAndTakesThreeNewIt
       EXPECT_EQ(from, CVector3(0.0f, 165.0f, 0.0f));
     } else {
       EXPECT_NE(item->getType(), 9);
-      EXPECT_EQ(from, CVector3(0.0f, 490.0f, 0.0f));
+      // The three new ones stacked, the lowest (row 2, y 110) starting just above the screen's
+      // top (y 300 and half an item).
+      EXPECT_EQ(from, CVector3(0.0f, 332.0f - 110.0f, 0.0f));
     }
   }
 
@@ -189,7 +191,7 @@ TEST_F(GravityTest, OnceEveryCellIsMarkedTheChestDropsIntoOneRefilledColumnTop) 
       EXPECT_EQ(top->getAnimator().getState(), eFalling);
       CVector3 from;
       ASSERT_TRUE(playtest::ItemPath(*top, from));
-      EXPECT_EQ(from, CVector3(0.0f, 490.0f, 0.0f));
+      EXPECT_EQ(from, CVector3(0.0f, 332.0f - 220.0f, 0.0f));
       if (top->getType() == eTrunk) columns.insert(column);
     }
     EXPECT_FALSE(field->canDropChest());

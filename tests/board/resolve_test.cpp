@@ -303,7 +303,8 @@ TEST_F(ResolveTest, ADisabledCellBreaksARunAndNothingFallsThroughIt) {
     EXPECT_EQ(item->getAnimator().getState(), eFalling);
     CVector3 offset;
     ASSERT_TRUE(playtest::ItemPath(*item, offset));
-    EXPECT_EQ(offset, CVector3(0.0f, 490.0f, 0.0f));
+    // Stacked, the lowest (row 6, y -110) starting just above the screen.
+    EXPECT_EQ(offset, CVector3(0.0f, 332.0f + 110.0f, 0.0f));
   }
   EXPECT_EQ(field->getFallingCount(), 3);
   ASSERT_TRUE(RunUntilSettled(1000));

@@ -6,14 +6,18 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "Board/field.h"
 #include "Board/type.h"
+#include "Game/minigame.h"
 #include "Services/xmllocale.h"
 #include "World/sceneman.h"
 #include "board_data.h"
@@ -105,6 +109,21 @@ TEST(DemoReaders, TheTextTableHoldsEveryIdTheGameAsksFor) {
   const int title = 60;
   ASSERT_TRUE(locale.getString(title));
   EXPECT_EQ(std::string(locale.getString(title)) + "0.76.7", "Thalvery 0.76.7");
+}
+
+// A hidden chest comes only once every cell has turned pale under a match: the rules page and
+// the tip every level opens with (text 35) say so.
+TEST(DemoReaders, TheRulesAndTheOpeningTipTellHowAHiddenChestComes) {
+  Layout layout;
+  CXMLLocale locale(layout.Read("locale.xml").c_str());
+  std::ifstream in(std::string(QUENLOR_DEMO_SOURCE) + "/art/layouts/rules.layout", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string rules((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(locale.getString(35));
+  for (const std::string& text : {std::string(locale.getString(35)), rules}) {
+    SCOPED_TRACE(text.substr(0, 60));
+    for (const char* words : {"chest", "every cell", "pale"}) EXPECT_NE(text.find(words), std::string::npos) << words;
+  }
 }
 
 TEST(DemoReaders, TheGameDefinitionNamesExistingFilesAndAPlayableMiniGame) {
@@ -405,6 +424,55 @@ TEST(DemoReaders, TheSplashAndMenuPicturesHaveFlatCornerFieldsOfTheirRecipesColo
         }
       }
   }
+}
+
+namespace {
+
+// CIE L*a*b* of an sRGB colour (D65): distances there follow what the eye tells apart.
+std::array<double, 3> Lab(uint32_t argb) {
+  auto linear = [](uint32_t byte) {
+    const double c = byte / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const double r = linear((argb >> 16) & 0xFF), g = linear((argb >> 8) & 0xFF), b = linear(argb & 0xFF);
+  auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+  const double x = f((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047), y = f(0.2126 * r + 0.7152 * g + 0.0722 * b),
+               z = f((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883);
+  return {116.0 * y - 16.0, 500.0 * (x - y), 200.0 * (y - z)};
+}
+
+double LabDistance(uint32_t a, uint32_t b) {
+  const std::array<double, 3> p = Lab(a), q = Lab(b);
+  return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+}
+
+}  // namespace
+
+// The open card of every mini-game kind shows a creature of a colour of its own: its body's
+// colour (the picture's commonest colour after the card's own, in its corner) lies far from
+// every other kind's, so no two kinds on the cards look alike.
+TEST(DemoReaders, EveryMiniGameKindShowsAColourOfItsOwn) {
+  constexpr double kApart = 25.0;  // CIE76: plainly different side by side
+  Layout layout;
+  std::vector<std::pair<std::string, uint32_t>> bodies;
+  for (const CMiniGameKind& kind : CMiniGameKinds().all) {
+    plat::Image image;
+    ASSERT_TRUE(Decode(layout, kind.still, image));
+    std::vector<uint32_t> argb;
+    ASSERT_TRUE(plat::ConvertToArgb(image.levels[0], image.info.format, argb));
+    std::map<uint32_t, int> counts;
+    for (uint32_t pixel : argb)
+      if (pixel != argb.front()) ++counts[pixel | 0xFF000000u];
+    ASSERT_FALSE(counts.empty()) << kind.still;
+    auto body = std::max_element(counts.begin(), counts.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    bodies.emplace_back(kind.still, body->first);
+  }
+  for (size_t i = 0; i < bodies.size(); ++i)
+    for (size_t j = i + 1; j < bodies.size(); ++j)
+      EXPECT_GE(LabDistance(bodies[i].second, bodies[j].second), kApart)
+          << bodies[i].first << " " << std::hex << bodies[i].second << " and " << bodies[j].first << " "
+          << bodies[j].second;
 }
 
 namespace {

@@ -265,6 +265,63 @@ TEST_F(LevelScreens, ControllerPreparationWithThreePowerupsTakesThePearl) {
   EXPECT_EQ(CGameServices::getSingleton().selectedPowerup, 1);
 }
 
+// The level's preparation, reached from the map and again after a lost level: with a choice to
+// make the chooser draws in its frames; a level without power-ups, or with the one the player
+// has seen, passes through it to play and draws nothing of it, not even under the fade.
+TEST_F(LevelScreens, APreparationWithoutAChoiceDrawsNoChooser) {
+  struct Row {
+    const char* what;
+    int powerups;
+    bool seen;
+    bool drawn;
+  } rows[] = {{"three power-ups", 3, false, true}, {"none", 0, false, false}, {"one, seen", 1, true, false}};
+  StartGame();
+  ASSERT_TRUE(RunUntilState(GS_MENU));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    testsupport::LevelNumbers numbers;
+    numbers.powerups = row.powerups;
+    std::string grid;
+    for (int r = 0; r < 8; ++r) grid += ". . . . . . . .\n";
+    WriteLevel("level0.xml", grid, "0102030405", numbers);
+    if (game->getState() != GS_MENU) {
+      game->setState(GS_MENU, 1.0f);
+      ASSERT_TRUE(RunUntilState(GS_MENU));
+    }
+    Post(GE_NEW_GAME);
+    ASSERT_TRUE(RunUntilState(GS_LEVEL_COMICS));
+    ClickComics();
+    ASSERT_TRUE(RunUntilState(GS_MAP));
+    Profile()->setPowerupShowed(row.seen ? 1 : 0);
+    ClickMap();
+    // The frames of the preparation, from the map and again after a loss.
+    int frames = 0, drawnIn = 0;
+    auto throughPreparation = [&] {
+      guiSystem.renderer->ClearQueuedTexts();
+      return RunUntil([&] {
+        if (game->getState() == GS_PREPARATION) {
+          ++frames;
+          bool chooser = guiSystem.renderer->GetQueuedTextCount() > 0;
+          for (const testsupport::RenderLogEntry& entry : renderLog->Entries())
+            chooser = chooser || entry.name == "kayuta.jpg" || entry.name == "bonuses-boxes.dds";
+          drawnIn += chooser;
+          if (row.drawn && !game->isChangeRequested()) Post(GE_POWERUP_CHOSEN);
+        }
+        guiSystem.renderer->ClearQueuedTexts();
+        return game->getState() == GS_PLAY && !game->isChangeRequested();
+      });
+    };
+    ASSERT_TRUE(throughPreparation());
+    game->setState(GS_LOST, 1.0f);
+    ASSERT_TRUE(throughPreparation());
+    EXPECT_GT(frames, 0);
+    if (row.drawn)
+      EXPECT_EQ(drawnIn, frames);
+    else
+      EXPECT_EQ(drawnIn, 0) << "of " << frames << " frames";
+  }
+}
+
 class RulesDemo : public LevelScreens {
  protected:
   void Open() {

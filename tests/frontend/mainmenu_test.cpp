@@ -198,6 +198,10 @@ TEST_F(MainMenuTest, NewGameOverSavedProgressAsksFirstAndTheBoxStays) {
   RunDeferred();
   EXPECT_EQ(posted, std::vector<int>{GE_CONTINUE_GAME});
   posted.clear();
+  // The controller's menu state again (the screen took its one choice).
+  menu->showMainMenu();
+  Click(kPlayGame);
+  RunDeferred();
   Click(kNewGame);
   RunDeferred();
   EXPECT_TRUE(posted.empty());
@@ -232,6 +236,74 @@ TEST_F(MainMenuTest, SelectGameClosesByEscapeAndByItsMainMenuButton) {
     EXPECT_EQ(sounds->CollectNames().size(), byKey ? 0u : 1u);
   }
   EXPECT_TRUE(posted.empty());
+}
+
+// Two clicks on a menu screen before the change the first asked for (it waits for the fade's
+// midpoint, RunDeferred here): only the first counts, on the main menu and on the select-game
+// screen; once the screen is on top again it takes a choice again.
+TEST_F(MainMenuTest, TwoMenuClicksInOneFadeTakeOnlyTheFirst) {
+  constexpr Box kOptions{272, 267, 237, 52};
+  constexpr Box kHighScores{272, 341, 237, 52};
+  constexpr Box kRules{272, 420, 237, 52};
+  CProfile* profile = AddProfile("Anna", 3);
+  Store().getProfileList()->setCurrentProfile(profile);
+  Start();
+  struct Case {
+    const char* name;
+    bool fromSelectGame;
+    Box first, second;
+    CBaseWindow* shown;       // on top after the midpoint
+    std::vector<int> posted;  // the controller's events
+    size_t clicks;            // click sounds: the change-player button has none
+  } cases[] = {
+      {"play, high scores", false, kPlayGame, kHighScores, menu->getSelectGame(), {}, 1},
+      {"play, options", false, kPlayGame, kOptions, menu->getSelectGame(), {}, 1},
+      {"rules, quit", false, kRules, kQuit, menu->getRules(), {}, 1},
+      {"change player, play", false, kChangeProfile, kPlayGame, menu->getProfileChooser(), {}, 0},
+      {"new game, continue", true, kNewGame, kContinueGame, menu->getNewGameBox(), {}, 1},
+      {"continue, main menu", true, kContinueGame, kMainMenu, menu->getSelectGame(), {GE_CONTINUE_GAME}, 1},
+      {"main menu, continue", true, kMainMenu, kContinueGame, menu->getMainMenu(), {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    menu->showMainMenu();
+    if (c.fromSelectGame) {
+      Click(kPlayGame);
+      RunDeferred();
+      ASSERT_EQ(Current(), menu->getSelectGame());
+    }
+    posted.clear();
+    sounds->Collect();
+    Click(c.first);
+    Click(c.second);
+    RunDeferred();
+    EXPECT_EQ(Current(), c.shown);
+    EXPECT_EQ(posted, c.posted);
+    EXPECT_EQ(sounds->CollectNames().size(), c.clicks);
+  }
+  // The new-game box stays up until the new game's screen: a second Ok starts nothing more.
+  menu->showMainMenu();
+  Click(kPlayGame);
+  RunDeferred();
+  Click(kNewGame);
+  RunDeferred();
+  ASSERT_EQ(Current(), menu->getNewGameBox());
+  posted.clear();
+  Click(kBoxOk);
+  Click(kBoxOk);
+  RunDeferred();
+  EXPECT_EQ(posted, std::vector<int>{GE_NEW_GAME});
+  // On top again, the main menu takes the next choice.
+  menu->showMainMenu();
+  Click(kPlayGame);
+  RunDeferred();
+  EXPECT_EQ(Current(), menu->getSelectGame());
+  Escape();
+  RunDeferred();
+  ASSERT_EQ(Current(), menu->getMainMenu());
+  Click(kHighScores);
+  RunDeferred();
+  EXPECT_EQ(Current(), menu->getTopScores());
 }
 
 TEST_F(MainMenuTest, QuitBoxYesEndsTheMainLoopAndNoKeepsItRunning) {

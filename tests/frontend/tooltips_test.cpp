@@ -258,6 +258,27 @@ TEST_F(TooltipTest, DismissDropsTheCurrentAndTheFadingAtOnce) {
   EXPECT_FALSE(tooltips().showByNumber(3));
 }
 
+// The shown data given while a tooltip stands open: one marking it closed closes it (it fades and
+// gives the board its turn back) rather than leave it drawn with no click of its own; one keeping
+// it leaves it open.
+TEST_F(TooltipTest, ShownDataThatClosesTheOpenTooltipClosesItOnTheScreenToo) {
+  ASSERT_TRUE(tooltips().showByNumber(0));
+  Frames(50);
+  tooltips().setShownData("1111111111");
+  EXPECT_TRUE(tooltips().isShowing());
+  EXPECT_EQ(tooltips().getCurrent(), Numbered(0));
+
+  tooltips().setShownData("");
+  EXPECT_FALSE(tooltips().isShowing());
+  EXPECT_EQ(tooltips().getCurrent(), nullptr);
+  Frames(100);
+  EXPECT_EQ(EventCount(GE_BOARD_SETTLED), 1);
+  EXPECT_FALSE(Highlighted(Cell(5, 2)));
+  guiSystem.renderer->ClearQueuedTexts();
+  Frames(1);
+  EXPECT_EQ(guiSystem.renderer->GetQueuedTextCount(), 0u) << "its text is no longer drawn";
+}
+
 TEST_F(TooltipTest, SequenceQueueAndReset) {
   EXPECT_EQ(tooltips().getPendingCount(), 1);
   ASSERT_TRUE(tooltips().showNextPending());

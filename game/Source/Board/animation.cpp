@@ -302,12 +302,16 @@ void CItemAnimator::startState(int32_t state) {
       delete element.path;
       throw;
     }
-    // Long loops go on at the item's own phase instead of restarting.
+    // Long loops go on at the item's own phase instead of restarting; anything shorter plays
+    // from its first frame (an image list starts at a random phase, which cut a deletion's
+    // burst short at random and left its cell empty and still before the fall began).
     if (data.repeatCount >= ANIDATA_PHASED_REPEATS) {
       if (element.entry->getSprite() && state != eCursor)
         element.entry->getSprite()->setAnimationTime(m_fClock);
       else
         element.entry->setElapsed(m_fClock);
+    } else if (element.entry->getSprite()) {
+      element.entry->getSprite()->setAnimationTime(0.0f);
     }
     m_Entries.push_back(element);
 

@@ -117,8 +117,8 @@ class CGameField : public IAnimationCallback, public IFallListener {
   void deleteCells(const CellLine& cells, CellLines& out, bool animated, bool style);
   // The same per vector; empty groups are left out.
   void deleteLineCells(const CellLines& lines, CellLines& groups, bool animated, bool style);
-  // Items fall into the gaps of every column segment, new ones enter from above, and once every
-  // cell is marked the chest drops into one refilled column top.
+  // Items fall into the gaps of every column segment, new ones fall in from just above the
+  // screen, and once every cell is marked the chest drops into one refilled column top.
   void startFalling();
   bool canDropChest() const;
   // No cell of the column's lines lies higher (isTopOfColumn) or lower (isGoalAtBottom).
@@ -193,10 +193,16 @@ class CGameField : public IAnimationCallback, public IFallListener {
   void deleteDestructorsAndEffects();
   // Every cell idle as CGameCell::isIdle says.
   bool allCellsIdle() const;
-  // Falls and entry falls; a fall of an item that already falls is not counted again.
+  // A fall of an item that already falls is not counted again.
   void startFall(CGameCell* cell, const Quenlor::CVector3& from);
-  void startEntryFall(CGameCell* cell);
-  void fillLine(const CellLine& line, std::vector<CGameCell*>& candidates);
+  // A new item that falls in from above the screen, from `height` above its cell.
+  struct EntryFall {
+    CGameCell* cell;
+    float height;
+  };
+  // Falls the line's items into its gaps and fills the rest with new items falling in; the new
+  // item in the line's top cell waits in `candidates` when the chest may drop there.
+  void fillLine(const CellLine& line, std::vector<EntryFall>& candidates);
   // Items no longer report their falls (level change, shutdown).
   void forgetFalls();
   // Update, processing and retiring of the destructors; true when one finished in this frame.

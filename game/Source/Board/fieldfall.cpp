@@ -15,6 +15,11 @@ using Quenlor::CVector3;
 namespace {
 const int32_t TYPE_GIVING_POWER = 4;  // destroying it fills the power-up button (GE_POWER_ITEM_DESTROYED)
 const float FALL_SPEED = 100.0f;
+// Where new items of a column start: the lowest just above the screen's top edge (y 300 on the
+// 800 x 600 screen, and half an item's 64 units more to hide it whole), the others stacked above
+// it. Starting higher only adds a fall nobody sees, during which the board refuses clicks while
+// it looks still.
+const float ENTRY_START_Y = 300.0f + 32.0f;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -71,15 +76,17 @@ void CGameField::postScore(int32_t count, bool flag) {
 // Gravity and refill
 
 void CGameField::startFalling() {
-  std::vector<CGameCell*> candidates;
+  std::vector<EntryFall> candidates;
   for (const CellLine& line : m_ColumnLines) fillLine(line, candidates);
   if (candidates.empty()) return;
-  CGameCell* chest = candidates[static_cast<size_t>(Quenlor::Random()) % candidates.size()];
+  CGameCell* chest = candidates[static_cast<size_t>(Quenlor::Random()) % candidates.size()].cell;
   chest->setNewItem(eTrunk, true);
-  for (CGameCell* cell : candidates) startEntryFall(cell);
+  for (const EntryFall& entry : candidates) startFall(entry.cell, CVector3(0.0f, entry.height, 0.0f));
 }
 
-void CGameField::fillLine(const CellLine& line, std::vector<CGameCell*>& candidates) {
+void CGameField::fillLine(const CellLine& line, std::vector<EntryFall>& candidates) {
+  // The first new item is the lowest: every new item of the line falls as far as it does.
+  float entryHeight = -1.0f;
   for (;;) {
     size_t gap = 0;
     while (gap < line.size() && line[gap]->getItem()) ++gap;
@@ -98,10 +105,11 @@ void CGameField::fillLine(const CellLine& line, std::vector<CGameCell*>& candida
     }
 
     gapCell->setNewRandomItem(false);
+    if (entryHeight < 0.0f) entryHeight = ENTRY_START_Y - gapCell->getPosition().y;
     if (gapCell == line.back() && canDropChest() && isTopOfColumn(gapCell))
-      candidates.push_back(gapCell);
+      candidates.push_back({gapCell, entryHeight});
     else
-      startEntryFall(gapCell);
+      startFall(gapCell, CVector3(0.0f, entryHeight, 0.0f));
   }
 }
 
@@ -114,11 +122,6 @@ void CGameField::startFall(CGameCell* cell, const CVector3& from) {
     item->setFallListener(this);
     ++m_nFalling;
   }
-}
-
-void CGameField::startEntryFall(CGameCell* cell) {
-  const float row = static_cast<float>(cell->getGridPos().y);
-  startFall(cell, CVector3(0.0f, row * CELL_SIZE + cell->getPosition().y + 270.0f, 0.0f));
 }
 
 void CGameField::forgetFalls() {

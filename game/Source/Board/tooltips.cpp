@@ -56,6 +56,8 @@ void CItemTooltips::getShownData(std::string& out) const {
 
 void CItemTooltips::setShownData(const std::string& data) {
   for (size_t i = 0; i < m_All.size(); ++i) m_All[i]->closed = !(i < data.size() && data[i] == '1');
+  // A tooltip on screen that no longer takes clicks would let them through to the board.
+  if (m_pCurrent && m_pCurrent->closed) closeCurrent();
 }
 
 void CItemTooltips::add(CItemTooltip* tooltip) {

@@ -57,7 +57,8 @@ class CItemTooltips {
   void clear();
   // One character per tooltip, in order: "1" when it is still to be shown and tooltips are on.
   void getShownData(std::string& out) const;
-  // "1" makes a tooltip still to be shown; any other character, or none, marks it closed.
+  // "1" makes a tooltip still to be shown; any other character, or none, marks it closed. A
+  // current tooltip marked closed is closed as closeCurrent does.
   void setShownData(const std::string& data);
 
   // Each takes ownership, appends the tooltip to the all-tooltips list (which numbers it) and

@@ -331,6 +331,7 @@ void CGame::frame() {
       }
       break;
     case GS_PREPARATION:
+      if (!m_choiceOffered) break;
       m_powerupDialog.render();
       drawPreparationText();
       break;

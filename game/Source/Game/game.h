@@ -190,6 +190,9 @@ class CGame : public Quenlor::IInputHandler {
   // The state a lost level goes on to once the player has closed the save box at its end; -1
   // while no box holds the level.
   int m_stateAfterNotice = -1;
+  // The preparation offers the power-up choice; one passed through on the way to play (no
+  // choice to make) shows nothing of it during its fade.
+  bool m_choiceOffered = false;
   float m_idleTime = 0.0f;
   std::unique_ptr<CSprite> m_splash;
   CMapEffect* m_mapEffect = nullptr;

@@ -74,7 +74,10 @@ void CGame::processEvents() {
       case GE_CONTINUE_GAME: {
         CProfile* profile = getProfile("continue");
         if (!profile) break;
-        CItemTooltips::getSingleton().setShownData(profile->getTooltipsData());
+        // A new player's data stays empty until their first release in play: taken, it would
+        // close every tooltip, the one open on the board too (the preparation skips it as well).
+        if (!profile->getTooltipsData().empty())
+          CItemTooltips::getSingleton().setShownData(profile->getTooltipsData());
         if (!profile->getInLevel()) {
           setState(GS_MAP, 1.0f);
           m_currentLevel = profile->getLevel() + 1;

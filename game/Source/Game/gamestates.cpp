@@ -135,6 +135,7 @@ void CGame::enterState(int state) {
       break;
     }
     case GS_PREPARATION: {
+      m_choiceOffered = false;
       CProfile* profile = getProfile("level preparation");
       if (profile) profile->setInLevel(true);
       if (!level) break;
@@ -171,6 +172,7 @@ void CGame::enterState(int state) {
         break;
       }
       if (powerups == 1 && profile) profile->setPowerupShowed(1);
+      m_choiceOffered = true;
       playStateMusic(state);
       if (auto* sheet = static_cast<CEGUI::Window*>(m_powerupDialog.getRootWindow())) setGUISheet(sheet);
       CHintManager::getSingleton().selectGroup(0);

@@ -30,6 +30,8 @@ class CBaseWindow : public CEGUI::EventSet {
   void checkWidgets() const;
   // What the window draws outside the GUI, every frame while it is current.
   virtual void render() = 0;
+  // The dialog manager has made it the window on screen (shown, or uncovered again).
+  virtual void onBecameCurrent() {}
 
   CEGUI::Window* getRoot() const { return root; }
 

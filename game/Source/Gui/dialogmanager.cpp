@@ -134,6 +134,7 @@ void CDialogManager::swap() {
   overlay->addChild(current->getRoot());
   if (overlayDetached) attachOverlay();
   current->getRoot()->activate();
+  current->onBecameCurrent();
   refreshMouseTarget();
 }
 
@@ -147,6 +148,7 @@ void CDialogManager::pop() {
     overlay->addChild(current->getRoot());
     if (overlayDetached) attachOverlay();
     current->getRoot()->activate();
+    current->onBecameCurrent();
   } else {
     current = nullptr;
     // The overlay leaves a foreign sheet too, so it no longer covers it.
@@ -192,6 +194,7 @@ void CDialogManager::forget(CBaseWindow* window) {
       current = covered.back();
       covered.pop_back();
       overlay->addChild(current->getRoot());
+      current->onBecameCurrent();
     } else if (guiAlive() && overlay) {
       if (overlay->getParent()) overlay->getParent()->removeChild(overlay);
       restoreGUISheet();

@@ -251,14 +251,19 @@ bool CGui::onProfileCreated(const CEGUI::EventArgs& args) {
 bool CGui::onNewGame(const CEGUI::EventArgs&) {
   CProfile* profile = currentProfile();
   if (!profile) return true;
-  if (isFresh(profile))
+  if (isFresh(profile)) {
     CGameServices::getSingleton().postEvent(GE_NEW_GAME);
-  else
+  } else {
+    newGameConfirmed = false;
     newGameBox->show();
+  }
   return true;
 }
 
 bool CGui::onNewGameConfirmed(const CEGUI::EventArgs&) {
+  // The box stays up until the new game's screen: one answer per showing.
+  if (newGameConfirmed) return true;
+  newGameConfirmed = true;
   CGameServices::getSingleton().postEvent(GE_NEW_GAME);
   return true;
 }

@@ -91,6 +91,7 @@ class CGui {
   CSettingsWindow* settings = nullptr;
   CTopScoresWindow* topScores = nullptr;
   CMessageBox* newGameBox = nullptr;
+  bool newGameConfirmed = false;
   int goOnToSelectGame = 0;
   CCreateUserWindow* newProfile = nullptr;
   CSelectGameWindow* selectGame = nullptr;

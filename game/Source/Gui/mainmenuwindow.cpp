@@ -37,12 +37,19 @@ void CMenuScreenWindow::setBackground(const std::string& picture, float x, float
   background->setPosition(screenToSpritePosition(x, y));
 }
 
+bool CMenuScreenWindow::takeChoice() {
+  if (choiceTaken) return false;
+  choiceTaken = true;
+  return true;
+}
+
 CEGUI::Window* CMenuScreenWindow::addMenuButton(float x, float y, const char* image, const char* hoverImage,
                                                 const CEGUI::String& event, bool small) {
   CEGUI::Window* button = createMenuButton(x, y, image, hoverImage, small);
   root->addChild(button);
   addEvent(event);
   button->subscribeEvent(CEGUI::PushButton::EventClicked, [this, event](const CEGUI::EventArgs&) {
+    if (!takeChoice()) return true;
     CGameServices::getSingleton().playSound("Click.ogg", false, 1.0f);
     CEGUI::EventArgs args;
     fireEvent(event, args, "");
@@ -88,6 +95,7 @@ void CMainMenuWindow::create() {
   root->addChild(changeProfile);
   addEvent(EVENT_CHANGE_PROFILE);
   changeProfile->subscribeEvent(CEGUI::PushButton::EventClicked, [this](const CEGUI::EventArgs&) {
+    if (!takeChoice()) return true;
     CEGUI::EventArgs args;
     fireEvent(EVENT_CHANGE_PROFILE, args, "");
     return true;
@@ -129,13 +137,14 @@ void CSelectGameWindow::create() {
 }
 
 bool CSelectGameWindow::onMainMenu(const CEGUI::EventArgs&) {
+  if (!takeChoice()) return true;
   CGameServices::getSingleton().playSound("Click.ogg", false, 1.0f);
   CDialogManager::getSingleton().closeDialog();
   return true;
 }
 
 bool CSelectGameWindow::onKeyDown(const CEGUI::EventArgs& args) {
-  if (static_cast<const CEGUI::KeyEventArgs&>(args).scancode == CEGUI::Key::Escape)
+  if (static_cast<const CEGUI::KeyEventArgs&>(args).scancode == CEGUI::Key::Escape && takeChoice())
     CDialogManager::getSingleton().closeDialog();
   return true;
 }

@@ -11,20 +11,30 @@ class CSprite;
 // of "MenuTexts".
 CEGUI::Window* createMenuButton(float x, float y, const char* image, const char* hoverImage, bool small = false);
 
+// A menu screen takes one choice: from the first button clicked until it is on screen again,
+// its buttons do nothing (the screen stays clickable while the change it asked for waits for the
+// fade).
 class CMenuScreenWindow : public CBaseWindow {
  public:
   ~CMenuScreenWindow() override;
   // The background picture, when there is one.
   void render() override;
+  void onBecameCurrent() override { choiceTaken = false; }
   CSprite* getBackground() const { return background; }
+  bool isChoiceTaken() const { return choiceTaken; }
 
  protected:
   void setBackground(const std::string& picture, float x, float y);
   // A menu button on root whose click plays "Click.ogg" and fires the event on this window.
   CEGUI::Window* addMenuButton(float x, float y, const char* image, const char* hoverImage,
                                const CEGUI::String& event, bool small = false);
+  // False when a choice was taken already; else it is taken now.
+  bool takeChoice();
 
   CSprite* background = nullptr;
+
+ private:
+  bool choiceTaken = false;
 };
 
 class CMainMenuWindow : public CMenuScreenWindow {
