@@ -56,27 +56,31 @@ void CLevel::load(const TiXmlDocument& document, const std::vector<CGameCell*>& 
   readNumber(*game, "powerups", powerups);
   readNumber(*game, "bonustime", bonusTime);
   // The level clock divides by the period; the power-up dialog offers five kinds; the bonus time
-  // is given for every match.
+  // is given for every match. Above what the game uses, the largest it uses keeps the file's
+  // intent (a long level, every power-up); below, no power-ups and no bonus time, and the
+  // default period, since a level without time has no intent to keep.
   const struct {
     const char* name;
     int32_t& value;
-    int32_t low, high, fallback;
+    int32_t low, high, belowTakes;
   } numbers[] = {{"period", period, 1, kMaxPeriod, kDefaultPeriod},
-                 {"powerups", powerups, 0, kMaxPowerups, kDefaultPowerups},
-                 {"bonustime", bonusTime, 0, kMaxBonusTime, kDefaultBonusTime}};
-  for (const auto& number : numbers)
-    if (number.value < number.low || number.value > number.high) {
-      Quenlor::WarnOutOfRange(fileName, std::string("level attribute \"") + number.name + "\"",
-                              std::to_string(number.value), number.low, number.high, std::to_string(number.fallback));
-      number.value = number.fallback;
-    }
+                 {"powerups", powerups, 0, kMaxPowerups, 0},
+                 {"bonustime", bonusTime, 0, kMaxBonusTime, 0}};
+  for (const auto& number : numbers) {
+    if (number.value >= number.low && number.value <= number.high) continue;
+    const int32_t taken = number.value > number.high ? number.high : number.belowTakes;
+    Quenlor::WarnOutOfRange(fileName, std::string("level attribute \"") + number.name + "\"",
+                            std::to_string(number.value), number.low, number.high, std::to_string(taken));
+    number.value = taken;
+  }
   m_nPeriod = period;
   m_nPowerups = powerups;
   m_nBonusTime = bonusTime;
 
   const TiXmlElement* cellData = root->FirstChildElement("cells");
   if (!cellData) {
-    Quenlor::LogWrite(Quenlor::LOG_ERROR, "Incorrect level file - failed to load cells data");
+    Quenlor::LogWrite(Quenlor::LOG_WARN,
+                      fileName + ": no cells element; the cells keep their places and are filled at random");
     return;
   }
   const char* value = cellData->Attribute("value");

@@ -16,9 +16,10 @@ class CLevel {
  public:
   // Reads root/game into the numbers and the active types, then root/cells into the cells
   // (the board's cells in creation order). Throws "Incorrect level file" without root/game and
-  // for a number that is not a 32-bit integer. A number outside what the game can use takes its
-  // default, and cells whose value is not one code per cell are left as they are, each with a
-  // WARN line naming `fileName`.
+  // for a number that is not a 32-bit integer. A number above what the game can use takes the
+  // largest it uses, one below takes 0 (the period: its default); cells without their element,
+  // or whose value is not one code per cell, are left as they are; each with a WARN line naming
+  // `fileName`.
   void load(const TiXmlDocument& document, const std::vector<CGameCell*>& cells,
             const std::string& fileName = "level file");
 
