@@ -149,6 +149,7 @@ void CAnimationManager::checkKinds(const std::vector<int32_t>& kinds, const std:
     if (kind == eTrunk)
       for (const NeededState& need : kChest) check(need);
     auto states = s_Store.data.find(kind);
+    if (states == s_Store.data.end()) continue;  // no entries: no files to check
     for (const auto& state : states->second)
       for (const ANIDATA& data : state.second) {
         auto known = files.find(data.file);
