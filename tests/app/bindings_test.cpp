@@ -145,29 +145,46 @@ TEST_F(BindingsTest, AddAniDataHandsEveryArgumentToTheStore) {
   EXPECT_TRUE(log.Has(Quenlor::LOG_INFO, "add ANIDATA [15][10][delete_pickup][pickup.map][3][300][0][1]"));
 }
 
+// A number no script means (a cell of more than 100 pixels, fish full for more than an hour)
+// keeps the value with a WARN line naming the script's line.
 TEST_F(BindingsTest, SetParamKeys) {
   const struct {
     const char* call;
     int cellSize;
     float fishTimer;
+    const char* warning;
   } cases[] = {
-      {"setParam(\"cellsize\", \"55.7\")", 55, 5.0f},   // decimal reading stops at the point
-      {"setParam(\"cellsize\", \"-3\")", -3, 5.0f},
-      {"setParam(\"fishfulltimer\", \"12\")", 7, 12.0f},
-      {"setParam(\"fishfulltimer\", \"x\")", 7, 0.0f},  // no number reads as 0
-      {"setParam(\"CellSize\", \"9\")", 7, 5.0f},       // keys are case-sensitive
-      {"setParam(\"FishFullTimer\", \"9\")", 7, 5.0f},
-      {"setParam(\"minangle\", \"9\")", 7, 5.0f},       // read and dropped
-      {"setParam(\"maxangle\", \"9\")", 7, 5.0f},
-      {"setParam(\"bonusspeed\", \"9\")", 7, 5.0f},
-      {"setParam(\"unknown\", \"9\")", 7, 5.0f},
+      {"setParam(\"cellsize\", \"55.7\")", 55, 5.0f, nullptr},  // decimal reading stops at the point
+      {"setParam(\"cellsize\", \"100\")", 100, 5.0f, nullptr},
+      {"setParam(\"cellsize\", \"-3\")", 7, 5.0f, "setParam \"cellsize\" [-3] outside 1 to 100, 7 taken"},
+      {"setParam(\"cellsize\", \"2147483647\")", 7, 5.0f,
+       "setParam \"cellsize\" [2147483647] outside 1 to 100, 7 taken"},
+      {"setParam(\"fishfulltimer\", \"12\")", 7, 12.0f, nullptr},
+      {"setParam(\"fishfulltimer\", \"x\")", 7, 0.0f, nullptr},  // no number reads as 0
+      {"setParam(\"fishfulltimer\", \"3601\")", 7, 5.0f,
+       "setParam \"fishfulltimer\" [3601] outside 0 to 3600, 5 taken"},
+      {"setParam(\"CellSize\", \"9\")", 7, 5.0f, nullptr},  // keys are case-sensitive
+      {"setParam(\"FishFullTimer\", \"9\")", 7, 5.0f, nullptr},
+      {"setParam(\"minangle\", \"9\")", 7, 5.0f, nullptr},  // read and dropped
+      {"setParam(\"maxangle\", \"9\")", 7, 5.0f, nullptr},
+      {"setParam(\"bonusspeed\", \"9\")", 7, 5.0f, nullptr},
+      {"setParam(\"unknown\", \"2147483647\")", 7, 5.0f, nullptr},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
     CGameServices::getSingleton().cellSize = 7;
     fishFullTimer = 5.0f;
-    scripting().ExecuteCommand(c.call);
-    EXPECT_EQ(CGameServices::getSingleton().cellSize, c.cellSize) << c.call;
-    EXPECT_EQ(fishFullTimer, c.fishTimer) << c.call;
+    dir.write("game/params.lua", std::string("\n") + c.call);
+    Rescan();
+    log.Mark();
+    scripting().RunScriptFile("params.lua");
+    EXPECT_EQ(CGameServices::getSingleton().cellSize, c.cellSize);
+    EXPECT_EQ(fishFullTimer, c.fishTimer);
+    if (c.warning) {
+      EXPECT_EQ(log.Count(Quenlor::LOG_WARN, std::string("params.lua:2: ") + c.warning), 1) << log.Text();
+    } else {
+      EXPECT_EQ(log.CountContaining(Quenlor::LOG_WARN, ""), 0) << log.Text();
+    }
   }
 }
 

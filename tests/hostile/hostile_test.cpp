@@ -245,6 +245,8 @@ class Hostile : public Playthrough, public ::testing::WithParamInterface<Case> {
     Playthrough::SetUp();
     // What would be a message box goes to standard error only.
     program->env.set("SDL_VIDEODRIVER", "dummy");
+    // Sounds are decoded as a player's are, and played on no device.
+    program->env.set("ALSOFT_DRIVERS", "null");
     {
       std::lock_guard<std::mutex> lock(g_readMutex);
       g_read.clear();
@@ -254,6 +256,7 @@ class Hostile : public Playthrough, public ::testing::WithParamInterface<Case> {
     Quenlor::CResourceManager::Instance().SetReadHook(nullptr);
     Playthrough::TearDown();
   }
+  std::unique_ptr<plat::ISoundBackend> SoundBackend() override { return plat::CreateOpenALSoundBackend(); }
 
   // The file as the data copy holds it: loose (anywhere below the folder) or packed.
   bool Original(const std::string& name, std::string& bytes, std::string& where) {

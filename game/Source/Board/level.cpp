@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <set>
 
 #include "field.h"
 #include "quenlor_datarange.h"
@@ -110,22 +112,35 @@ void CLevel::load(const TiXmlDocument& document, const std::vector<CGameCell*>& 
   }
 }
 
-void collectLevelKinds(const TiXmlDocument& document, std::vector<int32_t>& kinds) {
+std::string collectLevelKinds(const TiXmlDocument& document, std::vector<int32_t>& kinds) {
   const TiXmlElement* root = document.FirstChildElement("root");
   const TiXmlElement* game = root ? root->FirstChildElement("game") : nullptr;
-  if (!game) return;
-  auto addCodes = [&kinds](const char* codes, bool enabledOnly) {
+  if (!game) return "it has no root/game element; it is refused when played";
+  std::set<int32_t> ordinary;
+  auto addCodes = [&kinds, &ordinary](const char* codes, bool enabledOnly) {
     const std::string text = codes ? codes : "";
     for (size_t i = 0; i + 1 < text.size(); i += 2) {
       bool enabled = false;
       const int kind = decodeCellCode(text.c_str() + i, &enabled, nullptr);
       if (kind == eNoItem || (enabledOnly && !enabled)) continue;
+      if (!enabledOnly && CItemTypeRegistry::isOrdinaryType(kind)) ordinary.insert(kind);
       if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
     }
   };
   addCodes(game->Attribute("types"), false);
+  std::string gap;
+  if (ordinary.size() < 3)
+    gap = "its \"types\" name " + std::to_string(ordinary.size()) +
+          " ordinary item kinds, 3 are needed; it is refused when played";
   const TiXmlElement* cells = root->FirstChildElement("cells");
   if (cells) addCodes(cells->Attribute("value"), true);
+  const char* value = cells ? cells->Attribute("value") : nullptr;
+  const size_t length = value ? std::strlen(value) : 0, wanted = FIELD_SIZE * FIELD_SIZE * 2;
+  if (gap.empty() && length != wanted)
+    gap = (cells ? "its cells \"value\" holds " + std::to_string(length) + " characters, not " + std::to_string(wanted)
+                 : std::string("it has no cells element")) +
+          "; its cells are filled at random when played";
+  return gap;
 }
 
 int decodeCellCode(const char* text, bool* enabled, bool* isDouble) {

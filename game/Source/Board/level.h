@@ -38,8 +38,10 @@ class CLevel {
 };
 
 // Adds to `kinds`, once each, the item kinds a level file names: its active types and the items
-// of its cells. A document without root/game adds nothing.
-void collectLevelKinds(const TiXmlDocument& document, std::vector<int32_t>& kinds);
+// of its cells. A document without root/game adds nothing. Returns what keeps the level from
+// playing as written (no root/game, fewer than three ordinary kinds, cells missing or of the
+// wrong length) and what becomes of it, for the start-up's check; empty when nothing.
+std::string collectLevelKinds(const TiXmlDocument& document, std::vector<int32_t>& kinds);
 
 // Decodes the first two characters of `text` (either letter case; a non-hex character ends the
 // number) into the item type, the enabled flag (+0x80) and the double flag (+0x40 on top).
