@@ -217,6 +217,8 @@ int CClientApplication::Initialize() {
     } catch (const Exception& e) {
       RethrowNamingFile("locale.xml", e);
     }
+    if (!CXMLLocale::getSingleton()->holdsGameTexts())
+      QUENLOR_EXCEPT(ERR_GENERAL, "locale.xml holds none of the texts the game needs", "CClientApplication::Initialize()");
   }
   // 2. The title.
   const std::string title = std::string(CXMLLocale::getText(60)) + kVersion;

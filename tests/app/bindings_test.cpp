@@ -304,6 +304,9 @@ TEST_F(BindingsTest, KindCheckNamesTheScriptAndWhatIsMissing) {
       {"sheet damaged", demo, {{"item03.map", "# 8 # item03.dds"}}, "names [item03.map], which is no sprite sheet"},
       {"sheet's picture missing", demo, {{"item03.dds", ""}}, "names the picture [item03.dds], which is missing"},
       {"sheet's picture empty", demo, {{"item03.dds", "\x01"}}, "names the picture [item03.dds], which is missing or empty"},
+      // A picture cut short is refused as a missing one is: the kind would not be seen.
+      {"sheet's picture cut", demo, {{"item03.dds", "\x89PNG\r\n\x1a\n"}},
+       "names the picture [item03.dds], which does not decode: "},
       {"ring missing", demo, {{"select_ring.ifl", ""}}, "names [select_ring.ifl], which is missing or empty"},
   };
   for (const auto& c : cases) {
@@ -320,7 +323,7 @@ TEST_F(BindingsTest, KindCheckNamesTheScriptAndWhatIsMissing) {
         dir.write(std::string("game/") + name, text);
       }
       std::snprintf(name, sizeof name, "item%02d.dds", kind);
-      dir.write(std::string("game/") + name, "picture");
+      WritePng(name, 4, 4, std::vector<uint32_t>(16, 0xFF204060u));
     }
     dir.write("game/select_ring.ifl", "ring.png");
     dir.write("game/burst.ifl", "burst.png");

@@ -66,21 +66,28 @@ std::string Extension(const std::string& file) { return Lower(file.substr(file.r
 // The number damage: the first number the game reads, not one in a comment, in the XML
 // declaration or inside a name ("item01.dds", "Camera01").
 
-bool NamePart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+// A word of a value: letters, digits and the marks numbers and file names are written with.
+bool WordPart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c && std::strchr("._-+", c)); }
 
-// The first run of digits in [from, to) that stands on its own.
+// The digits of the first word in [from, to) that has digits and no letter ("-350", "0.25",
+// the 4 of "#4" or "[4]"), not those of a name ("item01.dds", "field-01.dds", "ff0c3050").
 bool NumberIn(const std::string& text, size_t from, size_t to, size_t& begin, size_t& end) {
-  for (size_t i = from; i < to; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(text[i])) || (i > from && NamePart(text[i - 1]))) continue;
-    size_t j = i;
-    while (j < to && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
-    if (j < to && (std::isalpha(static_cast<unsigned char>(text[j])) || text[j] == '_')) {
-      i = j;
+  for (size_t i = from; i < to;) {
+    if (!WordPart(text[i])) {
+      ++i;
       continue;
     }
-    begin = i;
-    end = j;
-    return true;
+    size_t j = i;
+    bool letter = false;
+    for (; j < to && WordPart(text[j]); ++j) letter = letter || std::isalpha(static_cast<unsigned char>(text[j]));
+    const size_t digit = text.find_first_of("0123456789", i);
+    if (!letter && digit < j) {
+      begin = digit;
+      end = text.find_first_not_of("0123456789", digit);
+      end = std::min(end, j);
+      return true;
+    }
+    i = j;
   }
   return false;
 }
@@ -164,8 +171,9 @@ TEST(HostileDamage, NumberGoesToTheFirstNumberTheGameReads) {
       {"a.xml", "<?xml version=\"1.0\"?>\n<!-- 3 rows -->\n<root><game types=\"0102\" period=\"180\"/></root>",
        "<?xml version=\"1.0\"?>\n<!-- 3 rows -->\n<root><game types=\"2147483647\" period=\"180\"/></root>"},
       {"b.xml", "<scene name=\"Camera01\" _11=\"-1\"/>", "<scene name=\"Camera01\" _11=\"-2147483647\"/>"},
-      {"c.gam", "<level file=\"level01.xml\" fog=\"ff0c3050\" fish='21'/>",
-       "<level file=\"level01.xml\" fog=\"ff0c3050\" fish='2147483647'/>"},
+      {"c.gam", "<level file=\"level01.xml\" field=\"field-01.dds\" fog=\"ff0c3050\" fish='21'/>",
+       "<level file=\"level01.xml\" field=\"field-01.dds\" fog=\"ff0c3050\" fish='2147483647'/>"},
+      {"l.xml", "<a x=\"0.25 1\"/>", "<a x=\"2147483647.25 1\"/>"},
       {"d.xml", "<!DOCTYPE x>\n<root><item>12</item></root>", "<!DOCTYPE x>\n<root><item>2147483647</item></root>"},
       {"e.lua", "-- 2 kinds\n--[[ 4 ]]\nsetParam(\"cellsize\", \"55\")", "-- 2 kinds\n--[[ 4 ]]\nsetParam(\"cellsize\", \"2147483647\")"},
       {"f.lua", "x = it.e01 + 1", "x = it.e01 + 2147483647"},
@@ -187,6 +195,8 @@ TEST(HostileDamage, NumberGoesToTheFirstNumberTheGameReads) {
 
 // ---------------------------------------------------------------------------------------------
 
+const char kArchive[] = "game.dat";
+
 std::vector<Case> Cases() {
   std::vector<Case> cases;
 #ifdef QUENLOR_HOSTILE_ALL
@@ -205,6 +215,8 @@ std::vector<Case> Cases() {
            {"level01.xml", Damage::Cut},     {"locale.xml", Damage::Empty},  {"cursor.ifl", Damage::Number},
            {"item01.map", Damage::Number},   {"Glimmerlook.looknfeel", Damage::Cut}};
 #endif
+  // The archive the packed files come from, beside the data folder.
+  for (Damage damage : {Damage::Cut, Damage::Empty}) cases.push_back({kArchive, damage});
   return cases;
 }
 
@@ -261,6 +273,11 @@ class Hostile : public Playthrough, public ::testing::WithParamInterface<Case> {
   // The file as the data copy holds it: loose (anywhere below the folder) or packed.
   bool Original(const std::string& name, std::string& bytes, std::string& where) {
     namespace fs = std::filesystem;
+    if (name == kArchive) {
+      where = program->DataFolder() + ".dat";
+      bytes = testsupport::ReadFile(where);
+      return !bytes.empty();
+    }
     for (const auto& entry : fs::recursive_directory_iterator(program->DataFolder()))
       if (entry.is_regular_file() && Lower(entry.path().filename().string()) == Lower(name)) {
         where = entry.path().string();
@@ -364,7 +381,7 @@ class Hostile : public Playthrough, public ::testing::WithParamInterface<Case> {
 // change the run.
 bool ReadOnTheWay(const std::string& file) {
   const char* list = std::getenv("QUENLOR_HOSTILE_READS");
-  if (!list || !*list) return true;
+  if (!list || !*list || file == kArchive) return true;
   std::ifstream in(list);
   if (!in) {
     ADD_FAILURE() << "no list of the files read at " << list << " (HostileBaseline writes it)";
@@ -401,7 +418,7 @@ TEST_P(Hostile, RefusedWithTheFilesNameOrPlays) {
   bool read = false;
   {
     std::lock_guard<std::mutex> lock(g_readMutex);
-    read = g_read.count(Lower(c.file)) > 0;
+    read = c.file == kArchive || g_read.count(Lower(c.file)) > 0;  // the archive is opened, not asked for
   }
   std::string outcome;
   if (result == 1) {
