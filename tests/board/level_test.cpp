@@ -1,7 +1,9 @@
 // Level files onto the board: the fixture levels, the edge cases of the format, the refusals,
 // and the random fill.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
+#include "Board/level.h"
 #include "board_test_util.h"
 #include "quenlor_exception.h"
 #include "quenlor_random.h"
@@ -410,5 +412,33 @@ TEST_F(LevelTest, AFillThatFindsNoFreeTypeGivesUpAndSaysWhere) {
     EXPECT_EQ(log.CountContaining(Quenlor::LOG_ERROR, "cell m_ppCells[3][2] without a match"), 1) << log.Text();
     EXPECT_TRUE(boardtest::HasRuns(*field));  // the last try stays
     log.Mark();
+  }
+}
+
+// What the start-up's check says of a level file it reads for its item kinds: nothing for a whole
+// one, else what keeps it from playing as written and what becomes of it.
+TEST(LevelKinds, GapsThatKeepALevelFromPlayingAsWritten) {
+  std::string open;
+  for (int i = 0; i < 64; ++i) open += "80";
+  const struct {
+    std::string text;
+    const char* gap;
+  } cases[] = {
+      {"<root><game types=\"010203\"/><cells value=\"" + open + "\"/></root>", ""},
+      {"<!-- cut short", "it has no root/game element; it is refused when played"},
+      {"<root><game types=\"0102\"/><cells value=\"" + open + "\"/></root>",
+       "its \"types\" name 2 ordinary item kinds, 3 are needed; it is refused when played"},
+      {"<root><game types=\"2147483647\"/><cells value=\"" + open + "\"/></root>",
+       "its \"types\" name 0 ordinary item kinds, 3 are needed; it is refused when played"},
+      {"<root><game types=\"010203\"/></root>", "it has no cells element; its cells are filled at random when played"},
+      {"<root><game types=\"010203\"/><cells value=\"" + open.substr(2) + "\"/></root>",
+       "its cells \"value\" holds 126 characters, not 128; its cells are filled at random when played"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TiXmlDocument document;
+    document.Parse(c.text.c_str());
+    std::vector<int32_t> kinds;
+    EXPECT_EQ(collectLevelKinds(document, kinds), c.gap);
   }
 }

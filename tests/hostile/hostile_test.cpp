@@ -211,9 +211,11 @@ std::vector<Case> Cases() {
   }
 #else
   // One of each kind of reader the start to the first level goes through.
-  cases = {{"init.lua", Damage::Cut},        {"splash.jpg", Damage::Cut},    {"TranspNoLight.fx", Damage::Cut},
-           {"level01.xml", Damage::Cut},     {"locale.xml", Damage::Empty},  {"cursor.ifl", Damage::Number},
-           {"item01.map", Damage::Number},   {"Glimmerlook.looknfeel", Damage::Cut}};
+  cases = {{"init.lua", Damage::Cut},          {"splash.jpg", Damage::Cut},      {"TranspNoLight.fx", Damage::Cut},
+           {"level01.xml", Damage::Cut},       {"locale.xml", Damage::Empty},    {"cursor.ifl", Damage::Number},
+           {"item01.map", Damage::Number},     {"Glimmerlook.looknfeel", Damage::Cut},
+           {"aniscene01.xml", Damage::Empty},  {"bonus1.ogg", Damage::Cut},      {"turtle.object", Damage::Cut},
+           {"_main_menu.jpg", Damage::Cut},    {"locale.xml", Damage::Number},   {"level02.xml", Damage::Cut}};
 #endif
   // The archive the packed files come from, beside the data folder.
   for (Damage damage : {Damage::Cut, Damage::Empty}) cases.push_back({kArchive, damage});
