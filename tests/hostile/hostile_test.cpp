@@ -247,6 +247,14 @@ int RunAlone() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// True when this process has started the program and the case ran again in a process of its
+// own instead.
+bool RanAlone() {
+  if (!g_started) return false;
+  EXPECT_EQ(RunAlone(), 0) << "the case failed in a process of its own (its output is above)";
+  return true;
+}
+
 unsigned Frames(const std::string& texture) {
   Quenlor::CTextureInstance instance = Quenlor::CTextureManager::Instance().LoadTexture(
       texture, static_cast<unsigned>(-1), static_cast<unsigned>(-1), -1, plat::FMT_UNKNOWN);
@@ -395,10 +403,7 @@ bool ReadOnTheWay(const std::string& file) {
 }
 
 TEST_P(Hostile, RefusedWithTheFilesNameOrPlays) {
-  if (g_started) {
-    EXPECT_EQ(RunAlone(), 0) << "the case failed in a process of its own (its output is above)";
-    return;
-  }
+  if (RanAlone()) return;
   const Case& c = GetParam();
   if (!ReadOnTheWay(c.file)) GTEST_SKIP() << c.file << " is not read on the way to the first level in play";
   std::string original, where, damaged;
@@ -450,10 +455,7 @@ TEST_P(Hostile, RefusedWithTheFilesNameOrPlays) {
 // QUENLOR_HOSTILE_READS (whole, or not at all, for the cases that read it meanwhile).
 using HostileBaseline = Hostile;
 TEST_F(HostileBaseline, UndamagedDataPlaysAndItsReadsAreListed) {
-  if (g_started) {
-    EXPECT_EQ(RunAlone(), 0) << "the case failed in a process of its own (its output is above)";
-    return;
-  }
+  if (RanAlone()) return;
   std::string errors;
   ASSERT_EQ(RunToOneMatch(errors), 0) << errors;
   EXPECT_EQ(route->failure(), "") << Describe(route->states());
