@@ -38,8 +38,9 @@ std::string Folder(const std::string& name) {
   return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
-void LogRejected(const std::string& name, const std::string& reason) {
-  LogWrite(LOG_ERROR, "Incorrect object file [" + name + "]: " + reason);
+// The caller goes on without what the file would give: `taken` says what.
+void LogRejected(const std::string& name, const std::string& reason, const std::string& taken) {
+  LogWrite(LOG_WARN, "Incorrect object file [" + name + "]: " + reason + "; " + taken);
 }
 
 void ToFloats(uint32_t argb, float out[4]) {
@@ -93,7 +94,7 @@ bool CObject::ReadFile(const std::string& fileName, objectfile::ObjectRecord& re
   }
   std::string reason;
   if (!objectfile::DecodeObject(file.GetData(), file.GetSize(), record, reason)) {
-    LogRejected(fileName, reason);
+    LogRejected(fileName, reason, "the model is left out");
     return false;
   }
   if (record.unusableCount > 0)
@@ -119,7 +120,7 @@ void CObject::LoadAniPack(const std::string& fileName) {
   }
   const std::string text(static_cast<const char*>(file.GetData()), file.GetSize());
   if (!xmlNestingWithin(text.c_str(), kMaxAniNesting)) {
-    LogRejected(fileName, "XML nested too deep");
+    LogRejected(fileName, "XML nested too deep", "the model is left without these animations");
     return;
   }
   TiXmlDocument document;
@@ -137,7 +138,7 @@ void CObject::LoadAniPack(const std::string& fileName) {
     objectfile::ObjectRecord record;
     if (path.empty()) {
       // A resource needs a name: an entry without one counts as a file that is not there.
-      LogRejected(fileName, "an animation entry names no file");
+      LogRejected(fileName, "an animation entry names no file", "the entry is passed over");
       first = false;
     } else if (first) {
       first = false;

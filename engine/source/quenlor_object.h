@@ -113,9 +113,11 @@ class CObjectManager {
   size_t GetCount() const { return m_Objects.size(); }
 
   // Scene-graph XML: the root of a new tree of nodes, cameras, lights, emitters and model
-  // instances, owned by the caller; null (logged) for a missing, malformed or too deeply
-  // nested file, or one that does not start with its root element.
-  CNode* LoadScene(const std::string& fileName);
+  // instances, owned by the caller; null for a missing, malformed or too deeply nested file, or
+  // one that does not start with its root element, with what is wrong in `problem` (the caller
+  // says what it does without the scene). What the tree is made without is a WARN line naming
+  // the file.
+  CNode* LoadScene(const std::string& fileName, std::string* problem = nullptr);
   // One node element and its subtree; never null.
   CNode* ParseNode(const TiXmlElement* pElement);
 

@@ -24,9 +24,12 @@ void CResourceManager::Init(const char* rootPath, bool recursive) {
 void CResourceManager::GetFile(CResource& resource, int searchIndex) {
   if (ReadHook hook = m_ReadHook.load()) hook(resource.m_strName);
   int index = searchIndex;
-  if (m_VFS.GetFile(index, resource.m_strName, &resource.m_Data) == -1)
-    QUENLOR_EXCEPT(ERR_FILE_NOT_FOUND, "Failed to get file [" + resource.m_strName + "] from VFS",
+  if (m_VFS.GetFile(index, resource.m_strName, &resource.m_Data) == -1) {
+    const std::string why = m_VFS.WhyMissing(resource.m_strName);
+    QUENLOR_EXCEPT(ERR_FILE_NOT_FOUND,
+                   "Failed to get file [" + resource.m_strName + "] from VFS" + (why.empty() ? "" : ": " + why),
                    "CResourceManager::Init");
+  }
 }
 
 }  // namespace Quenlor

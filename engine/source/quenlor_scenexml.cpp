@@ -49,8 +49,8 @@ void ReadFloat(const TiXmlElement* element, const char* attribute, float& value,
     value = static_cast<float>(number);
     return;
   }
-  LogWrite(LOG_ERROR, "Scene element " + Describe(owner) + ": attribute [" + attribute + "] of <" +
-                          element->Value() + "> missing or unreadable");
+  LogWrite(LOG_WARN, g_sceneFile + ": element " + Describe(owner) + " attribute [" + attribute + "] of <" +
+                         element->Value() + "> missing or unreadable, " + NumberText(value) + " taken");
 }
 
 // Every comma splits; nothing is trimmed.
@@ -154,7 +154,7 @@ CNode* CObjectManager::ParseNode(const TiXmlElement* pElement) {
     } else if (tag == "mesh") {
       const char* file = child->Attribute("name");
       if (!file || !*file) {
-        LogWrite(LOG_ERROR, "Scene element " + Describe(pElement) + ": <mesh> without a file name");
+        LogWrite(LOG_WARN, g_sceneFile + ": element " + Describe(pElement) + ": <mesh> without a file name, skipped");
         continue;
       }
       CObjectPtr object;
@@ -164,7 +164,7 @@ CNode* CObjectManager::ParseNode(const TiXmlElement* pElement) {
         // A pack that does not parse (logged by its exception): the scene reader never throws.
       }
       if (!object || !object->GetRoot()) {
-        LogWrite(LOG_ERROR, "Scene mesh skipped, no model in [" + std::string(file) + "]");
+        LogWrite(LOG_WARN, g_sceneFile + ": scene mesh skipped, no model in [" + std::string(file) + "]");
         continue;
       }
       CNode* clone = object->GetRoot()->Clone();
@@ -180,33 +180,36 @@ CNode* CObjectManager::ParseNode(const TiXmlElement* pElement) {
   return node;
 }
 
-CNode* CObjectManager::LoadScene(const std::string& fileName) {
+CNode* CObjectManager::LoadScene(const std::string& fileName, std::string* problem) {
+  std::string unused;
+  std::string& why = problem ? *problem : unused;
   if (fileName.empty()) {
-    LogWrite(LOG_ERROR, "Scene file without a name");
+    why = "a scene file without a name";
     return nullptr;
   }
   CResource file(fileName);
   try {
     file.Load();
   } catch (const Exception& e) {
-    if (e.GetCode() == ERR_FILE_NOT_FOUND) return nullptr;  // logged by the exception
-    throw;
+    if (e.GetCode() != ERR_FILE_NOT_FOUND) throw;
+    why = e.GetDetails();
+    return nullptr;
   }
   const std::string text(static_cast<const char*>(file.GetData()), file.GetSize());
   file.Unload();
   if (!xmlNestingWithin(text.c_str(), kMaxSceneNesting)) {
-    LogWrite(LOG_ERROR, "Scene file [" + fileName + "] nested too deep");
+    why = "the scene file is nested too deep";
     return nullptr;
   }
   TiXmlDocument document;
   document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
   if (document.Error()) {
-    LogWrite(LOG_ERROR, "Failed to parse scene file [" + fileName + "]: " + document.ErrorDesc());
+    why = std::string("the scene file does not parse: ") + document.ErrorDesc();
     return nullptr;
   }
   const TiXmlNode* first = document.FirstChild();
   if (!first || !first->ToElement()) {
-    LogWrite(LOG_ERROR, "Scene file [" + fileName + "] does not start with its root element");
+    why = "the scene file does not start with its root element";
     return nullptr;
   }
   g_sceneFile = fileName;

@@ -71,15 +71,18 @@ uint32_t CTexture::GetSurfaceHeight() const {
 }
 
 std::shared_ptr<plat::ITexture> CTexture::MakeFrame(const void* data, unsigned size, int mipLevels,
-                                                    plat::PixelFormat format, plat::AlphaCoverage* coverage) {
+                                                    plat::PixelFormat format, std::string& badData,
+                                                    plat::AlphaCoverage* coverage) {
   plat::IDevice* device = Device();
   if (!device) ThrowLoad(m_strName, CD3D9RenderSystem::GetErrorText(plat::DEVERR_INVALIDCALL));
   std::shared_ptr<plat::ITexture> frame;
   std::string error;
   plat::DeviceResult result = plat::CreateTextureFromFileInMemory(*device, data, size, mipLevels, plat::USAGE_NONE,
                                                                   format, plat::POOL_MANAGED, frame, error, coverage);
-  if (result != plat::DEV_OK) ThrowLoad(m_strName, error.empty() ? CD3D9RenderSystem::GetErrorText(result) : error);
-  return frame;
+  if (result == plat::DEV_OK) return frame;
+  if (error.empty()) ThrowLoad(m_strName, CD3D9RenderSystem::GetErrorText(result));
+  badData = error;
+  return nullptr;
 }
 
 void CTexture::Load(unsigned /*width*/, unsigned /*height*/, int mipLevels, plat::PixelFormat format) {
@@ -98,11 +101,19 @@ void CTexture::Load(unsigned /*width*/, unsigned /*height*/, int mipLevels, plat
     std::string error;
     if (m_strName.find(".ifl") == std::string::npos) {
       plat::ImageInfo info;
-      if (!plat::ReadImageInfo(data, size, info, error)) ThrowLoad(m_strName, error);
+      auto coverage = std::make_unique<plat::AlphaCoverage>();
+      std::shared_ptr<plat::ITexture> frame;
+      if (plat::ReadImageInfo(data, size, info, error)) frame = MakeFrame(data, size, mipLevels, format, error, coverage.get());
+      if (!frame) {
+        // A picture that does not decode (cut short, say) is left out as a missing one is.
+        LogRecovered(m_strName, "Failed to load texture [" + m_strName + "] from memory: " + error +
+                                    "; the texture stays empty");
+        Release();
+        return;
+      }
       m_nWidth = info.width;
       m_nHeight = info.height;
-      auto coverage = std::make_unique<plat::AlphaCoverage>();
-      m_Frames.push_back(MakeFrame(data, size, mipLevels, format, coverage.get()));
+      m_Frames.push_back(std::move(frame));
       if (coverage->columns > 0) m_pCoverage = std::move(coverage);
     } else {
       CImageList list = ParseImageList(static_cast<const char*>(data), size, m_strName);
@@ -117,7 +128,9 @@ void CTexture::Load(unsigned /*width*/, unsigned /*height*/, int mipLevels, plat
           if (!plat::ReadImageInfo(frameFile.GetData(), frameFile.GetSize(), info, error)) ThrowLoad(frameName, error);
           m_nWidth = info.width;
           m_nHeight = info.height;
-          m_Frames.push_back(MakeFrame(frameFile.GetData(), frameFile.GetSize(), mipLevels, format));
+          std::shared_ptr<plat::ITexture> frame = MakeFrame(frameFile.GetData(), frameFile.GetSize(), mipLevels, format, error);
+          if (!frame) ThrowLoad(frameName, error);
+          m_Frames.push_back(std::move(frame));
         } catch (const Exception& e) {
           // Either file may be the damaged one (a cut list names a cut picture): say both.
           const bool namesPicture = e.GetDetails().find("[" + frameName + "]") != std::string::npos;

@@ -20,8 +20,9 @@ class CTexture : public CResource {
   ~CTexture() override;
 
   using CResource::Load;
-  // Reads the file and makes its frames. A missing file is logged and leaves the texture without
-  // frames; a missing frame file of a list throws code 4, a file that does not decode code 10.
+  // Reads the file and makes its frames. A picture that is missing, empty or does not decode is
+  // a WARN line and leaves the texture without frames; a frame file of a list that is missing
+  // throws code 4, one that does not decode code 10 (the list's name in the message).
   // Width and height are not used: the image's own size is.
   void Load(unsigned width, unsigned height, int mipLevels, plat::PixelFormat format);
   // The same from a picture made ready in the background (CTextureManager::Prefetch); false,
@@ -56,8 +57,10 @@ class CTexture : public CResource {
   void SetReleaseOnLoss(bool release) { m_bReleaseOnLoss = release; }
 
  private:
-  std::shared_ptr<plat::ITexture> MakeFrame(const void* data, unsigned size, int mipLevels,
-                                            plat::PixelFormat format, plat::AlphaCoverage* coverage = nullptr);
+  // Null with the reason in `badData` for a file that does not decode; a device that refuses
+  // throws.
+  std::shared_ptr<plat::ITexture> MakeFrame(const void* data, unsigned size, int mipLevels, plat::PixelFormat format,
+                                            std::string& badData, plat::AlphaCoverage* coverage = nullptr);
 
   uint32_t m_nWidth = 0;
   uint32_t m_nHeight = 0;

@@ -231,6 +231,8 @@ int CClientApplication::Initialize() {
     } catch (const Exception& e) {
       RethrowNamingFile("locale.xml", e);
     }
+    if (!CXMLLocale::getSingleton()->holdsGameTexts())
+      QUENLOR_EXCEPT(ERR_GENERAL, "locale.xml holds none of the texts the game needs", "CClientApplication::Initialize()");
   }
   // 2. The title.
   const std::string title = std::string(CXMLLocale::getText(60)) + kVersion;
@@ -356,10 +358,12 @@ void CClientApplication::checkItemKinds() {
       file.Acquire();
       const std::string text(static_cast<const char*>(file.GetData()), file.GetSize());
       KXmlWrapper xml;
-      if (xml.parse(text.c_str()))
-        collectLevelKinds(xml.getDocument(), kinds);
-      else
+      if (!xml.parse(text.c_str())) {
         LogRecovered(level->file, "the level file does not parse; its item kinds are not checked at start-up");
+        continue;
+      }
+      const std::string gap = collectLevelKinds(xml.getDocument(), kinds);
+      if (!gap.empty()) LogRecovered(level->file, gap);
     } catch (const Exception& e) {
       LogRecovered(level->file, e.GetDetails() + "; its item kinds are not checked at start-up");
     }
@@ -371,8 +375,9 @@ void CClientApplication::checkItemKinds() {
 void CClientApplication::loadAnimalScene() { CAnimalScene::getSingleton().loadAnimals(); }
 
 void CClientApplication::loadCameras() {
-  CNode* cameras = CObjectManager::Instance().LoadScene("camera.xml");
-  if (!cameras) QUENLOR_EXCEPT(ERR_FILE_NOT_FOUND, "camera.xml gave no scene", "CClientApplication::Initialize()");
+  std::string problem;
+  CNode* cameras = CObjectManager::Instance().LoadScene("camera.xml", &problem);
+  if (!cameras) QUENLOR_EXCEPT(ERR_FILE_NOT_FOUND, "camera.xml: " + problem, "CClientApplication::Initialize()");
   auto* camera = dynamic_cast<CCamera*>(cameras->FindChild("Camera01"));
   sceneRoot->AddChild(cameras);
   if (!camera) QUENLOR_EXCEPT(ERR_GENERAL, "camera.xml has no camera Camera01", "CClientApplication::Initialize()");

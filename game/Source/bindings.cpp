@@ -4,9 +4,14 @@
 #include <luabind/exception_handler.hpp>
 #include <luabind/luabind.hpp>
 
+extern "C" {
+#include <lauxlib.h>
+}
+
 #include "Board/animation.h"
 #include "Board/type.h"
 #include "Services/services.h"
+#include "quenlor_datarange.h"
 #include "quenlor_exception.h"
 #include "quenlor_string.h"
 
@@ -38,13 +43,29 @@ void addAniData(int type, int state, const char* name, const char* file, int col
 
 void checkAniData() { CAnimationManager::checkAniData(); }
 
-// Keys compare exactly; the three dropped ones are read and forgotten.
-void setParam(const char* key, const char* value) {
+// Whether `number` lies in [low, high]; when not, a WARN line names the script and its line,
+// and `current` stays.
+bool paramInRange(lua_State* state, const char* key, const char* value, int number, int low, int high,
+                  double current) {
+  if (number >= low && number <= high) return true;
+  luaL_where(state, 1);  // "init.lua:6: "
+  std::string where = lua_tostring(state, -1);
+  lua_pop(state, 1);
+  where.erase(where.find_last_not_of(": ") + 1);
+  Quenlor::WarnOutOfRange(where, std::string("setParam \"") + key + "\"", value, low, high,
+                          Quenlor::NumberText(current));
+  return false;
+}
+
+// Keys compare exactly; the three dropped ones are read and forgotten. A cell wider than the
+// board's eighth, or fish full for more than an hour, is no number a script means.
+void setParam(lua_State* state, const char* key, const char* value) {
   const int number = Quenlor::StringToInt(nullptr, value);
   const std::string name = key;
-  if (name == "cellsize")
-    CGameServices::getSingleton().cellSize = number;
-  else if (name == "fishfulltimer")
+  int& cellSize = CGameServices::getSingleton().cellSize;
+  if (name == "cellsize" && paramInRange(state, key, value, number, 1, 100, cellSize))
+    cellSize = number;
+  else if (name == "fishfulltimer" && paramInRange(state, key, value, number, 0, 3600, fishFullTimer))
     fishFullTimer = static_cast<float>(number);
 }
 

@@ -161,9 +161,12 @@ class CWorldApplication : public CApplication, public CAppInputHandler, public C
 
     // Camera 0 from "camera.xml" for the 3-D scene, camera 1 the orthographic 2-D one.
     CCamera* camera = nullptr;
-    if (CNode* cameras = objects.LoadScene("camera.xml")) {
+    std::string problem;
+    if (CNode* cameras = objects.LoadScene("camera.xml", &problem)) {
       camera = dynamic_cast<CCamera*>(cameras->FindChild("Camera01"));
       m_pRoot->AddChild(cameras);
+    } else {
+      LogRecovered("camera.xml", problem + "; the 2-D camera looks at the scene");
     }
     auto* main = new CCamera("MainCamera", CVector3(0.0f, 0.0f, -100.0f), CVector3(0.0f, 0.0f, 0.0f), 45.0f, 1.0f,
                              20000.0f);

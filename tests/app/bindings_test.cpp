@@ -145,29 +145,46 @@ TEST_F(BindingsTest, AddAniDataHandsEveryArgumentToTheStore) {
   EXPECT_TRUE(log.Has(Quenlor::LOG_INFO, "add ANIDATA [15][10][delete_pickup][pickup.map][3][300][0][1]"));
 }
 
+// A number no script means (a cell of more than 100 pixels, fish full for more than an hour)
+// keeps the value with a WARN line naming the script's line.
 TEST_F(BindingsTest, SetParamKeys) {
   const struct {
     const char* call;
     int cellSize;
     float fishTimer;
+    const char* warning;
   } cases[] = {
-      {"setParam(\"cellsize\", \"55.7\")", 55, 5.0f},   // decimal reading stops at the point
-      {"setParam(\"cellsize\", \"-3\")", -3, 5.0f},
-      {"setParam(\"fishfulltimer\", \"12\")", 7, 12.0f},
-      {"setParam(\"fishfulltimer\", \"x\")", 7, 0.0f},  // no number reads as 0
-      {"setParam(\"CellSize\", \"9\")", 7, 5.0f},       // keys are case-sensitive
-      {"setParam(\"FishFullTimer\", \"9\")", 7, 5.0f},
-      {"setParam(\"minangle\", \"9\")", 7, 5.0f},       // read and dropped
-      {"setParam(\"maxangle\", \"9\")", 7, 5.0f},
-      {"setParam(\"bonusspeed\", \"9\")", 7, 5.0f},
-      {"setParam(\"unknown\", \"9\")", 7, 5.0f},
+      {"setParam(\"cellsize\", \"55.7\")", 55, 5.0f, nullptr},  // decimal reading stops at the point
+      {"setParam(\"cellsize\", \"100\")", 100, 5.0f, nullptr},
+      {"setParam(\"cellsize\", \"-3\")", 7, 5.0f, "setParam \"cellsize\" [-3] outside 1 to 100, 7 taken"},
+      {"setParam(\"cellsize\", \"2147483647\")", 7, 5.0f,
+       "setParam \"cellsize\" [2147483647] outside 1 to 100, 7 taken"},
+      {"setParam(\"fishfulltimer\", \"12\")", 7, 12.0f, nullptr},
+      {"setParam(\"fishfulltimer\", \"x\")", 7, 0.0f, nullptr},  // no number reads as 0
+      {"setParam(\"fishfulltimer\", \"3601\")", 7, 5.0f,
+       "setParam \"fishfulltimer\" [3601] outside 0 to 3600, 5 taken"},
+      {"setParam(\"CellSize\", \"9\")", 7, 5.0f, nullptr},  // keys are case-sensitive
+      {"setParam(\"FishFullTimer\", \"9\")", 7, 5.0f, nullptr},
+      {"setParam(\"minangle\", \"9\")", 7, 5.0f, nullptr},  // read and dropped
+      {"setParam(\"maxangle\", \"9\")", 7, 5.0f, nullptr},
+      {"setParam(\"bonusspeed\", \"9\")", 7, 5.0f, nullptr},
+      {"setParam(\"unknown\", \"2147483647\")", 7, 5.0f, nullptr},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
     CGameServices::getSingleton().cellSize = 7;
     fishFullTimer = 5.0f;
-    scripting().ExecuteCommand(c.call);
-    EXPECT_EQ(CGameServices::getSingleton().cellSize, c.cellSize) << c.call;
-    EXPECT_EQ(fishFullTimer, c.fishTimer) << c.call;
+    dir.write("game/params.lua", std::string("\n") + c.call);
+    Rescan();
+    log.Mark();
+    scripting().RunScriptFile("params.lua");
+    EXPECT_EQ(CGameServices::getSingleton().cellSize, c.cellSize);
+    EXPECT_EQ(fishFullTimer, c.fishTimer);
+    if (c.warning) {
+      EXPECT_EQ(log.Count(Quenlor::LOG_WARN, std::string("params.lua:2: ") + c.warning), 1) << log.Text();
+    } else {
+      EXPECT_EQ(log.CountContaining(Quenlor::LOG_WARN, ""), 0) << log.Text();
+    }
   }
 }
 
@@ -287,6 +304,9 @@ TEST_F(BindingsTest, KindCheckNamesTheScriptAndWhatIsMissing) {
       {"sheet damaged", demo, {{"item03.map", "# 8 # item03.dds"}}, "names [item03.map], which is no sprite sheet"},
       {"sheet's picture missing", demo, {{"item03.dds", ""}}, "names the picture [item03.dds], which is missing"},
       {"sheet's picture empty", demo, {{"item03.dds", "\x01"}}, "names the picture [item03.dds], which is missing or empty"},
+      // A picture cut short is refused as a missing one is: the kind would not be seen.
+      {"sheet's picture cut", demo, {{"item03.dds", "\x89PNG\r\n\x1a\n"}},
+       "names the picture [item03.dds], which does not decode: "},
       {"ring missing", demo, {{"select_ring.ifl", ""}}, "names [select_ring.ifl], which is missing or empty"},
   };
   for (const auto& c : cases) {
@@ -303,7 +323,7 @@ TEST_F(BindingsTest, KindCheckNamesTheScriptAndWhatIsMissing) {
         dir.write(std::string("game/") + name, text);
       }
       std::snprintf(name, sizeof name, "item%02d.dds", kind);
-      dir.write(std::string("game/") + name, "picture");
+      WritePng(name, 4, 4, std::vector<uint32_t>(16, 0xFF204060u));
     }
     dir.write("game/select_ring.ifl", "ring.png");
     dir.write("game/burst.ifl", "burst.png");

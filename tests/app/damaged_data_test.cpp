@@ -1,16 +1,20 @@
-// Damage the program recovers from: the splash picture and an effect file, each missing, empty
-// or cut, are handled one way, with a WARN line naming the file and the reason.
+// Damage the program recovers from: the splash picture, an effect file and the scenes the play
+// goes on without, each missing, empty or cut, are handled one way, with a WARN line naming the
+// file and the reason.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "World/animals.h"
 #include "application.h"
 #include "device_fixture.h"
 #include "quenlor_cegui.h"
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
+#include "quenlor_node.h"
+#include "quenlor_object.h"
 #include "quenlor_texturemanager.h"
 
 using Quenlor::CClientApplication;
@@ -91,6 +95,46 @@ TEST_F(DamagedData, DamagedEffectGivesTheDefaultEffectWithAWarning) {
     EXPECT_EQ(queue->GetEffect(name.c_str(), true), queue->GetEffect(nullptr, false));
     EXPECT_TRUE(log.Has(LOG_WARN, "[" + name + "]: ")) << log.Text();
     EXPECT_TRUE(log.Has(LOG_WARN, "the default effect is used")) << log.Text();
+  }
+}
+
+// The animals' scene missing, empty or cut leaves the animals out; a camera attribute renamed
+// keeps its identity value. Each is a WARN line naming the file and what was taken, no ERROR.
+TEST_F(DamagedData, SceneDamageThePlayGoesOnWithoutNamesTheFile) {
+  const std::string animals = testsupport::ReadFile(QUENLOR_DATA_SCENES "/aniscene01.xml");
+  std::string camera = testsupport::ReadFile(QUENLOR_DATA_SCENES "/camera.xml");
+  ASSERT_NE(camera.find(" _43=\"-1015\""), std::string::npos);
+  camera.replace(camera.find(" _43=\"-1015\""), 4, " _43x");
+  const struct {
+    const char* file;
+    std::string text;
+    Damage damage;
+    const char* warning;
+  } cases[] = {
+      {"aniscene01.xml", animals, Damage::Missing,
+       "[aniscene01.xml]: Failed to get file [aniscene01.xml] from VFS; the animals are left out"},
+      {"aniscene01.xml", animals, Damage::Empty,
+       "[aniscene01.xml]: Failed to get file [aniscene01.xml] from VFS; the animals are left out"},
+      {"aniscene01.xml", animals, Damage::Cut, "[aniscene01.xml]: the scene file does not parse: "},
+      {"camera.xml", camera, Damage::None,
+       "camera.xml: element <node> [Camera01] attribute [_43] of <node> missing or unreadable, 0 taken"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(static_cast<int>(c.damage)));
+    std::filesystem::remove(dir.file(std::string("game/") + c.file));
+    Place(c.file, c.text, c.damage);
+    Rescan();
+    log.Mark();
+    if (std::string(c.file) == "camera.xml") {
+      std::unique_ptr<Quenlor::CNode> cameras(Quenlor::CObjectManager::Instance().LoadScene(c.file));
+      EXPECT_NE(cameras, nullptr);
+    } else {
+      CAnimalScene::getSingleton().loadAnimals();
+      EXPECT_TRUE(log.Has(LOG_WARN, "; the animals are left out")) << log.Text();
+      CAnimalScene::getSingleton().clear();
+    }
+    EXPECT_TRUE(log.Has(LOG_WARN, c.warning)) << log.Text();
+    EXPECT_EQ(log.CountContaining(Quenlor::LOG_ERROR, ""), 0) << log.Text();
   }
 }
 

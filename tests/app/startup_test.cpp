@@ -496,6 +496,13 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
       {"no exception class", [&] { sound->failOddly = true; }, "The game stopped on an error of unknown kind."},
       {"damaged game definition", [&] { WriteData("game.gam", "<levels"); }, "game.gam: Failed to load game file"},
       {"damaged text table", [&] { WriteData("locale.xml", "<root><item id="); }, "locale.xml: Incorrect locale file"},
+      {"empty text table", [&] { WriteData("locale.xml", ""); }, "Failed to get file [locale.xml] from VFS"},
+      // Every id out of range, or none the game asks for: the game would show no text at all.
+      {"text table without usable ids",
+       [&] { WriteData("locale.xml", "<root><item id=\"2147483647\" value=\"OK\"/></root>"); },
+       "locale.xml holds none of the texts the game needs"},
+      {"text table of other ids", [&] { WriteData("locale.xml", "<root><item id=\"1018\" value=\"OK\"/></root>"); },
+       "locale.xml holds none of the texts the game needs"},
       {"loading bar naming a missing frame", [&] { WriteData("loading_fg.ifl", "#4\nnothere.png\n"); },
        "loading_fg.ifl: Failed to get file [nothere.png]"},
       {"cursor list naming a missing frame",

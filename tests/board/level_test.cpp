@@ -1,7 +1,9 @@
 // Level files onto the board: the fixture levels, the edge cases of the format, the refusals,
 // and the random fill.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
+#include "Board/level.h"
 #include "board_test_util.h"
 #include "quenlor_exception.h"
 #include "quenlor_random.h"
@@ -304,7 +306,10 @@ TEST_F(LevelTest, WithoutCellsTheEnabledCellsAreFilledAtRandom) {
   Load(first, "0102030405");
   WriteFile("nocells.xml", Xml("<game types=\"060708\" period=\"45\"/>", ""));
   field->Load("nocells.xml");
-  EXPECT_EQ(log.Count(Quenlor::LOG_ERROR, "Incorrect level file - failed to load cells data"), 1);
+  EXPECT_EQ(log.Count(Quenlor::LOG_WARN,
+                      "nocells.xml: no cells element; the cells keep their places and are filled at random"),
+            1)
+      << log.Text();
   boardtest::ExpectBoard(*field, first);
   for (const CGameCell* cell : field->getCells()) {
     if (cell->getItem()) {
@@ -355,9 +360,10 @@ TEST_F(LevelTest, NumbersThatAreNoNumbersAreRefused) {
   }
 }
 
-// A number the game cannot use takes its default (period 120, power-ups 1, bonus time 3) with a
-// WARN line naming the file, the number and the default; the level plays.
-TEST_F(LevelTest, NumbersOutsideWhatTheGameUsesTakeTheirDefaultsWithAWarning) {
+// A number above what the game uses takes the largest it uses (period 3600, power-ups 5, bonus
+// time 60); one below takes 0 (the period: its default 120); each with a WARN line naming the
+// file, the number and what it took; the level plays. Levels keep what the previous one set.
+TEST_F(LevelTest, NumbersOutsideWhatTheGameUsesAreTakenInRangeWithAWarning) {
   struct Case {
     const char* attributes;
     int32_t period, powerups, bonusTime;
@@ -367,13 +373,16 @@ TEST_F(LevelTest, NumbersOutsideWhatTheGameUsesTakeTheirDefaultsWithAWarning) {
       {"period=\" 3600 \" powerups=\"5\" bonustime=\"60\"", 3600, 5, 60, {}},
       {"period=\"0\"", 120, 5, 60, {"level attribute \"period\" [0] outside 1 to 3600, 120 taken"}},
       {"period=\"-5\" powerups=\"2\"", 120, 2, 60, {"level attribute \"period\" [-5] outside 1 to 3600, 120 taken"}},
-      {"period=\"2147483647\" bonustime=\"-2147483648\"", 120, 2, 3,
-       {"level attribute \"period\" [2147483647] outside 1 to 3600, 120 taken",
-        "level attribute \"bonustime\" [-2147483648] outside 0 to 60, 3 taken"}},
-      {"period=\"90\" powerups=\"-1\" bonustime=\"61\"", 90, 1, 3,
-       {"level attribute \"powerups\" [-1] outside 0 to 5, 1 taken",
-        "level attribute \"bonustime\" [61] outside 0 to 60, 3 taken"}},
-      {"powerups=\"2147483647\"", 90, 1, 3, {"level attribute \"powerups\" [2147483647] outside 0 to 5, 1 taken"}},
+      {"period=\"2147483647\" bonustime=\"-2147483648\"", 3600, 2, 0,
+       {"level attribute \"period\" [2147483647] outside 1 to 3600, 3600 taken",
+        "level attribute \"bonustime\" [-2147483648] outside 0 to 60, 0 taken"}},
+      {"period=\"90\" powerups=\"-1\" bonustime=\"61\"", 90, 0, 60,
+       {"level attribute \"powerups\" [-1] outside 0 to 5, 0 taken",
+        "level attribute \"bonustime\" [61] outside 0 to 60, 60 taken"}},
+      {"powerups=\"6\" bonustime=\"4\"", 90, 5, 4, {"level attribute \"powerups\" [6] outside 0 to 5, 5 taken"}},
+      {"period=\"3601\" powerups=\"2147483647\"", 3600, 5, 4,
+       {"level attribute \"period\" [3601] outside 1 to 3600, 3600 taken",
+        "level attribute \"powerups\" [2147483647] outside 0 to 5, 5 taken"}},
   };
   const std::string cells = Cells(testsupport::BoardCodes(boardtest::OpenGrid()));
   for (const Case& c : cases) {
@@ -403,5 +412,33 @@ TEST_F(LevelTest, AFillThatFindsNoFreeTypeGivesUpAndSaysWhere) {
     EXPECT_EQ(log.CountContaining(Quenlor::LOG_ERROR, "cell m_ppCells[3][2] without a match"), 1) << log.Text();
     EXPECT_TRUE(boardtest::HasRuns(*field));  // the last try stays
     log.Mark();
+  }
+}
+
+// What the start-up's check says of a level file it reads for its item kinds: nothing for a whole
+// one, else what keeps it from playing as written and what becomes of it.
+TEST(LevelKinds, GapsThatKeepALevelFromPlayingAsWritten) {
+  std::string open;
+  for (int i = 0; i < 64; ++i) open += "80";
+  const struct {
+    std::string text;
+    const char* gap;
+  } cases[] = {
+      {"<root><game types=\"010203\"/><cells value=\"" + open + "\"/></root>", ""},
+      {"<!-- cut short", "it has no root/game element; it is refused when played"},
+      {"<root><game types=\"0102\"/><cells value=\"" + open + "\"/></root>",
+       "its \"types\" name 2 ordinary item kinds, 3 are needed; it is refused when played"},
+      {"<root><game types=\"2147483647\"/><cells value=\"" + open + "\"/></root>",
+       "its \"types\" name 0 ordinary item kinds, 3 are needed; it is refused when played"},
+      {"<root><game types=\"010203\"/></root>", "it has no cells element; its cells are filled at random when played"},
+      {"<root><game types=\"010203\"/><cells value=\"" + open.substr(2) + "\"/></root>",
+       "its cells \"value\" holds 126 characters, not 128; its cells are filled at random when played"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TiXmlDocument document;
+    document.Parse(c.text.c_str());
+    std::vector<int32_t> kinds;
+    EXPECT_EQ(collectLevelKinds(document, kinds), c.gap);
   }
 }

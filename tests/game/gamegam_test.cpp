@@ -90,7 +90,7 @@ TEST(GameFile, FishCountsKeepSevenSpeciesAndCountNonDigitsAsZero) {
   EXPECT_EQ(parsed.levels[0]->bgFishes, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(parsed.levels[0]->fgFishes, (std::vector<int>{0, 9, 0}));
   EXPECT_EQ(parsed.levels[0]->fogColor, 0u);
-  EXPECT_TRUE(log.Has(Quenlor::LOG_ERROR, "899"));
+  EXPECT_TRUE(log.Has(Quenlor::LOG_WARN, "899"));
 }
 
 TEST(GameFile, Refusals) {

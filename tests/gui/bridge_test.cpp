@@ -353,17 +353,22 @@ TEST_F(BridgeTest, MissingFilesThrowCodeFourWithTheirName) {
   EXPECT_FALSE(renderer->isTextureDefined("again"));
 }
 
-TEST_F(BridgeTest, UndecodableImageKeepsTheTextureCode) {
+// The GUI cannot show a page that does not decode any more than a missing one: both refused alike.
+TEST_F(BridgeTest, UndecodableImageIsRefusedAsAMissingOneIs) {
   WriteData("bad.png", "not a picture at all");
   Rescan();
   textures.push_back("bad.png");
-  try {
-    renderer->createTexture("bad", "bad.png", "");
-    ADD_FAILURE() << "no exception";
-  } catch (const Quenlor::Exception& e) {
-    EXPECT_EQ(e.GetCode(), Quenlor::ERR_TEXTURE);
+  for (const char* page : {"bad.png", "absent.png"}) {
+    SCOPED_TRACE(page);
+    try {
+      renderer->createTexture(page, page, "");
+      ADD_FAILURE() << "no exception";
+    } catch (const Quenlor::Exception& e) {
+      EXPECT_EQ(e.GetCode(), Quenlor::ERR_FILE_NOT_FOUND);
+      EXPECT_EQ(e.GetDetails(), std::string("Failed to load GUI image [") + page + "]");
+    }
+    EXPECT_FALSE(renderer->isTextureDefined(page));
   }
-  EXPECT_FALSE(renderer->isTextureDefined("bad"));
 }
 
 TEST_F(BridgeTest, ResourceNamesMatchPatternsSorted) {

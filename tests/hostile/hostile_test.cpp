@@ -1,19 +1,25 @@
 // Damaged data, as a new player would meet it: one file of the demo data set cut in half, emptied,
-// or with its first number made 2147483647, and the program started in process on the recording
-// fake to the first level in play, where one match is made. Every case either ends with exit 1
-// and a message naming the file, or plays: items, buttons and cursor shown, the board settling
-// after the match. A run that plays after reading the damaged file should have a WARN (or ERROR)
-// line naming it; one that plays without (the damage changed nothing the game uses, or nobody
-// said so) is printed for review.
+// or with the first number the game reads made 2147483647, and the program started in process on
+// the recording fake to the first level in play, where one match is made. Every case either ends
+// with exit 1 and a message naming the file, or plays: items, buttons and cursor shown, the board
+// settling after the match, a WARN line naming the file and no ERROR line. A case whose run did
+// not read its file fails: it would pass on anything.
+// Each case runs in a process that has not started the program before: a run keeps pictures,
+// files and scripts cached in the process, and a second run would not read the damaged file.
 // Each case prints one line "HOSTILE <file> <damage>: <outcome>".
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "Sprites/spritevb.h"
 #include "playthrough.h"
@@ -22,6 +28,8 @@
 #include "quenlor_resourcemanager.h"
 #include "quenlor_texturemanager.h"
 #include "stages.h"
+
+extern char** environ;
 
 namespace e2e {
 namespace {
@@ -44,13 +52,150 @@ std::string Lower(std::string text) {
   return text;
 }
 
+std::string Extension(const std::string& file) { return Lower(file.substr(file.rfind('.') + 1)); }
+
 // Pictures, sounds, fonts and models have no text number to change.
 [[maybe_unused]] bool IsText(const std::string& file) {
-  const std::string ext = Lower(file.substr(file.rfind('.') + 1));
+  const std::string ext = Extension(file);
   for (const char* binary : {"png", "jpg", "dds", "ogg", "ttf", "object", "dat"})
     if (ext == binary) return false;
   return true;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The number damage: the first number the game reads, not one in a comment, in the XML
+// declaration or inside a name ("item01.dds", "Camera01").
+
+// A word of a value: letters, digits and the marks numbers and file names are written with.
+bool WordPart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c && std::strchr("._-+", c)); }
+
+// The digits of the first word in [from, to) that has digits and no letter ("-350", "0.25",
+// the 4 of "#4" or "[4]"), not those of a name ("item01.dds", "field-01.dds", "ff0c3050").
+bool NumberIn(const std::string& text, size_t from, size_t to, size_t& begin, size_t& end) {
+  for (size_t i = from; i < to;) {
+    if (!WordPart(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    bool letter = false;
+    for (; j < to && WordPart(text[j]); ++j) letter = letter || std::isalpha(static_cast<unsigned char>(text[j]));
+    const size_t digit = text.find_first_of("0123456789", i);
+    if (!letter && digit < j) {
+      begin = digit;
+      end = text.find_first_not_of("0123456789", digit);
+      end = std::min(end, j);
+      return true;
+    }
+    i = j;
+  }
+  return false;
+}
+
+size_t After(const std::string& text, size_t from, const char* mark) {
+  const size_t at = text.find(mark, from);
+  return at == std::string::npos ? text.size() : at + std::strlen(mark);
+}
+
+// XML: attribute values and element text only.
+bool XmlNumber(const std::string& text, size_t& begin, size_t& end) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '<') {
+      const size_t next = std::min(text.find('<', i), text.size());
+      if (NumberIn(text, i, next, begin, end)) return true;
+      i = next;
+    } else if (text.compare(i, 4, "<!--") == 0) {
+      i = After(text, i, "-->");
+    } else if (text.compare(i, 2, "<?") == 0) {
+      i = After(text, i, "?>");
+    } else if (text.compare(i, 2, "<!") == 0) {
+      i = After(text, i, ">");
+    } else {
+      for (++i; i < text.size() && text[i] != '>'; ++i) {
+        if (text[i] != '"' && text[i] != '\'') continue;
+        const size_t close = std::min(text.find(text[i], i + 1), text.size());
+        if (NumberIn(text, i + 1, close, begin, end)) return true;
+        i = close;
+      }
+      ++i;
+    }
+  }
+  return false;
+}
+
+// Scripts, effects, lists: everything outside comments ("--" in scripts, "//" and "/* */" in
+// effects).
+bool CodeNumber(const std::string& text, bool script, bool effect, size_t& begin, size_t& end) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t next = text.size(), resume = text.size();
+    for (const auto& [open, close, on] : {std::make_tuple("--[[", "]]", script), std::make_tuple("--", "\n", script),
+                                          std::make_tuple("//", "\n", effect), std::make_tuple("/*", "*/", effect)}) {
+      const size_t at = on ? text.find(open, i) : std::string::npos;
+      if (at < next) {
+        next = at;
+        resume = After(text, at + std::strlen(open), close);
+      }
+    }
+    if (NumberIn(text, i, next, begin, end)) return true;
+    i = resume;
+  }
+  return false;
+}
+
+bool FirstNumberRead(const std::string& file, const std::string& text, size_t& begin, size_t& end) {
+  const std::string ext = Extension(file);
+  for (const char* xml : {"xml", "gam", "font", "scheme", "looknfeel", "imageset", "layout"})
+    if (ext == xml) return XmlNumber(text, begin, end);
+  return CodeNumber(text, ext == "lua", ext == "fx", begin, end);
+}
+
+bool Damaged(const std::string& file, const std::string& original, Damage damage, std::string& out) {
+  if (damage == Damage::Cut) out = original.substr(0, original.size() / 2);
+  if (damage == Damage::Empty) out.clear();
+  if (damage == Damage::Number) {
+    size_t begin = 0, end = 0;
+    if (!FirstNumberRead(file, original, begin, end)) return false;
+    out = original.substr(0, begin) + "2147483647" + original.substr(end);
+  }
+  return true;
+}
+
+TEST(HostileDamage, NumberGoesToTheFirstNumberTheGameReads) {
+  const struct {
+    const char* file;
+    const char* text;
+    const char* damaged;  // null: no number
+  } cases[] = {
+      {"a.xml", "<?xml version=\"1.0\"?>\n<!-- 3 rows -->\n<root><game types=\"0102\" period=\"180\"/></root>",
+       "<?xml version=\"1.0\"?>\n<!-- 3 rows -->\n<root><game types=\"2147483647\" period=\"180\"/></root>"},
+      {"b.xml", "<scene name=\"Camera01\" _11=\"-1\"/>", "<scene name=\"Camera01\" _11=\"-2147483647\"/>"},
+      {"c.gam", "<level file=\"level01.xml\" field=\"field-01.dds\" fog=\"ff0c3050\" fish='21'/>",
+       "<level file=\"level01.xml\" field=\"field-01.dds\" fog=\"ff0c3050\" fish='2147483647'/>"},
+      {"l.xml", "<a x=\"0.25 1\"/>", "<a x=\"2147483647.25 1\"/>"},
+      {"d.xml", "<!DOCTYPE x>\n<root><item>12</item></root>", "<!DOCTYPE x>\n<root><item>2147483647</item></root>"},
+      {"e.lua", "-- 2 kinds\n--[[ 4 ]]\nsetParam(\"cellsize\", \"55\")", "-- 2 kinds\n--[[ 4 ]]\nsetParam(\"cellsize\", \"2147483647\")"},
+      {"f.lua", "x = it.e01 + 1", "x = it.e01 + 2147483647"},
+      {"g.fx", "// 1 pass\n/* 2 */ technique P0 { Texture[0] = <t>; }", "// 1 pass\n/* 2 */ technique P0 { Texture[2147483647] = <t>; }"},
+      {"h.ifl", "#4\ncursor_0000.png", "#2147483647\ncursor_0000.png"},
+      {"i.map", "# 8 # item01.dds # 10", "# 2147483647 # item01.dds # 10"},
+      {"j.ifl", "cursor_0000.png\ncursor_0001.png", nullptr},
+      {"k.xml", "<?xml version=\"1.0\"?><root name=\"a1\"><!-- 5 --></root>", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string out;
+    EXPECT_EQ(Damaged(c.file, c.text, Damage::Number, out), c.damaged != nullptr);
+    if (c.damaged) {
+      EXPECT_EQ(out, c.damaged);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+const char kArchive[] = "game.dat";
 
 std::vector<Case> Cases() {
   std::vector<Case> cases;
@@ -66,10 +211,14 @@ std::vector<Case> Cases() {
   }
 #else
   // One of each kind of reader the start to the first level goes through.
-  cases = {{"init.lua", Damage::Cut},        {"splash.jpg", Damage::Cut},    {"TranspNoLight.fx", Damage::Cut},
-           {"level01.xml", Damage::Cut}  ,   {"locale.xml", Damage::Empty},  {"cursor.ifl", Damage::Number},
-           {"item01.map", Damage::Number},   {"Glimmerlook.looknfeel", Damage::Cut}};
+  cases = {{"init.lua", Damage::Cut},          {"splash.jpg", Damage::Cut},      {"TranspNoLight.fx", Damage::Cut},
+           {"level01.xml", Damage::Cut},       {"locale.xml", Damage::Empty},    {"cursor.ifl", Damage::Number},
+           {"item01.map", Damage::Number},     {"Glimmerlook.looknfeel", Damage::Cut},
+           {"aniscene01.xml", Damage::Empty},  {"bonus1.ogg", Damage::Cut},      {"turtle.object", Damage::Cut},
+           {"_main_menu.jpg", Damage::Cut},    {"locale.xml", Damage::Number},   {"level02.xml", Damage::Cut}};
 #endif
+  // The archive the packed files come from, beside the data folder.
+  for (Damage damage : {Damage::Cut, Damage::Empty}) cases.push_back({kArchive, damage});
   return cases;
 }
 
@@ -81,16 +230,29 @@ void NoteRead(const std::string& name) {
   g_read.insert(Lower(name));
 }
 
-// With QUENLOR_HOSTILE_READS naming the list an undamaged run wrote (the case Baseline writes
-// it), a file the program does not read on the way is passed by: its damage cannot change the run.
-bool ReadOnTheWay(const std::string& file) {
-  const char* list = std::getenv("QUENLOR_HOSTILE_READS");
-  if (!list || !*list) return true;
-  std::ifstream in(list);
-  if (!in) return true;
-  for (std::string line; std::getline(in, line);)
-    if (line == Lower(file)) return true;
-  return false;
+// Whether this process has started the program.
+bool g_started = false;
+
+// The case again in a process of its own; its exit status.
+int RunAlone() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string self = "/proc/self/exe", filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// True when this process has started the program and the case ran again in a process of its
+// own instead.
+bool RanAlone() {
+  if (!g_started) return false;
+  EXPECT_EQ(RunAlone(), 0) << "the case failed in a process of its own (its output is above)";
+  return true;
 }
 
 unsigned Frames(const std::string& texture) {
@@ -105,6 +267,8 @@ class Hostile : public Playthrough, public ::testing::WithParamInterface<Case> {
     Playthrough::SetUp();
     // What would be a message box goes to standard error only.
     program->env.set("SDL_VIDEODRIVER", "dummy");
+    // Sounds are decoded as a player's are, and played on no device.
+    program->env.set("ALSOFT_DRIVERS", "null");
     {
       std::lock_guard<std::mutex> lock(g_readMutex);
       g_read.clear();
@@ -114,10 +278,16 @@ class Hostile : public Playthrough, public ::testing::WithParamInterface<Case> {
     Quenlor::CResourceManager::Instance().SetReadHook(nullptr);
     Playthrough::TearDown();
   }
+  std::unique_ptr<plat::ISoundBackend> SoundBackend() override { return plat::CreateOpenALSoundBackend(); }
 
   // The file as the data copy holds it: loose (anywhere below the folder) or packed.
   bool Original(const std::string& name, std::string& bytes, std::string& where) {
     namespace fs = std::filesystem;
+    if (name == kArchive) {
+      where = program->DataFolder() + ".dat";
+      bytes = testsupport::ReadFile(where);
+      return !bytes.empty();
+    }
     for (const auto& entry : fs::recursive_directory_iterator(program->DataFolder()))
       if (entry.is_regular_file() && Lower(entry.path().filename().string()) == Lower(name)) {
         where = entry.path().string();
@@ -134,18 +304,6 @@ class Hostile : public Playthrough, public ::testing::WithParamInterface<Case> {
     } catch (const Quenlor::Exception&) {
       return false;
     }
-  }
-
-  static bool Damaged(const std::string& original, Damage damage, std::string& out) {
-    if (damage == Damage::Cut) out = original.substr(0, original.size() / 2);
-    if (damage == Damage::Empty) out.clear();
-    if (damage == Damage::Number) {
-      const size_t start = original.find_first_of("0123456789");
-      if (start == std::string::npos) return false;
-      const size_t end = original.find_first_not_of("0123456789", start);
-      out = original.substr(0, start) + "2147483647" + (end == std::string::npos ? "" : original.substr(end));
-    }
-    return true;
   }
 
   // What the player would miss in play; empty when items, buttons and cursor all show.
@@ -217,6 +375,7 @@ class Hostile : public Playthrough, public ::testing::WithParamInterface<Case> {
     NewGameToMap();
     MapToPlay();
     PlayOneMatch();
+    g_started = true;
     Quenlor::CResourceManager::Instance().SetReadHook(&NoteRead);
     const int result = Run(&errors);
     Quenlor::CResourceManager::Instance().SetReadHook(nullptr);
@@ -227,29 +386,46 @@ class Hostile : public Playthrough, public ::testing::WithParamInterface<Case> {
   bool settled = false;
 };
 
+// With QUENLOR_HOSTILE_READS naming the list an undamaged run wrote (HostileBaseline writes it),
+// only the files read on the way to the first level in play are damaged; the others could not
+// change the run.
+bool ReadOnTheWay(const std::string& file) {
+  const char* list = std::getenv("QUENLOR_HOSTILE_READS");
+  if (!list || !*list || file == kArchive) return true;
+  std::ifstream in(list);
+  if (!in) {
+    ADD_FAILURE() << "no list of the files read at " << list << " (HostileBaseline writes it)";
+    return false;
+  }
+  for (std::string line; std::getline(in, line);)
+    if (line == Lower(file)) return true;
+  return false;
+}
+
 TEST_P(Hostile, RefusedWithTheFilesNameOrPlays) {
+  if (RanAlone()) return;
   const Case& c = GetParam();
   if (!ReadOnTheWay(c.file)) GTEST_SKIP() << c.file << " is not read on the way to the first level in play";
   std::string original, where, damaged;
   ASSERT_TRUE(Original(c.file, original, where)) << c.file << " is not in the demo set";
-  if (!Damaged(original, c.damage, damaged)) GTEST_SKIP() << "no number in " << c.file;
+  if (!Damaged(c.file, original, c.damage, damaged)) GTEST_SKIP() << "no number in " << c.file;
   std::filesystem::create_directories(std::filesystem::path(where).parent_path());
   std::ofstream(where, std::ios::binary | std::ios::trunc) << damaged;
 
   std::string errors;
   const int result = RunToOneMatch(errors);
   const std::string log = program->Log();
-  bool warned = false;
+  std::string warning;
   {
     std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-      warned = warned || ((line.find(" [WARN] ") != std::string::npos || line.find(" [ERROR] ") != std::string::npos) &&
-                          Lower(line).find(Lower(c.file)) != std::string::npos);
+    for (std::string line; std::getline(lines, line) && warning.empty();)
+      if (line.find(" [WARN] ") != std::string::npos && Lower(line).find(Lower(c.file)) != std::string::npos)
+        warning = line;
   }
   bool read = false;
   {
     std::lock_guard<std::mutex> lock(g_readMutex);
-    read = g_read.count(Lower(c.file)) > 0;
+    read = c.file == kArchive || g_read.count(Lower(c.file)) > 0;  // the archive is opened, not asked for
   }
   std::string outcome;
   if (result == 1) {
@@ -257,31 +433,42 @@ TEST_P(Hostile, RefusedWithTheFilesNameOrPlays) {
     EXPECT_NE(Lower(errors).find(Lower(c.file)), std::string::npos) << "refused without naming the file: " << errors;
   } else {
     EXPECT_EQ(result, 0) << errors;
-    EXPECT_EQ(route->failure(), "") << "plays on broken" << (warned ? " (with a WARN line)" : "") << "; states "
-                                    << Describe(route->states());
-    EXPECT_EQ(missing, "") << "plays on broken" << (warned ? " (with a WARN line)" : "");
+    EXPECT_EQ(route->failure(), "") << "plays on broken; states " << Describe(route->states());
+    EXPECT_EQ(missing, "") << "plays on broken";
+    EXPECT_TRUE(read) << "the run never read " << c.file;
+    EXPECT_NE(warning, "") << "played without a WARN line naming " << c.file;
+    // Damage the game plays around is a WARN, never an ERROR.
+    for (const std::string& line : DemoProgram::ErrorLines(log)) ADD_FAILURE() << "an ERROR line in a run that plays: " << line;
     outcome = !route->failure().empty() || !missing.empty() ? "broken"
-              : warned                                       ? "recovered"
-              : read                                         ? "played without a line naming it"
-                                                             : "not read";
+              : !read                                        ? "not read"
+              : warning.empty()                              ? "played without a line naming it"
+                                                             : "recovered";
   }
   const size_t message = errors.find("Error: ");
-  std::printf("HOSTILE %s %s: %s%s\n", c.file.c_str(), DamageName(c.damage), outcome.c_str(),
-              message == std::string::npos ? "" : (" [" + errors.substr(message, errors.find('\n', message) - message) + "]").c_str());
+  std::printf("HOSTILE %s %s: %s%s%s\n", c.file.c_str(), DamageName(c.damage), outcome.c_str(),
+              message == std::string::npos ? "" : (" [" + errors.substr(message, errors.find('\n', message) - message) + "]").c_str(),
+              warning.empty() ? "" : (" [" + warning.substr(warning.find("[WARN]")) + "]").c_str());
   if (HasFailure()) std::printf("%s\n", log.c_str());
 }
 
-// The undamaged set: it plays, and the names it read are written for QUENLOR_HOSTILE_READS.
+// The undamaged set: it plays with no ERROR line, and the names it read are written for
+// QUENLOR_HOSTILE_READS (whole, or not at all, for the cases that read it meanwhile).
 using HostileBaseline = Hostile;
 TEST_F(HostileBaseline, UndamagedDataPlaysAndItsReadsAreListed) {
+  if (RanAlone()) return;
   std::string errors;
   ASSERT_EQ(RunToOneMatch(errors), 0) << errors;
   EXPECT_EQ(route->failure(), "") << Describe(route->states());
   EXPECT_EQ(missing, "");
   EXPECT_TRUE(settled);
-  std::ofstream out(QUENLOR_HOSTILE_READS_OUT, std::ios::trunc);
-  std::lock_guard<std::mutex> lock(g_readMutex);
-  for (const std::string& name : g_read) out << name << "\n";
+  EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), std::vector<std::string>());
+  const std::string list = QUENLOR_HOSTILE_READS_OUT, part = list + "." + std::to_string(getpid());
+  {
+    std::ofstream out(part, std::ios::trunc);
+    std::lock_guard<std::mutex> lock(g_readMutex);
+    for (const std::string& name : g_read) out << name << "\n";
+  }
+  std::filesystem::rename(part, list);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {

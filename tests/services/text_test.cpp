@@ -120,11 +120,32 @@ TEST(Locale, GetTextAnswersEmptyAndLogsWhatIsMissing) {
   CXMLLocale::setSingleton(&locale);
   EXPECT_EQ(CXMLLocale::getSingleton(), &locale);
   EXPECT_STREQ(CXMLLocale::getText(10), "Play");
-  before = testsupport::LogSize();
-  EXPECT_STREQ(CXMLLocale::getText(98), "");
-  EXPECT_TRUE(testsupport::LogHasSince(before, "Text [98] is not in locale.xml"));
+  // A text shown every frame is asked for every frame: each missing id is told once.
+  testsupport::LogCapture log;
+  for (int frame = 0; frame < 100; ++frame) {
+    EXPECT_STREQ(CXMLLocale::getText(98), "");
+    EXPECT_STREQ(CXMLLocale::getText(97), "");
+  }
+  for (const char* line : {"Text [98] is not in locale.xml; it shows empty", "Text [97] is not in locale.xml; it shows empty"})
+    EXPECT_EQ(log.Count(Quenlor::LOG_WARN, line), 1) << log.Text();
+  EXPECT_EQ(log.Records().size(), 2u) << log.Text();
   EXPECT_EQ(locale.getString(98), nullptr);  // getString keeps answering null
   CXMLLocale::setSingleton(nullptr);
+}
+
+// A table without any text the program's windows ask for by number would play with no text.
+TEST(Locale, GameTextsAreAnyOfTheWindowsTexts) {
+  const struct {
+    const char* text;
+    bool holds;
+  } cases[] = {
+      {"<root/>", false},
+      {"<root><item id=\"2147483647\" value=\"x\"/><item id=\"-1\" value=\"y\"/></root>", false},
+      {"<root><item id=\"1000\" value=\"another game's\"/><item id=\"12\" value=\"x\"/></root>", false},
+      {"<root><item id=\"18\" value=\"OK\"/></root>", true},
+      {kLocale, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CXMLLocale(c.text).holdsGameTexts(), c.holds) << c.text;
 }
 
 TEST(XmlWrapper, SelectTable) {

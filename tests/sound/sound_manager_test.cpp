@@ -57,7 +57,9 @@ TEST_F(SoundTest, OneDecodePerGroupAndTheStreamingFlagPassesThrough) {
   EXPECT_EQ(instance(5).data, 1);
 }
 
+// The game plays on without the sound: a WARN line naming it, no ERROR.
 TEST_F(SoundTest, BytesThatDoNotDecodeGiveAnEmptyGroup) {
+  testsupport::LogCapture log;
   const std::string junk = "junk, not a sound";
   sounds().loadFromMemory("bad.ogg", junk.data(), junk.size(), false, 3);
   sounds().loadFromMemory("none.ogg", nullptr, 0, false, 3);
@@ -66,7 +68,10 @@ TEST_F(SoundTest, BytesThatDoNotDecodeGiveAnEmptyGroup) {
     EXPECT_TRUE(sounds().findGroup(name)->empty());
     EXPECT_FALSE(CSoundManager::isGroupPlaying(*sounds().findGroup(name)));
     sounds().play(name, 1.0f, false);  // plays nothing
+    EXPECT_EQ(log.Count(Quenlor::LOG_WARN, std::string("Sound [") + name + "] cannot be decoded; it stays silent"), 1)
+        << log.Text();
   }
+  EXPECT_EQ(log.CountContaining(Quenlor::LOG_ERROR, ""), 0) << log.Text();
   EXPECT_TRUE(fake->instances.empty());
 }
 

@@ -478,7 +478,9 @@ TEST_F(TextureTest, RequestedFormatConvertsTheImage) {
   }
 }
 
-TEST_F(TextureTest, HostileDdsFilesThrowCode10) {
+// A DDS file that does not decode is left out as a missing picture is: a WARN line naming it
+// and why, and a texture without frames.
+TEST_F(TextureTest, HostileDdsFilesLeaveAnEmptyTextureWithAWarning) {
   std::vector<uint8_t> good = ddswriter::MakeDds(std::vector<uint32_t>(16 * 16, 0xFF00FF00u), 16, 16,
                                                  plat::FMT_A8R8G8B8, 3);
   auto patched = [&](size_t offset, uint32_t value) {
@@ -508,15 +510,14 @@ TEST_F(TextureTest, HostileDdsFilesThrowCode10) {
   Rescan();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      Load(c.name);
-      ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.GetCode(), 10u);
-      const std::string prefix = std::string("Failed to load texture [") + c.name + "] from memory: ";
-      EXPECT_EQ(e.GetDetails().rfind(prefix, 0), 0u) << e.GetDetails();
-      EXPECT_GT(e.GetDetails().size(), prefix.size());
-    }
+    log.Mark();
+    CTextureInstance texture;
+    ASSERT_NO_THROW(texture = Load(c.name));
+    ASSERT_NE(texture.GetTexture(), nullptr);
+    EXPECT_EQ(texture.GetTexture()->GetFrameCount(), 0u);
+    const std::string prefix = std::string("[") + c.name + "]: Failed to load texture [" + c.name + "] from memory: ";
+    EXPECT_TRUE(log.Has(Quenlor::LOG_WARN, prefix)) << log.Text();
+    EXPECT_TRUE(log.Has(Quenlor::LOG_WARN, "; the texture stays empty")) << log.Text();
   }
 }
 
@@ -581,18 +582,14 @@ TEST_F(TextureTest, PrefetchesThatCannotServeLeaveTheLoadAsItWas) {
   // Asked for with other levels: made anew as asked.
   own.Prefetch("a.png", 1, plat::FMT_UNKNOWN);
   EXPECT_EQ(own.LoadTexture("a.png", 0, 0, 2, plat::FMT_UNKNOWN).GetTexture()->GetFrame(0)->GetLevelCount(), 2u);
-  // Bad files and missing ones fail as they would have without the prefetch.
-  for (const char* name : {"junk.png", "cut.png"}) {
+  // Bad files and missing ones end as they would have without the prefetch: empty, with a WARN.
+  for (const char* name : {"junk.png", "cut.png", "absent.png"}) {
+    SCOPED_TRACE(name);
+    log.Mark();
     own.Prefetch(name, 1, plat::FMT_UNKNOWN);
-    try {
-      own.LoadTexture(name, 0, 0, 1, plat::FMT_UNKNOWN);
-      ADD_FAILURE() << name << ": no exception";
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.GetCode(), ERR_TEXTURE) << name;
-    }
+    EXPECT_EQ(own.LoadTexture(name, 0, 0, 1, plat::FMT_UNKNOWN).GetTexture()->GetFrameCount(), 0u);
+    EXPECT_TRUE(log.Has(Quenlor::LOG_WARN, std::string("[") + name + "]: ")) << log.Text();
   }
-  own.Prefetch("absent.png", 1, plat::FMT_UNKNOWN);
-  EXPECT_EQ(own.LoadTexture("absent.png", 0, 0, 1, plat::FMT_UNKNOWN).GetTexture()->GetFrameCount(), 0u);
   // Image lists are not prefetched; pictures never asked for are dropped with the manager.
   own.Prefetch("list.ifl", 1, plat::FMT_UNKNOWN);
   CTextureManager unclaimed;
@@ -630,14 +627,11 @@ TEST_F(TextureTest, PrefetchedTexturesLiveOnTheMainThreadAndNeverWaitForTheWorke
       if (way.mipLevels < 0) {
         own.DropPrefetched();
       } else {
-        try {
-          CTexture* texture = own.LoadTexture(way.name, 0, 0, way.mipLevels, plat::FMT_UNKNOWN).GetTexture();
-          EXPECT_FALSE(way.fails);
-          ASSERT_EQ(texture->GetFrameCount(), 1u);
+        CTexture* texture = own.LoadTexture(way.name, 0, 0, way.mipLevels, plat::FMT_UNKNOWN).GetTexture();
+        ASSERT_EQ(texture->GetFrameCount(), way.fails ? 0u : 1u);  // a picture that fails stays empty
+        if (!way.fails) {
           EXPECT_EQ(Texels(texture->GetFrame(0).get(), 0), kPixels3x2);
           EXPECT_EQ(texture->GetFrame(0)->GetLevelCount(), static_cast<uint32_t>(way.mipLevels));
-        } catch (const Exception& e) {
-          EXPECT_TRUE(way.fails) << e.what();
         }
       }
       if (latch) {

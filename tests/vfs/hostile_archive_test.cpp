@@ -184,12 +184,24 @@ TEST_P(HostileArchive, GivesALoggedClearOutcome) {
       EXPECT_EQ(total, 1);
       EXPECT_EQ(lookup(vfs, "good.txt"), std::nullopt);
       EXPECT_TRUE(logged(LOG_ERROR, {archivePath(), c.logFragment})) << logText();
+      // A lookup that misses says what is wrong with the archive, as the log does.
+      EXPECT_NE(vfs.WhyMissing("good.txt").find("archive [" + archivePath() + "]"), std::string::npos)
+          << vfs.WhyMissing("good.txt");
+      EXPECT_NE(vfs.WhyMissing("good.txt").find(c.logFragment), std::string::npos) << vfs.WhyMissing("good.txt");
+      EXPECT_EQ(vfs.WhyMissing("loose.txt"), "");
       break;
     case Outcome::EntryDropped:
       EXPECT_EQ(total, 3);
       EXPECT_EQ(lookup(vfs, "good.txt"), kGoodContent);
       EXPECT_EQ(lookup(vfs, "packed.txt"), kPackedContent);
       EXPECT_TRUE(logged(LOG_ERROR, {archivePath(), c.logFragment})) << logText();
+      // A dropped entry's name is known only when it ends.
+      if (std::string(c.label) != "NameWithoutNul") {
+        EXPECT_NE(vfs.WhyMissing(kBad).find("archive [" + archivePath() + "]: its entry was dropped: "),
+                  std::string::npos)
+            << vfs.WhyMissing(kBad);
+      }
+      EXPECT_EQ(vfs.WhyMissing("absent.txt"), "");
       break;
     case Outcome::EntryNotFound:
       EXPECT_EQ(total, 4);

@@ -59,6 +59,7 @@ struct MissingCase {
   const char* label;
   std::function<void(const testsupport::TempDir&)> setup;
   const char* name;
+  const char* because = nullptr;  // what the message says of the archive after the name
 };
 
 // Test names carry the label; gtest would print the raw bytes of the case.
@@ -75,7 +76,14 @@ TEST_P(ResourceMissing, ThrowsCode4WithTheNameAndLogsIt) {
     FAIL() << "no exception";
   } catch (const Exception& e) {
     EXPECT_EQ(e.GetCode(), 4u);
-    EXPECT_EQ(e.GetDetails(), std::string("Failed to get file [") + GetParam().name + "] from VFS");
+    const std::string missing = std::string("Failed to get file [") + GetParam().name + "] from VFS";
+    // A damaged archive is named with what is wrong with it, as the log says.
+    if (GetParam().because) {
+      EXPECT_EQ(e.GetDetails().rfind(missing + ": archive [" + archivePath() + "]" + GetParam().because, 0), 0u)
+          << e.GetDetails();
+    } else {
+      EXPECT_EQ(e.GetDetails(), missing);
+    }
     EXPECT_EQ(e.GetFunction(), "CResourceManager::Init");
     EXPECT_TRUE(logged(LOG_INFO, {e.GetFullText()})) << logText();
   }
@@ -101,7 +109,24 @@ INSTANTIATE_TEST_SUITE_P(
                       packed.Image().data[e.offset - 12 + 6] ^= 0x55;
                       d.write("game.dat", packed.Image().Bytes());
                     },
-                    "d.bin"}),
+                    "d.bin"},
+        MissingCase{"ArchiveEmpty", [](const testsupport::TempDir& d) { d.write("game.dat", ""); }, "font.ttf",
+                    " is shorter than its header (0 bytes)"},
+        MissingCase{"ArchiveCut",
+                    [](const testsupport::TempDir& d) {
+                      ArchiveBuilder packed;
+                      packed.Add("font.ttf", vfstest::Compressible(900), Packing::Store);
+                      const std::string bytes = packed.Image().Bytes();
+                      d.write("game.dat", bytes.substr(0, bytes.size() / 2));
+                    },
+                    "font.ttf", ": file table offset "},
+        MissingCase{"EntryDropped",
+                    [](const testsupport::TempDir& d) {
+                      ArchiveBuilder packed;
+                      packed.Add("font.ttf", "x", Packing::Store).storedSize = 1u << 20;
+                      d.write("game.dat", packed.Image().Bytes());
+                    },
+                    "font.ttf", ": its entry was dropped: its data lies beyond the end of the archive"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Resource, InitAgainRebuildsTheTables) {

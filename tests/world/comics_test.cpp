@@ -3,6 +3,7 @@
 // and that a screen leaves neither windows nor pictures behind.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 
 #include "Gui/basewindow.h"
@@ -176,17 +177,23 @@ TEST_F(ComicsTest, PicturesUnderATakenKeyTakeTheirTurnAndAreFreed) {
 
 // After the loading a picture loads as it is added: a damaged one throws out of addPicture and
 // leaves no record behind, and the pictures before it stay.
-TEST_F(ComicsTest, ADamagedPictureThrowsAndLeavesNothingBehind) {
+// A damaged picture is left out as a missing one is: a WARN line naming it, and its place in
+// the order kept with nothing to show.
+TEST_F(ComicsTest, ADamagedPictureIsLeftOutAsAMissingOneIs) {
   Write("history-broken.png", "not a picture");
   Rescan();
+  testsupport::LogCapture log;
   CComicsManager::create(screen);
   CComicsManager::addPicture(screen, "history-p6_1.png", CVector3(0, 0, 0), 0);
-  ASSERT_TRUE(testsupport::LeakFree()) << "leaks before the damaged picture";
-  EXPECT_THROW(CComicsManager::addPicture(screen, "history-broken.png", CVector3(0, 0, 0), 1), Quenlor::Exception);
-  EXPECT_TRUE(testsupport::LeakFree());
-  EXPECT_EQ(screen->getPictures().size(), 1u);
-  ASSERT_EQ(screen->getPictureOrder().size(), 1u);
-  EXPECT_EQ(screen->getPictureOrder().front()->sprite->getTextureName(), "history-p6_1.png");
+  for (const char* picture : {"history-broken.png", "history-absent.png"}) {
+    SCOPED_TRACE(picture);
+    ASSERT_NO_THROW(CComicsManager::addPicture(screen, picture, CVector3(0, 0, 0), 1));
+    EXPECT_TRUE(log.Has(Quenlor::LOG_WARN, std::string("[") + picture + "]: ")) << log.Text();
+    EXPECT_TRUE(log.Has(Quenlor::LOG_WARN, "; the texture stays empty")) << log.Text();
+  }
+  EXPECT_EQ(log.CountContaining(Quenlor::LOG_ERROR, ""), 0) << log.Text();
+  ASSERT_EQ(screen->getPictureOrder().size(), 3u);
+  EXPECT_EQ((*std::next(screen->getPictureOrder().begin()))->sprite->getTextureName(), "history-broken.png");
 }
 
 TEST_F(ComicsTest, LayoutKeysSelectAndMoveAPicture) {

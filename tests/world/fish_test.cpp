@@ -144,7 +144,7 @@ TEST_F(FishCreation, StartValuesFromTheRandomSource) {
 
 TEST_F(FishCreation, MissingModelOrSegments) {
   EXPECT_TRUE(fish().createFishes("absent.object", 3, true, 0.2f, false).empty());
-  EXPECT_EQ(log.CountContaining(LOG_ERROR, "absent.object"), 1) << log.Text();
+  EXPECT_EQ(log.CountContaining(LOG_WARN, "Fish model [absent.object] did not load"), 1) << log.Text();
   EXPECT_TRUE(handler.GetVehicles().empty());
 
   // No segments: a fish without a body chain.

@@ -302,7 +302,7 @@ TEST_F(ObjectTest, PackAddsTheSetsOfItsLaterFiles) {
   Rescan();
   CObject nameless("nameless.ani");
   EXPECT_EQ(nameless.GetRoot(), nullptr);
-  EXPECT_EQ(log.CountContaining(LOG_ERROR, "Incorrect object file [nameless.ani]: an animation entry names no file"), 1)
+  EXPECT_EQ(log.CountContaining(LOG_WARN, "Incorrect object file [nameless.ani]: an animation entry names no file"), 1)
       << log.Text();
   CObject object("fish.ani");
   CNode* root = object.GetRoot();
@@ -315,8 +315,8 @@ TEST_F(ObjectTest, PackAddsTheSetsOfItsLaterFiles) {
   EXPECT_EQ(tail->GetCurrentAnimation()->GetName(), "a_swim");
   EXPECT_EQ(root->FindChild("Fin"), nullptr);
   EXPECT_EQ(object.GetAnimationSets().size(), 3u);
-  EXPECT_EQ(log.CountContaining(LOG_ERROR, "Incorrect object file [broken.object]"), 1) << log.Text();
-  EXPECT_EQ(log.CountContaining(LOG_ERROR, "Incorrect object file [fish.ani]: an animation entry names no file"), 2)
+  EXPECT_EQ(log.CountContaining(LOG_WARN, "Incorrect object file [broken.object]"), 1) << log.Text();
+  EXPECT_EQ(log.CountContaining(LOG_WARN, "Incorrect object file [fish.ani]: an animation entry names no file"), 2)
       << log.Text();
 }
 
@@ -522,7 +522,8 @@ std::vector<HostileCase> HostileFiles() {
   return cases;
 }
 
-TEST_F(ObjectTest, HostileFilesGiveAnEmptyObjectAndOneErrorLine) {
+// The game goes on without the model: one WARN line, no ERROR.
+TEST_F(ObjectTest, HostileFilesGiveAnEmptyObjectAndOneWarning) {
   for (const HostileCase& c : HostileFiles()) {
     WriteData("bad.object", c.bytes);
     Rescan();
@@ -531,8 +532,10 @@ TEST_F(ObjectTest, HostileFilesGiveAnEmptyObjectAndOneErrorLine) {
     EXPECT_EQ(object.GetRoot(), nullptr) << c.what;
     EXPECT_TRUE(object.GetMeshNodes().empty()) << c.what;
     EXPECT_TRUE(object.GetMaterialRecords().empty()) << c.what;
-    EXPECT_EQ(log.CountContaining(LOG_ERROR, ""), 1) << c.what << "\n" << log.Text();
-    EXPECT_EQ(log.CountContaining(LOG_ERROR, "Incorrect object file [bad.object]: "), 1) << c.what;
+    EXPECT_EQ(log.CountContaining(LOG_ERROR, ""), 0) << c.what << "\n" << log.Text();
+    EXPECT_EQ(log.CountContaining(LOG_WARN, ""), 1) << c.what << "\n" << log.Text();
+    EXPECT_TRUE(log.Has(LOG_WARN, "Incorrect object file [bad.object]: ")) << c.what;
+    EXPECT_TRUE(log.Has(LOG_WARN, "; the model is left out")) << c.what;
   }
 }
 
@@ -544,8 +547,8 @@ TEST_F(ObjectTest, DeeplyNestedPackIsRefusedBeforeParsing) {
   log.Mark();
   CObject object("deep.ani");
   EXPECT_EQ(object.GetRoot(), nullptr);
-  EXPECT_EQ(log.CountContaining(LOG_ERROR, ""), 1) << log.Text();
-  EXPECT_EQ(log.CountContaining(LOG_ERROR, "Incorrect object file [deep.ani]"), 1);
+  EXPECT_EQ(log.CountContaining(LOG_ERROR, ""), 0) << log.Text();
+  EXPECT_EQ(log.CountContaining(LOG_WARN, "Incorrect object file [deep.ani]"), 1) << log.Text();
 }
 
 }  // namespace

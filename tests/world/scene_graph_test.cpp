@@ -267,28 +267,34 @@ TEST_F(SceneGraphTest, SkinnedMeshIsBoundToTheNewTree) {
   EXPECT_NE(copy->GetBone(0), model->GetRoot()->FindChild("Bone1"));
 }
 
-TEST_F(SceneGraphTest, UnreadableFilesGiveNull) {
+// The caller is told what is wrong and decides what to do without the scene.
+TEST_F(SceneGraphTest, UnreadableFilesGiveNullAndSayWhy) {
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "<node>";
   const struct {
     const char* what;
     std::string text;
+    const char* problem;
   } rows[] = {
-      {"a declaration first", "<?xml version=\"1.0\"?>" + Node("Root", "", "", "root")},
-      {"a comment first", "<!-- c -->" + Node("Root", "", "", "root")},
-      {"text that is no XML", "<root name=\"x\" <<"},
-      {"an empty file", ""},
-      {"100,000 levels", deep},
+      {"a declaration first", "<?xml version=\"1.0\"?>" + Node("Root", "", "", "root"),
+       "the scene file does not start with its root element"},
+      {"a comment first", "<!-- c -->" + Node("Root", "", "", "root"),
+       "the scene file does not start with its root element"},
+      {"text that is no XML", "<root name=\"x\" <<", "the scene file does not parse: "},
+      {"an empty file", "", "Failed to get file [scene.xml] from VFS"},
+      {"100,000 levels", deep, "the scene file is nested too deep"},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(Load(row.text), nullptr) << row.what;
-    // An empty file is a missing one to the resource manager, which logs it itself.
-    if (!row.text.empty()) {
-      EXPECT_TRUE(log.Has(LOG_ERROR, "scene.xml")) << row.what;
-    }
+    SCOPED_TRACE(row.what);
+    WriteData("scene.xml", row.text);
+    Rescan();
+    std::string problem;
+    EXPECT_EQ(CObjectManager::Instance().LoadScene("scene.xml", &problem), nullptr);
+    EXPECT_EQ(problem.rfind(row.problem, 0), 0u) << problem;
   }
-  log.Mark();
-  EXPECT_EQ(CObjectManager::Instance().LoadScene("absent.xml"), nullptr);
+  std::string problem;
+  EXPECT_EQ(CObjectManager::Instance().LoadScene("absent.xml", &problem), nullptr);
+  EXPECT_EQ(problem, "Failed to get file [absent.xml] from VFS");
   EXPECT_EQ(CObjectManager::Instance().LoadScene(""), nullptr);
 }
 
@@ -301,13 +307,14 @@ TEST_F(SceneGraphTest, AbsentAttributesKeepTheirDefaultsWithOneLineEach) {
     expected.SetRow(3, CVector3(5, 6, 7), 1.0f);
     expected.m[i / 4][i % 4] = (i % 5 == 0) ? 1.0f : 0.0f;
     EXPECT_TRUE(MatrixEq(root->GetLocalMatrix(), expected)) << kMatrixNames[i];
-    EXPECT_EQ(log.CountContaining(LOG_ERROR, std::string("[") + kMatrixNames[i] + "]"), 1) << kMatrixNames[i];
+    EXPECT_EQ(log.CountContaining(LOG_WARN, std::string("[") + kMatrixNames[i] + "]"), 1) << kMatrixNames[i];
     EXPECT_EQ(log.Count(LOG_ERROR, ""), 0);
   }
   // An unreadable value counts as absent.
   CNode* root = Load("<root name=\"R\"" + MatrixAttributes(0, 0, 0, "_41") + " _41=\"far\"/>");
   EXPECT_FLOAT_EQ(root->GetLocalMatrix().m[3][0], 0.0f);
-  EXPECT_EQ(log.CountContaining(LOG_ERROR, "[_41]"), 1);
+  EXPECT_EQ(log.Count(LOG_WARN, "scene.xml: element <root> [R] attribute [_41] of <root> missing or unreadable, 0 taken"), 1)
+      << log.Text();
 
   const char* const emitterValues[7] = {"TTL", "GenSpeed", "Velocity", "AVelocity", "Phase", "width", "height"};
   for (const char* skipped : emitterValues) {
@@ -322,7 +329,7 @@ TEST_F(SceneGraphTest, AbsentAttributesKeepTheirDefaultsWithOneLineEach) {
       const float expected = emitterValues[i] != skipped ? 5.0f : (i == 1 ? 1.0f : 0.0f);
       EXPECT_FLOAT_EQ(values[i], expected) << skipped << " missing, " << emitterValues[i];
     }
-    EXPECT_EQ(log.CountContaining(LOG_ERROR, std::string("[") + skipped + "]"), 1) << skipped;
+    EXPECT_EQ(log.CountContaining(LOG_WARN, std::string("[") + skipped + "]"), 1) << skipped;
     EXPECT_TRUE(emitter->GetObjects().empty());
   }
 
@@ -340,13 +347,13 @@ TEST_F(SceneGraphTest, AbsentAttributesKeepTheirDefaultsWithOneLineEach) {
       EXPECT_FLOAT_EQ(values[i], expected) << skipped << " missing, " << lightValues[i];
     }
     EXPECT_FLOAT_EQ(light->GetDistance(), 0.0f);
-    EXPECT_EQ(log.CountContaining(LOG_ERROR, std::string("[") + skipped + "]"), 1) << skipped;
-    EXPECT_EQ(log.CountContaining(LOG_ERROR, "tdist"), 0) << "tdist may be left out";
-    EXPECT_EQ(log.CountContaining(LOG_ERROR, "type"), 0) << "type may be left out";
+    EXPECT_EQ(log.CountContaining(LOG_WARN, std::string("[") + skipped + "]"), 1) << skipped;
+    EXPECT_EQ(log.CountContaining(LOG_WARN, "tdist"), 0) << "tdist may be left out";
+    EXPECT_EQ(log.CountContaining(LOG_WARN, "type"), 0) << "type may be left out";
   }
 }
 
-TEST_F(SceneGraphTest, MeshWithoutModelIsSkippedWithOneErrorLine) {
+TEST_F(SceneGraphTest, MeshWithoutModelIsSkippedWithAWarningNamingTheScene) {
   WriteData("broken.object", "not a model");
   WriteData("broken.ani", "<pack><animation");
   CNode* root = Load(Node("Root",
@@ -358,10 +365,12 @@ TEST_F(SceneGraphTest, MeshWithoutModelIsSkippedWithOneErrorLine) {
   ASSERT_EQ(root->GetChildCount(), 1);
   EXPECT_STREQ(root->GetChild(0)->GetName(), "After");
   EXPECT_EQ(root->GetController(), nullptr);
-  EXPECT_EQ(log.CountContaining(LOG_ERROR, "Scene mesh skipped, no model in [absent.object]"), 1);
-  EXPECT_EQ(log.CountContaining(LOG_ERROR, "Scene mesh skipped, no model in [broken.object]"), 1);
-  EXPECT_EQ(log.CountContaining(LOG_ERROR, "<mesh> without a file name"), 1);
-  EXPECT_EQ(log.CountContaining(LOG_ERROR, "Scene mesh skipped, no model in [broken.ani]"), 1);
+  for (const char* model : {"absent.object", "broken.object", "broken.ani"})
+    EXPECT_EQ(log.Count(LOG_WARN, std::string("scene.xml: scene mesh skipped, no model in [") + model + "]"), 1)
+        << log.Text();
+  EXPECT_EQ(log.Count(LOG_WARN, "scene.xml: element <root> [Root]: <mesh> without a file name, skipped"), 1)
+      << log.Text();
+  EXPECT_EQ(log.Count(LOG_ERROR, ""), 0) << log.Text();
 }
 
 TEST_F(SceneGraphTest, RegistryOwnsNoEmitter) {

@@ -231,13 +231,14 @@ TEST_F(SceneFileTest, MalformedFilesThrowAndKeepTheCurrentScene) {
   EXPECT_THROW(CSceneManager::getSingleton().LoadScene("absent.xml"), Exception);
 }
 
-TEST_F(SceneFileTest, PlantWithoutModelIsSkippedWithOneErrorLine) {
+TEST_F(SceneFileTest, PlantWithoutModelIsSkippedWithAWarningNamingTheScene) {
   CScene* scene = Load(
       "<root><bg name=\"bg.png\"/><fg name=\"fg.png\"/><plant name=\"absent.object\"/>"
       "<plant name=\"front.object\"/></root>");
   ASSERT_NE(scene, nullptr);
   EXPECT_EQ(scene->frontPlants.size(), 1u);
-  EXPECT_EQ(log.CountContaining(LOG_ERROR, "Scene plant skipped, no model in [absent.object]"), 1);
+  EXPECT_EQ(log.Count(LOG_WARN, "level.xml: scene plant skipped, no model in [absent.object]"), 1) << log.Text();
+  EXPECT_EQ(log.CountContaining(LOG_ERROR, ""), 0) << log.Text();
 }
 
 // A number no decoration can use: the decoration stays, at its default, and one WARN line

@@ -82,6 +82,8 @@ int CVFS::Open(std::string rootPath, bool withLooseFiles, bool recursive) {
   m_Entries.clear();
   m_LooseFiles.clear();
   m_Index.clear();
+  m_strArchiveProblem.clear();
+  m_Dropped.clear();
 
   if (!rootPath.empty() && (rootPath.back() == '/' || rootPath.back() == '\\')) rootPath.pop_back();
   m_strRootPath = rootPath;
@@ -100,19 +102,23 @@ void CVFS::OpenArchive(const std::string& archivePath) {
   plat::FileHandle file = plat::OpenFileRead(archivePath, error);
   if (file == plat::kInvalidFile) {
     // No archive beside the folder is the normal case of a development tree.
-    if (error != ENOENT) LogError("VFS: cannot open archive [%s], error %d", archivePath.c_str(), error);
+    if (error != ENOENT) {
+      m_strArchiveProblem = "archive [" + archivePath + "] cannot be opened, error " + std::to_string(error);
+      LogError("VFS: %s", m_strArchiveProblem.c_str());
+    }
     return;
   }
   uint64_t size = 0;
   const void* view = plat::MapFileRead(file, size, error);
   bool usable;
   if (view) {
-    usable = ReadArchiveTable(view, static_cast<size_t>(size), archivePath, m_Entries);
+    usable = ReadArchiveTable(view, static_cast<size_t>(size), archivePath, m_Entries, &m_strArchiveProblem, &m_Dropped);
     plat::UnmapFile(view, size);
   } else if (size == 0) {
-    usable = ReadArchiveTable(nullptr, 0, archivePath, m_Entries);
+    usable = ReadArchiveTable(nullptr, 0, archivePath, m_Entries, &m_strArchiveProblem, &m_Dropped);
   } else {
-    LogError("VFS: cannot map archive [%s], error %d", archivePath.c_str(), error);
+    m_strArchiveProblem = "archive [" + archivePath + "] cannot be mapped, error " + std::to_string(error);
+    LogError("VFS: %s", m_strArchiveProblem.c_str());
     usable = false;
   }
   if (!usable) {
@@ -124,44 +130,41 @@ void CVFS::OpenArchive(const std::string& archivePath) {
 }
 
 bool CVFS::ReadArchiveTable(const void* data, size_t size, const std::string& archivePath,
-                            std::vector<CVFSEntry>& entries) {
+                            std::vector<CVFSEntry>& entries, std::string* problem,
+                            std::map<std::string, std::string>* dropped) {
   entries.clear();
-  const char* path = archivePath.c_str();
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
-  if (size < kHeaderSize) {
-    LogError("VFS: archive [%s] is shorter than its header (%zu bytes)", path, size);
+  // The archive cannot be used: said in the log and kept for the lookups that miss.
+  auto unusable = [&](const std::string& what) {
+    const std::string text = "archive [" + archivePath + "]" + what;
+    LogError("VFS: %s", text.c_str());
+    if (problem) *problem = text;
     return false;
-  }
+  };
+  if (size < kHeaderSize) return unusable(" is shorter than its header (" + std::to_string(size) + " bytes)");
   if (std::memcmp(bytes, kSignature, sizeof(kSignature)) != 0) {
     LogWrite(LOG_INFO, "VFS: [" + archivePath + "] is not an archive, ignored");
+    if (problem) *problem = "[" + archivePath + "] is not an archive";
     return false;
   }
   uint32_t tableOffset = ReadLE32(bytes + 8);
   // The table starts with its 32-bit length, after the header.
-  if (tableOffset < kHeaderSize || static_cast<uint64_t>(tableOffset) + 4 > size) {
-    LogError("VFS: archive [%s]: file table offset %u does not fit the archive (%zu bytes)", path,
-             tableOffset, size);
-    return false;
-  }
+  if (tableOffset < kHeaderSize || static_cast<uint64_t>(tableOffset) + 4 > size)
+    return unusable(": file table offset " + std::to_string(tableOffset) + " does not fit the archive (" +
+                    std::to_string(size) + " bytes)");
   uint32_t tableLength = ReadLE32(bytes + tableOffset);
-  if (tableLength < 4 || tableLength > MAX_TABLE_LENGTH) {
-    LogError("VFS: archive [%s]: file table length %u is out of range", path, tableLength);
-    return false;
-  }
+  if (tableLength < 4 || tableLength > MAX_TABLE_LENGTH)
+    return unusable(": file table length " + std::to_string(tableLength) + " is out of range");
   size_t packedLength = size - tableOffset - 4;
   unsigned packed = packedLength > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(packedLength);
   std::unique_ptr<unsigned char[]> table(new unsigned char[tableLength]);
   CFilterZLib zlib;
-  if (!zlib.Decode(table.get(), tableLength, bytes + tableOffset + 4, packed)) {
-    LogError("VFS: archive [%s]: file table is damaged", path);
-    return false;
-  }
+  if (!zlib.Decode(table.get(), tableLength, bytes + tableOffset + 4, packed))
+    return unusable(": file table is damaged");
   uint32_t count = ReadLE32(table.get());
-  if (4 + static_cast<uint64_t>(count) * kEntrySize > tableLength) {
-    LogError("VFS: archive [%s]: file table of %u bytes cannot hold %u entries", path, tableLength,
-             count);
-    return false;
-  }
+  if (4 + static_cast<uint64_t>(count) * kEntrySize > tableLength)
+    return unusable(": file table of " + std::to_string(tableLength) + " bytes cannot hold " +
+                    std::to_string(count) + " entries");
 
   entries.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
@@ -183,7 +186,9 @@ bool CVFS::ReadArchiveTable(const void* data, size_t size, const std::string& ar
     else if (entry.filter == CFilterZLib::ID && entry.storedSize < 4)
       fault = "it is deflated but shorter than its size prefix";
     if (fault) {
-      LogError("VFS: archive [%s]: entry %u dropped: %s", path, i, fault);
+      LogError("VFS: archive [%s]: entry %u dropped: %s", archivePath.c_str(), i, fault);
+      if (dropped && std::memchr(entry.name, '\0', sizeof(entry.name)))
+        (*dropped)[Fold(entry.name)] = "archive [" + archivePath + "]: its entry was dropped: " + fault;
       continue;
     }
     entries.push_back(entry);
@@ -235,6 +240,12 @@ void CVFS::BuildIndex() {
 }
 
 bool CVFS::Contains(const std::string& name) const { return m_Index.count(Fold(name)) > 0; }
+
+std::string CVFS::WhyMissing(const std::string& name) const {
+  if (Contains(name)) return std::string();
+  auto dropped = m_Dropped.find(Fold(name));
+  return dropped != m_Dropped.end() ? dropped->second : m_strArchiveProblem;
+}
 
 int CVFS::GetFile(int& index, const std::string& name, CVFSFile* file) {
   if (!file || index < 0) return -1;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,9 +50,14 @@ class CVFS {
   bool Contains(const std::string& name) const;
 
   // Reads header and file table from the whole archive's bytes. False means "no archive"
-  // (logged with `archivePath`); unusable entries are dropped with a log line each.
+  // (logged with `archivePath`, and what is wrong with it in `problem`); unusable entries are
+  // dropped with a log line each, and why in `dropped` by folded name.
   static bool ReadArchiveTable(const void* data, size_t size, const std::string& archivePath,
-                               std::vector<CVFSEntry>& entries);
+                               std::vector<CVFSEntry>& entries, std::string* problem = nullptr,
+                               std::map<std::string, std::string>* dropped = nullptr);
+  // For a name that is not found: why the archive may not hold it (the archive is unusable, or
+  // dropped an entry of that name), as the log said; empty otherwise.
+  std::string WhyMissing(const std::string& name) const;
 
   const std::string& GetRootPath() const { return m_strRootPath; }
   const std::vector<CVFSEntry>& GetEntries() const { return m_Entries; }
@@ -76,4 +82,6 @@ class CVFS {
   // Every name folded to lower case, with its search positions in ascending order: loose files
   // (0 .. loose count - 1), then archive entries (loose count + entry index).
   std::unordered_map<std::string, std::vector<uint32_t>> m_Index;
+  std::string m_strArchiveProblem;
+  std::map<std::string, std::string> m_Dropped;
 };

@@ -6,6 +6,7 @@
 #include "Sprites/paths.h"
 #include "Sprites/sprite.h"
 #include "Sprites/spritevb.h"
+#include "platform/image.h"
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
 #include "quenlor_random.h"
@@ -112,10 +113,26 @@ bool readable(const std::string& file) {
   }
 }
 
+// Empty when the picture decodes, else why not: a cut one would leave the kind unseen, as a
+// missing one would.
+std::string undecodable(const std::string& picture) {
+  Quenlor::CResource resource(picture);
+  resource.Acquire();
+  plat::Image image;
+  std::string error;
+  return plat::DecodeImage(resource.GetData(), resource.GetSize(), image, error) ? std::string() : error;
+}
+
 // Empty when the file can be drawn from, else why not.
 std::string fileGap(const std::string& file) {
   if (!readable(file)) return "is missing or empty";
-  if (!isSheet(file)) return std::string();
+  std::string ext;
+  Quenlor::GetFileExt(ext, file.c_str());
+  if (ext == ".ifl") return std::string();  // its pictures are refused when it loads
+  if (!isSheet(file)) {
+    const std::string bad = undecodable(file);
+    return bad.empty() ? bad : "does not decode: " + bad;
+  }
   Quenlor::CResource sheetFile(file);
   sheetFile.Acquire();
   SPRITE_SHEET_DATA sheet;
@@ -123,7 +140,8 @@ std::string fileGap(const std::string& file) {
   if (!parseSpriteSheet(static_cast<const char*>(sheetFile.GetData()), sheetFile.GetSize(), sheet, error))
     return "is no sprite sheet: " + error;
   if (!readable(sheet.texture)) return "names the picture [" + sheet.texture + "], which is missing or empty";
-  return std::string();
+  const std::string bad = undecodable(sheet.texture);
+  return bad.empty() ? bad : "names the picture [" + sheet.texture + "], which does not decode: " + bad;
 }
 
 }  // namespace
@@ -149,6 +167,7 @@ void CAnimationManager::checkKinds(const std::vector<int32_t>& kinds, const std:
     if (kind == eTrunk)
       for (const NeededState& need : kChest) check(need);
     auto states = s_Store.data.find(kind);
+    if (states == s_Store.data.end()) continue;  // no entries: no files to check
     for (const auto& state : states->second)
       for (const ANIDATA& data : state.second) {
         auto known = files.find(data.file);

@@ -74,8 +74,8 @@ class CAnimationManager {
   // What the board cannot play a kind without, for each of `kinds`: an entry in every state it
   // puts the kind in, and the entries whose ends it waits for ("move", "falling", "delete",
   // "delete2", "delete_pickup"; the chest's "trunk_fall" and "trunk_open"); every file they
-  // name present, a ".map" sheet readable with its picture present. A gap throws code 0 with
-  // `script` and what is missing.
+  // name present, a ".map" sheet readable with its picture present, each picture decoding. A
+  // gap throws code 0 with `script` and what is missing.
   static void checkKinds(const std::vector<int32_t>& kinds, const std::string& script);
   // Null when the type or state has no list.
   static const std::vector<ANIDATA>* getAniData(int32_t type, int32_t state);

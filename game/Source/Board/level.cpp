@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <set>
 
 #include "field.h"
 #include "quenlor_datarange.h"
@@ -56,27 +58,31 @@ void CLevel::load(const TiXmlDocument& document, const std::vector<CGameCell*>& 
   readNumber(*game, "powerups", powerups);
   readNumber(*game, "bonustime", bonusTime);
   // The level clock divides by the period; the power-up dialog offers five kinds; the bonus time
-  // is given for every match.
+  // is given for every match. Above what the game uses, the largest it uses keeps the file's
+  // intent (a long level, every power-up); below, no power-ups and no bonus time, and the
+  // default period, since a level without time has no intent to keep.
   const struct {
     const char* name;
     int32_t& value;
-    int32_t low, high, fallback;
+    int32_t low, high, belowTakes;
   } numbers[] = {{"period", period, 1, kMaxPeriod, kDefaultPeriod},
-                 {"powerups", powerups, 0, kMaxPowerups, kDefaultPowerups},
-                 {"bonustime", bonusTime, 0, kMaxBonusTime, kDefaultBonusTime}};
-  for (const auto& number : numbers)
-    if (number.value < number.low || number.value > number.high) {
-      Quenlor::WarnOutOfRange(fileName, std::string("level attribute \"") + number.name + "\"",
-                              std::to_string(number.value), number.low, number.high, std::to_string(number.fallback));
-      number.value = number.fallback;
-    }
+                 {"powerups", powerups, 0, kMaxPowerups, 0},
+                 {"bonustime", bonusTime, 0, kMaxBonusTime, 0}};
+  for (const auto& number : numbers) {
+    if (number.value >= number.low && number.value <= number.high) continue;
+    const int32_t taken = number.value > number.high ? number.high : number.belowTakes;
+    Quenlor::WarnOutOfRange(fileName, std::string("level attribute \"") + number.name + "\"",
+                            std::to_string(number.value), number.low, number.high, std::to_string(taken));
+    number.value = taken;
+  }
   m_nPeriod = period;
   m_nPowerups = powerups;
   m_nBonusTime = bonusTime;
 
   const TiXmlElement* cellData = root->FirstChildElement("cells");
   if (!cellData) {
-    Quenlor::LogWrite(Quenlor::LOG_ERROR, "Incorrect level file - failed to load cells data");
+    Quenlor::LogWrite(Quenlor::LOG_WARN,
+                      fileName + ": no cells element; the cells keep their places and are filled at random");
     return;
   }
   const char* value = cellData->Attribute("value");
@@ -106,22 +112,35 @@ void CLevel::load(const TiXmlDocument& document, const std::vector<CGameCell*>& 
   }
 }
 
-void collectLevelKinds(const TiXmlDocument& document, std::vector<int32_t>& kinds) {
+std::string collectLevelKinds(const TiXmlDocument& document, std::vector<int32_t>& kinds) {
   const TiXmlElement* root = document.FirstChildElement("root");
   const TiXmlElement* game = root ? root->FirstChildElement("game") : nullptr;
-  if (!game) return;
-  auto addCodes = [&kinds](const char* codes, bool enabledOnly) {
+  if (!game) return "it has no root/game element; it is refused when played";
+  std::set<int32_t> ordinary;
+  auto addCodes = [&kinds, &ordinary](const char* codes, bool enabledOnly) {
     const std::string text = codes ? codes : "";
     for (size_t i = 0; i + 1 < text.size(); i += 2) {
       bool enabled = false;
       const int kind = decodeCellCode(text.c_str() + i, &enabled, nullptr);
       if (kind == eNoItem || (enabledOnly && !enabled)) continue;
+      if (!enabledOnly && CItemTypeRegistry::isOrdinaryType(kind)) ordinary.insert(kind);
       if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
     }
   };
   addCodes(game->Attribute("types"), false);
+  std::string gap;
+  if (ordinary.size() < 3)
+    gap = "its \"types\" name " + std::to_string(ordinary.size()) +
+          " ordinary item kinds, 3 are needed; it is refused when played";
   const TiXmlElement* cells = root->FirstChildElement("cells");
   if (cells) addCodes(cells->Attribute("value"), true);
+  const char* value = cells ? cells->Attribute("value") : nullptr;
+  const size_t length = value ? std::strlen(value) : 0, wanted = FIELD_SIZE * FIELD_SIZE * 2;
+  if (gap.empty() && length != wanted)
+    gap = (cells ? "its cells \"value\" holds " + std::to_string(length) + " characters, not " + std::to_string(wanted)
+                 : std::string("it has no cells element")) +
+          "; its cells are filled at random when played";
+  return gap;
 }
 
 int decodeCellCode(const char* text, bool* enabled, bool* isDouble) {

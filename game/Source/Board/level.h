@@ -16,9 +16,10 @@ class CLevel {
  public:
   // Reads root/game into the numbers and the active types, then root/cells into the cells
   // (the board's cells in creation order). Throws "Incorrect level file" without root/game and
-  // for a number that is not a 32-bit integer. A number outside what the game can use takes its
-  // default, and cells whose value is not one code per cell are left as they are, each with a
-  // WARN line naming `fileName`.
+  // for a number that is not a 32-bit integer. A number above what the game can use takes the
+  // largest it uses, one below takes 0 (the period: its default); cells without their element,
+  // or whose value is not one code per cell, are left as they are; each with a WARN line naming
+  // `fileName`.
   void load(const TiXmlDocument& document, const std::vector<CGameCell*>& cells,
             const std::string& fileName = "level file");
 
@@ -37,8 +38,10 @@ class CLevel {
 };
 
 // Adds to `kinds`, once each, the item kinds a level file names: its active types and the items
-// of its cells. A document without root/game adds nothing.
-void collectLevelKinds(const TiXmlDocument& document, std::vector<int32_t>& kinds);
+// of its cells. A document without root/game adds nothing. Returns what keeps the level from
+// playing as written (no root/game, fewer than three ordinary kinds, cells missing or of the
+// wrong length) and what becomes of it, for the start-up's check; empty when nothing.
+std::string collectLevelKinds(const TiXmlDocument& document, std::vector<int32_t>& kinds);
 
 // Decodes the first two characters of `text` (either letter case; a non-hex character ends the
 // number) into the item type, the enabled flag (+0x80) and the double flag (+0x40 on top).

@@ -150,7 +150,7 @@ void CComicsManager::create(CComicsScreen*& holder) {
 void CComicsManager::addPicture(CComicsScreen*& holder, const std::string& file, const Quenlor::CVector3& position,
                                 int key) {
   if (!holder) return;
-  // Once the loading is over the sprite loads at once, and a damaged picture throws from here.
+  // Once the loading is over the sprite loads at once; a damaged picture shows nothing.
   auto sprite = std::make_unique<CSprite>(file, WHITE, false, false);
   sprite->setAnchor(0);
   sprite->setPosition(position);

@@ -35,8 +35,8 @@ int requiredInt(const TiXmlElement* element, const char* name) {
 std::vector<int> fishCounts(const char* text, const char* attribute) {
   std::string digits(text);
   if (digits.size() > LEVEL_FISH_SPECIES) {
-    Quenlor::LogWrite(Quenlor::LOG_ERROR, std::string("game.gam: \"") + attribute + "\" counts more than 7 species, [" +
-                                              digits.substr(LEVEL_FISH_SPECIES) + "] ignored");
+    Quenlor::LogWrite(Quenlor::LOG_WARN, std::string("game.gam: \"") + attribute + "\" counts more than 7 species, [" +
+                                             digits.substr(LEVEL_FISH_SPECIES) + "] ignored");
     digits.resize(LEVEL_FISH_SPECIES);
   }
   std::vector<int> counts;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "quenlor_exception.h"
 #include "quenlor_log.h"
 #include "quenlor_resource.h"
 #include "quenlor_resourcemanager.h"
@@ -83,7 +84,7 @@ void CSoundManager::addPending(const char* fileName, int instances,
 void CSoundManager::loadFromMemory(const char* fileName, const void* bytes, size_t size,
                                    bool streaming, int instances) {
   if (soundGroups.count(fileName) || m_pending.count(fileName)) {
-    logText(Quenlor::LOG_ERROR, "Sound [%s] is already loaded; the first one stays", fileName);
+    logText(Quenlor::LOG_WARN, "Sound [%s] is already loaded; the first one stays", fileName);
     return;
   }
   openDevice();
@@ -102,7 +103,7 @@ void CSoundManager::makeGroup(const char* fileName, const std::shared_ptr<plat::
                               int instances) {
   SoundGroup group;
   if (!data) {
-    logText(Quenlor::LOG_ERROR, "Sound [%s] cannot be decoded; it stays silent", fileName);
+    logText(Quenlor::LOG_WARN, "Sound [%s] cannot be decoded; it stays silent", fileName);
   } else {
     for (int i = 0; i < instances; ++i) {
       std::unique_ptr<plat::ISoundInstance> instance = device->createInstance(data);
@@ -119,10 +120,12 @@ void CSoundManager::finishPending(std::map<std::string, PendingSound>::iterator 
   std::shared_ptr<plat::ISoundData> data;
   try {
     data = device->upload(pending.samples.Get());
+  } catch (const Quenlor::Exception& e) {
+    // Unreadable on the worker: this sound stays silent, like one that does not decode.
+    Quenlor::LogWrite(Quenlor::LOG_WARN, "Sound [" + name + "]: " + e.GetDetails() + "; it stays silent");
   } catch (const std::exception& e) {
-    // Unreadable, or out of memory on the worker: this sound stays silent, like one that does
-    // not decode (a file that cannot be read has said why in the log).
-    Quenlor::LogWrite(Quenlor::LOG_ERROR, "Sound [" + name + "]: " + e.what());
+    // Out of memory on the worker.
+    Quenlor::LogWrite(Quenlor::LOG_WARN, "Sound [" + name + "]: " + e.what() + "; it stays silent");
   }
   makeGroup(name.c_str(), data, pending.instances);
 }

@@ -9,6 +9,9 @@
 namespace {
 constexpr int kMaxTextId = 99999;
 
+// The texts the program's own windows ask for by number.
+constexpr int32_t kGameTexts[] = {10, 11, 17, 18, 25, 26, 29, 30, 57, 58, 59, 60, 61, 62};
+
 CXMLLocale*& singletonPointer() {
   static CXMLLocale* locale = nullptr;
   return locale;
@@ -39,6 +42,12 @@ const char* CXMLLocale::getString(const int32_t& id) const {
   return it == texts.end() ? nullptr : it->second.c_str();
 }
 
+bool CXMLLocale::holdsGameTexts() const {
+  for (int32_t id : kGameTexts)
+    if (texts.count(id)) return true;
+  return false;
+}
+
 CXMLLocale* CXMLLocale::getSingleton() { return singletonPointer(); }
 
 void CXMLLocale::setSingleton(CXMLLocale* locale) { singletonPointer() = locale; }
@@ -48,8 +57,12 @@ const char* CXMLLocale::getText(int32_t id) {
   const char* text = locale ? locale->getString(id) : nullptr;
   if (text) return text;
   std::string message;
-  Quenlor::FormatString(message, locale ? "Text [%d] is not in locale.xml"
-                                        : "No locale table for text [%d]", id);
-  Quenlor::LogWrite(Quenlor::LOG_ERROR, message);
+  if (!locale) {
+    Quenlor::LogWrite(Quenlor::LOG_ERROR, Quenlor::FormatString(message, "No locale table for text [%d]", id));
+  } else if (locale->reported.insert(id).second) {
+    // Asked for every frame while shown: once is enough.
+    Quenlor::LogWrite(Quenlor::LOG_WARN,
+                      Quenlor::FormatString(message, "Text [%d] is not in locale.xml; it shows empty", id));
+  }
   return "";
 }

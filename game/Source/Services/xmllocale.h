@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 class CXMLLocale {
@@ -16,15 +17,19 @@ class CXMLLocale {
 
   // The text of the id, or null when there is none; valid while the table lives.
   const char* getString(const int32_t& id) const;
+  // Whether the table holds any of the texts the program's own windows ask for by number (menus,
+  // dialogs, buttons, the title): a table without any would play with no text at all.
+  bool holdsGameTexts() const;
 
   // The table the application created, or null.
   static CXMLLocale* getSingleton();
   static void setSingleton(CXMLLocale* locale);
 
-  // For callers that show a text: the singleton's text, or "" (logged) when the table or the
-  // id is missing.
+  // For callers that show a text: the singleton's text, or "" when the table or the id is
+  // missing; a missing id is a WARN line the first time it is asked for.
   static const char* getText(int32_t id);
 
  private:
   std::map<int32_t, std::string> texts;
+  mutable std::set<int32_t> reported;  // missing ids already logged
 };

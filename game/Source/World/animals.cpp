@@ -30,7 +30,10 @@ void CAnimalScene::loadAnimals() {
   using Quenlor::CNode;
   using Quenlor::CVector3;
   Quenlor::CObjectManager& objects = Quenlor::CObjectManager::Instance();
-  CNode* scene = objects.LoadScene("aniscene01.xml");
+  const char* const sceneFile = "aniscene01.xml";
+  std::string problem;
+  CNode* scene = objects.LoadScene(sceneFile, &problem);
+  if (!scene) Quenlor::LogRecovered(sceneFile, problem + "; the animals are left out");
   const struct {
     const char* file;
     float scale;

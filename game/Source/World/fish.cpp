@@ -303,8 +303,8 @@ std::vector<CFish*> CFishManager::createFishes(const std::string& model, int cou
   Quenlor::CObjectPtr object = Quenlor::CObjectManager::Instance().GetObject(model);
   if (!object || !object->GetRoot()) {
     std::string text;
-    Quenlor::LogWrite(Quenlor::LOG_ERROR, Quenlor::FormatString(text, "Fish model [%s] did not load: no fish of it",
-                                                                model.c_str()));
+    Quenlor::LogWrite(Quenlor::LOG_WARN, Quenlor::FormatString(text, "Fish model [%s] did not load: no fish of it",
+                                                               model.c_str()));
     return created;
   }
   if (!m_pProximity) m_pProximity = new CFish::Database();

@@ -123,7 +123,7 @@ void CSceneManager::LoadScene(const std::string& fileName) {
     Quenlor::CObjectPtr object = Quenlor::CObjectManager::Instance().GetObject(name);
     Quenlor::CNode* plant = object->CreateInstance();
     if (!plant) {
-      Quenlor::LogWrite(Quenlor::LOG_ERROR, "Scene plant skipped, no model in [" + name + "]");
+      Quenlor::LogWrite(Quenlor::LOG_WARN, fileName + ": scene plant skipped, no model in [" + name + "]");
       continue;
     }
     plant->PlayAnimation(true, true, 1.0f);
