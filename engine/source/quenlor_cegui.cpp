@@ -622,6 +622,7 @@ std::string FirstElement(const char* text, size_t size) {
 
 namespace {
 std::string g_lastFileAskedFor;
+void ReadGuiFile(const std::string& name, CEGUI::RawDataContainer& output);
 }  // namespace
 
 const std::string& CCEGUIResourceProvider::LastFileAskedFor() { return g_lastFileAskedFor; }
@@ -634,26 +635,28 @@ void CCEGUIResourceProvider::loadRawDataContainer(const CEGUI::String& filename,
   if (name.empty())
     QUENLOR_EXCEPT(ERR_FILE_NOT_FOUND, "A GUI file asks for a file without a name",
                    "CCEGUIResourceProvider::loadRawDataContainer");
-  if (IsFontFile(name)) {
-    SharedFont& font = g_fonts[name];
-    if (!font.bytes) {
-      try {
-        CResource resource(name);
-        resource.Load();
-        font.bytes.reset(new CEGUI::uint8[resource.GetSize() + 1]);
-        if (resource.GetSize()) std::memcpy(font.bytes.get(), resource.GetData(), resource.GetSize());
-        font.bytes[resource.GetSize()] = 0;
-        font.size = resource.GetSize();
-      } catch (...) {
-        g_fonts.erase(name);
-        throw;
-      }
-    }
-    ++font.users;
-    output.setData(font.bytes.get());
-    output.setSize(font.size);
+  if (!IsFontFile(name)) {
+    ReadGuiFile(name, output);
     return;
   }
+  auto font = g_fonts.find(name);
+  if (font == g_fonts.end()) {
+    CEGUI::RawDataContainer read;
+    ReadGuiFile(name, read);
+    font = g_fonts.emplace(name, SharedFont()).first;
+    font->second.bytes.reset(read.getDataPtr());
+    font->second.size = read.getSize();
+    read.setData(nullptr);
+  }
+  ++font->second.users;
+  output.setData(font->second.bytes.get());
+  output.setSize(font->second.size);
+}
+
+namespace {
+
+// A GUI file's bytes in a copy of its own (CopyOut).
+void ReadGuiFile(const std::string& name, CEGUI::RawDataContainer& output) {
   if (g_sharedReads.scopes > 0) {
     auto found = g_sharedReads.files.find(name);
     if (found != g_sharedReads.files.end()) {
@@ -685,6 +688,8 @@ void CCEGUIResourceProvider::loadRawDataContainer(const CEGUI::String& filename,
   }
   resource.Unload();
 }
+
+}  // namespace
 
 void CCEGUIResourceProvider::unloadRawDataContainer(CEGUI::RawDataContainer& data) {
   auto font = std::find_if(g_fonts.begin(), g_fonts.end(),
