@@ -15,8 +15,11 @@ double AlphaCoverage::VisibleShare() const {
 }
 
 bool ComputeAlphaCoverage(const ImageLevel& level, PixelFormat format, AlphaCoverage& coverage) {
+  // A8R8G8B8 texels are read where they lie: a converted copy of a large picture would double
+  // its memory while it loads.
+  const bool direct = format == FMT_A8R8G8B8 && level.bytes.size() >= static_cast<size_t>(level.width) * level.height * 4;
   std::vector<uint32_t> argb;
-  if (!ConvertToArgb(level, format, argb)) return false;
+  if (!direct && !ConvertToArgb(level, format, argb)) return false;
   coverage = AlphaCoverage();
   coverage.width = level.width;
   coverage.height = level.height;
@@ -28,9 +31,9 @@ bool ComputeAlphaCoverage(const ImageLevel& level, PixelFormat format, AlphaCove
   coverage.opaque = true;
   for (uint32_t y = 0; y < level.height; ++y) {
     const uint32_t rowFirst = (y >= M ? y - M : 0) / T, rowLast = std::min((y + M) / T, coverage.rows - 1);
-    const uint32_t* line = &argb[static_cast<size_t>(y) * level.width];
+    const size_t line = static_cast<size_t>(y) * level.width;
     for (uint32_t x = 0; x < level.width; ++x) {
-      const uint32_t alpha = line[x] >> 24;
+      const uint32_t alpha = direct ? level.bytes[(line + x) * 4 + 3] : argb[line + x] >> 24;
       if (alpha != 0xFF) coverage.opaque = false;
       if (alpha == 0) continue;
       const uint32_t columnFirst = (x >= M ? x - M : 0) / T, columnLast = std::min((x + M) / T, coverage.columns - 1);

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -547,6 +548,23 @@ void CopyOut(const void* bytes, size_t size, CEGUI::RawDataContainer& output) {
   output.setSize(size);
 }
 
+// Font files, which the library keeps for the life of each font: one copy for every font of
+// the same file (several sizes of one face), let go with the last of them.
+struct SharedFont {
+  std::unique_ptr<CEGUI::uint8[]> bytes;
+  size_t size = 0;
+  int users = 0;
+};
+std::map<std::string, SharedFont> g_fonts;
+
+bool IsFontFile(const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* kind : {".ttf", ".otf", ".pfb"})
+    if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, kind) == 0) return true;
+  return false;
+}
+
 // The files read while a CSharedReads lives, by name.
 struct SharedReads {
   int scopes = 0;
@@ -604,6 +622,7 @@ std::string FirstElement(const char* text, size_t size) {
 
 namespace {
 std::string g_lastFileAskedFor;
+void ReadGuiFile(const std::string& name, CEGUI::RawDataContainer& output);
 }  // namespace
 
 const std::string& CCEGUIResourceProvider::LastFileAskedFor() { return g_lastFileAskedFor; }
@@ -616,6 +635,28 @@ void CCEGUIResourceProvider::loadRawDataContainer(const CEGUI::String& filename,
   if (name.empty())
     QUENLOR_EXCEPT(ERR_FILE_NOT_FOUND, "A GUI file asks for a file without a name",
                    "CCEGUIResourceProvider::loadRawDataContainer");
+  if (!IsFontFile(name)) {
+    ReadGuiFile(name, output);
+    return;
+  }
+  auto font = g_fonts.find(name);
+  if (font == g_fonts.end()) {
+    CEGUI::RawDataContainer read;
+    ReadGuiFile(name, read);
+    font = g_fonts.emplace(name, SharedFont()).first;
+    font->second.bytes.reset(read.getDataPtr());
+    font->second.size = read.getSize();
+    read.setData(nullptr);
+  }
+  ++font->second.users;
+  output.setData(font->second.bytes.get());
+  output.setSize(font->second.size);
+}
+
+namespace {
+
+// A GUI file's bytes in a copy of its own (CopyOut).
+void ReadGuiFile(const std::string& name, CEGUI::RawDataContainer& output) {
   if (g_sharedReads.scopes > 0) {
     auto found = g_sharedReads.files.find(name);
     if (found != g_sharedReads.files.end()) {
@@ -648,8 +689,16 @@ void CCEGUIResourceProvider::loadRawDataContainer(const CEGUI::String& filename,
   resource.Unload();
 }
 
+}  // namespace
+
 void CCEGUIResourceProvider::unloadRawDataContainer(CEGUI::RawDataContainer& data) {
-  delete[] data.getDataPtr();
+  auto font = std::find_if(g_fonts.begin(), g_fonts.end(),
+                           [&](const auto& entry) { return entry.second.bytes.get() == data.getDataPtr(); });
+  if (font != g_fonts.end()) {
+    if (--font->second.users == 0) g_fonts.erase(font);
+  } else {
+    delete[] data.getDataPtr();
+  }
   data.setData(nullptr);
   data.setSize(0);
 }

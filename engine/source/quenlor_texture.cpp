@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/image.h"
+#include "platform/pixel_format.h"
 #include "quenlor_assert.h"
 #include "quenlor_d3d9rendersystem.h"
 #include "quenlor_datarange.h"
@@ -21,6 +22,9 @@ namespace {
 
 // Milliseconds spent loading textures since the start.
 uint32_t g_nTotalLoadTime = 0;
+
+// Stamped on a texture when a frame of it is asked for.
+uint64_t g_nUseClock = 1;
 
 const char* const LOAD_FUNCTION = "CTexture::Load";
 const char* const RAW_FUNCTION = "CTextureImplD3D9::LoadFromRawBuffer";
@@ -55,19 +59,63 @@ CTexture::CTexture(const std::string& name) : CResource(name) {}
 CTexture::~CTexture() = default;
 
 std::shared_ptr<plat::ITexture> CTexture::GetFrame(unsigned i) const {
+  m_nLastUse = g_nUseClock;
+  if (m_bAsleep) const_cast<CTexture*>(this)->Wake();
   return i < m_Frames.size() ? m_Frames[i] : nullptr;
 }
 
 uint32_t CTexture::GetSurfaceWidth() const {
   plat::SurfaceDesc desc;
-  if (m_Frames.empty() || m_Frames[0]->GetLevelDesc(0, desc) != plat::DEV_OK) return 0;
+  std::shared_ptr<plat::ITexture> frame = GetFrame(0);
+  if (!frame || frame->GetLevelDesc(0, desc) != plat::DEV_OK) return 0;
   return desc.width;
 }
 
 uint32_t CTexture::GetSurfaceHeight() const {
   plat::SurfaceDesc desc;
-  if (m_Frames.empty() || m_Frames[0]->GetLevelDesc(0, desc) != plat::DEV_OK) return 0;
+  std::shared_ptr<plat::ITexture> frame = GetFrame(0);
+  if (!frame || frame->GetLevelDesc(0, desc) != plat::DEV_OK) return 0;
   return desc.height;
+}
+
+uint64_t CTexture::GetUseClock() { return g_nUseClock; }
+
+void CTexture::AdvanceUseClock() { ++g_nUseClock; }
+
+void CTexture::SetReloadable(int mipLevels, plat::PixelFormat format) {
+  m_bReloadable = !m_Frames.empty();
+  m_nReloadMips = mipLevels;
+  m_ReloadFormat = format;
+}
+
+uint64_t CTexture::GetFrameBytes() const {
+  uint64_t bytes = 0;
+  plat::SurfaceDesc desc;
+  for (const std::shared_ptr<plat::ITexture>& frame : m_Frames)
+    if (frame && frame->GetLevelDesc(0, desc) == plat::DEV_OK) bytes += plat::LevelSize(desc.format, desc.width, desc.height);
+  return bytes;
+}
+
+bool CTexture::Sleep() {
+  if (!m_bReloadable || m_bAsleep || m_Frames.empty()) return false;
+  for (const std::shared_ptr<plat::ITexture>& frame : m_Frames)
+    if (frame.use_count() > 1) return false;
+  m_nSleepingFrames = static_cast<unsigned>(m_Frames.size());
+  m_Frames.clear();
+  m_bAsleep = true;
+  return true;
+}
+
+void CTexture::Wake() {
+  // Loaded while still marked asleep: the same file gives the same coverage, and the one handed
+  // out stays.
+  try {
+    Load(0, 0, m_nReloadMips, m_ReloadFormat);
+  } catch (const Exception& e) {
+    m_Frames.clear();
+    LogWrite(LOG_ERROR, "The picture [" + m_strName + "] cannot be loaded again: " + e.GetDetails());
+  }
+  m_bAsleep = false;
 }
 
 std::shared_ptr<plat::ITexture> CTexture::MakeFrame(const void* data, unsigned size, int mipLevels,
@@ -101,7 +149,8 @@ void CTexture::Load(unsigned /*width*/, unsigned /*height*/, int mipLevels, plat
     std::string error;
     if (m_strName.find(".ifl") == std::string::npos) {
       plat::ImageInfo info;
-      auto coverage = std::make_unique<plat::AlphaCoverage>();
+      // Waking, the coverage is known already.
+      auto coverage = m_bAsleep ? nullptr : std::make_unique<plat::AlphaCoverage>();
       std::shared_ptr<plat::ITexture> frame;
       if (plat::ReadImageInfo(data, size, info, error)) frame = MakeFrame(data, size, mipLevels, format, error, coverage.get());
       if (!frame) {
@@ -114,7 +163,7 @@ void CTexture::Load(unsigned /*width*/, unsigned /*height*/, int mipLevels, plat
       m_nWidth = info.width;
       m_nHeight = info.height;
       m_Frames.push_back(std::move(frame));
-      if (coverage->columns > 0) m_pCoverage = std::move(coverage);
+      if (coverage && coverage->columns > 0) m_pCoverage = std::move(coverage);
     } else {
       CImageList list = ParseImageList(static_cast<const char*>(data), size, m_strName);
       // A list without pictures shows nothing wherever it is used: at least the log says why.
@@ -204,6 +253,8 @@ void CTexture::LoadFromRawBuffer(const void* pixels, unsigned size, unsigned wid
   texture->UnlockRect(0);
 
   m_Frames.clear();
+  m_bAsleep = false;
+  m_bReloadable = false;
   m_pCoverage.reset();
   m_Frames.push_back(std::move(texture));
   m_nWidth = width;

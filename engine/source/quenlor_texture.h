@@ -34,12 +34,34 @@ class CTexture : public CResource {
   void LoadFromRawBuffer(const void* pixels, unsigned size, unsigned width, unsigned height,
                          plat::PixelFormat format, bool square = true);
 
-  unsigned GetFrameCount() const { return static_cast<unsigned>(m_Frames.size()); }
-  // Null when `i` is out of range.
+  unsigned GetFrameCount() const { return m_bAsleep ? m_nSleepingFrames : static_cast<unsigned>(m_Frames.size()); }
+  // Null when `i` is out of range. Stamps the texture with the use clock; a sleeping texture is
+  // loaded again first.
   std::shared_ptr<plat::ITexture> GetFrame(unsigned i) const;
   // Render targets fill their frames themselves.
-  void AddFrame(std::shared_ptr<plat::ITexture> frame) { m_Frames.push_back(std::move(frame)); }
-  void ReleaseFrames() { m_Frames.clear(); }
+  void AddFrame(std::shared_ptr<plat::ITexture> frame) {
+    m_bReloadable = false;
+    m_Frames.push_back(std::move(frame));
+  }
+  void ReleaseFrames() {
+    m_Frames.clear();
+    m_bAsleep = false;
+  }
+
+  // --- sleeping: a picture loaded from its file may let go of its frames while it is not shown ---
+  // The texture was loaded from its file with these arguments and can be loaded so again.
+  void SetReloadable(int mipLevels, plat::PixelFormat format);
+  // Lets go of the frames of a reloadable texture, keeping what is known of it (frame count,
+  // sizes, rate, coverage): the next GetFrame loads them again. False for other textures and for
+  // frames still held elsewhere (they would not go).
+  bool Sleep();
+  bool IsAsleep() const { return m_bAsleep; }
+  // The frames' top levels as the device holds them, in bytes.
+  uint64_t GetFrameBytes() const;
+  // GetFrame stamps its texture with the use clock; a new window of use advances it.
+  static uint64_t GetUseClock();
+  static void AdvanceUseClock();
+  uint64_t GetLastUse() const { return m_nLastUse; }
 
   float GetFPS() const { return m_fFPS; }
   // The image size the file states (for a list, that of its last frame).
@@ -57,6 +79,8 @@ class CTexture : public CResource {
   void SetReleaseOnLoss(bool release) { m_bReleaseOnLoss = release; }
 
  private:
+  // Loads the frames of a sleeping texture again; logged when the file no longer loads.
+  void Wake();
   // Null with the reason in `badData` for a file that does not decode; a device that refuses
   // throws.
   std::shared_ptr<plat::ITexture> MakeFrame(const void* data, unsigned size, int mipLevels, plat::PixelFormat format,
@@ -66,6 +90,12 @@ class CTexture : public CResource {
   uint32_t m_nHeight = 0;
   float m_fFPS = 10.0f;
   bool m_bReleaseOnLoss = false;
+  bool m_bReloadable = false;
+  bool m_bAsleep = false;
+  unsigned m_nSleepingFrames = 0;
+  int m_nReloadMips = 1;
+  plat::PixelFormat m_ReloadFormat = plat::FMT_UNKNOWN;
+  mutable uint64_t m_nLastUse = 0;
   std::vector<std::shared_ptr<plat::ITexture>> m_Frames;
   std::unique_ptr<plat::AlphaCoverage> m_pCoverage;
 };

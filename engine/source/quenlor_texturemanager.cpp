@@ -77,6 +77,7 @@ CTextureInstance CTextureManager::LoadTexture(const std::string& name, unsigned 
     prepared = filled && texture->LoadPrepared(*entry.pending);
   }
   if (!prepared) texture->Load(width, height, mipLevels, format);
+  texture->SetReloadable(mipLevels, format);
   std::string text;
   LogWrite(LOG_INFO, FormatString(text, "TexName[%s]", name.c_str()));
   m_Textures[name] = texture;
@@ -97,6 +98,21 @@ CTextureInstance CTextureManager::LoadTextureFromRawBuffer(const std::string& na
   std::shared_ptr<CTexture> held = texture;
   held->LoadFromRawBuffer(pixels, size, width, height, format, square);
   return CTextureInstance(held, held->GetFPS());
+}
+
+uint64_t CTextureManager::SleepUnused(uint64_t minBytes) {
+  uint64_t freed = 0;
+  for (auto& entry : m_Textures) {
+    CTexture& texture = *entry.second;
+    if (texture.IsAsleep() || texture.GetLastUse() >= m_nWindowStart) continue;
+    const uint64_t bytes = texture.GetFrameBytes();
+    if (bytes >= minBytes && texture.Sleep()) freed += bytes;
+  }
+  if (freed > 0) {
+    std::string text;
+    LogWrite(LOG_INFO, FormatString(text, "Pictures not shown let go: %u KB", static_cast<unsigned>(freed / 1024)));
+  }
+  return freed;
 }
 
 bool CTextureManager::DeleteTexture(const std::string& name) { return m_Textures.erase(name) > 0; }

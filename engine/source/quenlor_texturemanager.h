@@ -43,6 +43,16 @@ class CTextureManager : public IOnLostDeviceNotify {
   // which goes with the last of them. False when the name is not registered.
   bool DeleteTexture(const std::string& name);
 
+  // Pictures of screens not shown: BeginUseWindow starts a window of use, and SleepUnused puts
+  // to sleep (CTexture::Sleep) the pictures loaded from files, of at least `minBytes` on the
+  // device, not asked for a frame since; each is loaded again when next asked for. Returns the
+  // bytes let go.
+  void BeginUseWindow() {
+    CTexture::AdvanceUseClock();
+    m_nWindowStart = CTexture::GetUseClock();
+  }
+  uint64_t SleepUnused(uint64_t minBytes);
+
   // Around a device reset: OnRelease drops the frames of the textures flagged for it.
   void OnRestore() override;
   void OnRelease() override;
@@ -61,6 +71,7 @@ class CTextureManager : public IOnLostDeviceNotify {
   std::map<std::string, std::shared_ptr<CTexture>> m_Textures;
   std::map<std::string, Prefetched> m_Prefetched;
   CLostDeviceRegistration m_Registration;
+  uint64_t m_nWindowStart = 0;
 };
 
 }  // namespace Quenlor

@@ -462,8 +462,25 @@ int CClientApplication::runLoadingStep(CGame& game, int total) {
   return percent;
 }
 
+void CClientApplication::letGoOfHiddenPictures(const CGame& game) {
+  const int state = game.getState();
+  CTextureManager& textures = CTextureManager::Instance();
+  if (state != m_pictureState) {
+    m_pictureState = state;
+    m_sleepFramesLeft = state == GS_PRESPLASH || state == GS_LOADING ? 0 : kSleepFrames;
+    m_windowOpen = false;
+  }
+  if (m_sleepFramesLeft == 0) return;
+  if (m_windowOpen && textures.SleepUnused(kSleepMinBytes) > 0) plat::ReleaseFreeMemory();
+  textures.BeginUseWindow();
+  m_windowOpen = --m_sleepFramesLeft > 0;
+}
+
 bool CClientApplication::FrameStarted(const CFrameEvent&) {
-  if (game) runLoadingStep(*game, loadingTotal);
+  if (game) {
+    runLoadingStep(*game, loadingTotal);
+    letGoOfHiddenPictures(*game);
+  }
   return true;
 }
 

@@ -50,7 +50,8 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   // The quit's save failed: what changed since the last save that worked is lost.
   bool isProgressLost() const { return m_progressLost; }
 
-  // The deferred loading: one job per frame while the game is loading and its fade has run out.
+  // The deferred loading: one job per frame while the game is loading and its fade has run out;
+  // and the pictures of screens not shown let go (letGoOfHiddenPictures).
   bool FrameStarted(const CFrameEvent& event) override;
   // The test options' frame count and shots.
   bool FrameEnded(const CFrameEvent& event) override;
@@ -77,6 +78,13 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   // after the last one the loader is done and the menu is requested. Answers the percentage
   // handed to the loading screen, or -1 when no job ran.
   static int runLoadingStep(CGame& game, int total);
+  // Large pictures the screen shown does not draw (those of the other screens) sleep: in each of
+  // the first frames of a state after the loading, every picture of at least kSleepMinBytes that
+  // the frame before did not draw lets go of its memory. It is loaded again when next drawn,
+  // which the fade of a state change darkens.
+  static constexpr uint64_t kSleepMinBytes = 200 * 1024;
+  static constexpr int kSleepFrames = 10;
+  void letGoOfHiddenPictures(const CGame& game);
   // The splash picture "splash.jpg", loaded before the controller shows it. Missing, empty or
   // damaged it is a WARN line and stays an empty picture: false, and the game has no splash.
   static bool loadSplash();
@@ -103,6 +111,9 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   std::vector<bool> m_shotsDone;
   long m_frames = 0;
   int m_lastState = -1;
+  int m_pictureState = -1;  // the state whose pictures are in use
+  int m_sleepFramesLeft = 0;
+  bool m_windowOpen = false;
   CFadeRenderStage* m_fadeStage = nullptr;  // owned by the queue
   CRSScreenQuadChild* m_screenQuad = nullptr;
   bool m_quitSaveDone = false;

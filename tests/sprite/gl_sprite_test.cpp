@@ -197,3 +197,81 @@ TEST_F(GlSpriteTest, APictureWithHolesLeavesThemOutAndDrawsEveryOtherPixelAsTheW
   CTextureManager::Instance().DeleteTexture("glopaque.png");
   CTextureManager::Instance().DeleteTexture("glsparse2.png");
 }
+
+// Pictures of screens not shown sleep: a large picture not drawn since the window of use began
+// lets go of its device texture and, drawn again, is loaded anew to the same pixels with the same
+// parts; pictures drawn in the window, smaller ones, image lists' frame counts, frames held
+// elsewhere and made (raw) textures stay as they are; a file gone meanwhile leaves the picture
+// empty, logged, without a crash.
+TEST_F(GlSpriteTest, APictureNotDrawnSleepsAndDrawnAgainShowsTheSamePixels) {
+  const uint32_t width = 800, height = 600;
+  std::vector<uint32_t> texels(width * height, 0u);
+  for (uint32_t y = 100; y < 500; ++y)
+    for (uint32_t x = 50; x < 700; ++x) texels[y * width + x] = 0xFF000000u | (x * 0x010203u + y * 0x030101u);
+  ASSERT_TRUE(stbi_write_png(dir.file("game/glscreen.png").c_str(), width, height, 4, texels.data(), width * 4));
+  const std::vector<uint32_t> small(4 * 4, 0xFF00FF00u);
+  ASSERT_TRUE(stbi_write_png(dir.file("game/glsmall.png").c_str(), 4, 4, 4, small.data(), 16));
+  dir.write("game/glpair.ifl", "#5 glscreen.png glscreen.png");
+  CResourceManager::Instance().Init(dir.file("game").c_str(), true);
+  CTextureManager& textures = CTextureManager::Instance();
+
+  CSprite sprite("glscreen.png", 0xFFFFFFFFu, false, true);
+  const size_t parts = sprite.GetGeometry()->GetVertexCount();
+  const std::vector<uint32_t> before = DrawOver(sprite, 0xFF0000FFu);
+  CTexture* picture = textures.LoadTexture("glscreen.png", 0, 0, 1, plat::FMT_UNKNOWN).GetTexture();
+  const plat::AlphaCoverage* coverage = picture->GetCoverage();
+  ASSERT_NE(coverage, nullptr);
+  CTextureInstance list = textures.LoadTexture("glpair.ifl", 0, 0, 1, plat::FMT_UNKNOWN);
+  CTextureInstance little = textures.LoadTexture("glsmall.png", 0, 0, 1, plat::FMT_UNKNOWN);
+  CTextureInstance made = textures.LoadTextureFromRawBuffer("::glmade", texels.data(), width * height * 4, width,
+                                                            height, plat::FMT_A8R8G8B8, false);
+
+  // Drawn in the window: stays.
+  textures.BeginUseWindow();
+  DrawOver(sprite, 0xFF0000FFu);
+  EXPECT_EQ(textures.SleepUnused(200 * 1024), 2u * width * height * 4) << "the image list's two frames only";
+  EXPECT_FALSE(picture->IsAsleep());
+  EXPECT_TRUE(list.GetTexture()->IsAsleep());
+  EXPECT_EQ(list.GetTexture()->GetFrameCount(), 2u) << "a sleeping list keeps its length";
+  EXPECT_FALSE(little.GetTexture()->IsAsleep()) << "below the size asked for";
+  EXPECT_FALSE(made.GetTexture()->IsAsleep()) << "made, not loaded: nothing to load it again from";
+
+  // Not drawn in the window: sleeps and its device texture goes; a frame held elsewhere (here
+  // the device's stage, which drew it last) keeps it awake.
+  textures.BeginUseWindow();
+  EXPECT_EQ(textures.SleepUnused(200 * 1024), 0u);
+  CSprite other("glsmall.png", 0xFFFFFFFFu, false, true);
+  DrawOver(other, 0xFF0000FFu);
+  {
+    std::shared_ptr<plat::ITexture> held = picture->GetFrame(0);
+    textures.BeginUseWindow();
+    EXPECT_EQ(textures.SleepUnused(200 * 1024), 0u);
+    EXPECT_FALSE(picture->IsAsleep()) << "its frame is held elsewhere";
+  }
+  std::weak_ptr<plat::ITexture> frame = picture->GetFrame(0);
+  textures.BeginUseWindow();
+  EXPECT_EQ(textures.SleepUnused(200 * 1024), uint64_t{width} * height * 4);
+  EXPECT_TRUE(picture->IsAsleep());
+  EXPECT_TRUE(frame.expired()) << "the device texture is let go";
+  EXPECT_EQ(picture->GetFrameCount(), 1u);
+  EXPECT_EQ(picture->GetWidth(), width);
+
+  // Drawn again: loaded anew, the same parts and pixels, the coverage handed out unchanged.
+  const std::vector<uint32_t> after = DrawOver(sprite, 0xFF0000FFu);
+  EXPECT_FALSE(picture->IsAsleep());
+  EXPECT_EQ(picture->GetCoverage(), coverage);
+  EXPECT_EQ(sprite.GetGeometry()->GetVertexCount(), parts);
+  EXPECT_TRUE(after == before);
+  EXPECT_EQ(list.GetCurrentFrame() != nullptr, true) << "a list wakes when a frame is asked for";
+
+  // Its file gone while it sleeps: the picture comes back empty (LoadTexture logs a missing file).
+  DrawOver(other, 0xFF0000FFu);
+  textures.BeginUseWindow();
+  ASSERT_EQ(textures.SleepUnused(200 * 1024), uint64_t{width} * height * 4 * 3);
+  std::remove(dir.file("game/glscreen.png").c_str());
+  CResourceManager::Instance().Init(dir.file("game").c_str(), true);
+  EXPECT_EQ(picture->GetFrame(0), nullptr);
+  EXPECT_FALSE(picture->IsAsleep());
+  DrawOver(sprite, 0xFF0000FFu);
+  for (const char* name : {"glscreen.png", "glpair.ifl", "glsmall.png", "::glmade"}) textures.DeleteTexture(name);
+}
