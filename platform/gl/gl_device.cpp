@@ -443,10 +443,12 @@ void GlDevice::ApplyDefaults() {
   m_bTransformsDirty = false;
   m_bGlMatricesKnown = false;
   m_bGlBuffersKnown = false;
+  ForgetArrayPointers();
   m_bOriginKnown = false;
   m_bClearColourKnown = m_bClearDepthKnown = m_bClearStencilKnown = false;
   m_pCore->MakeCurrent();
   EndSkinning();
+  m_Skin.weightsConstant = m_Skin.indicesConstant = false;
   ResetTargets();
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

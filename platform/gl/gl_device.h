@@ -203,6 +203,23 @@ class GlDevice : public IDevice {
   // deleted while bound would leave GL with none and its name free for the next buffer.
   std::shared_ptr<IVertexBuffer> m_pGlVertexBuffer;
   std::shared_ptr<IIndexBuffer> m_pGlIndexBuffer;
+  // What each array pointer GL holds was last given: the buffer it reads (kept alive, so its name
+  // is not another buffer's while GL still points into it), where and how. A pointer given again
+  // as it was is not sent.
+  struct ArrayPointer {
+    std::shared_ptr<IVertexBuffer> buffer;
+    unsigned name = 0;
+    const char* at = nullptr;
+    int stride = 0;
+    int size = 0;
+    bool known = false;
+    // Whether it holds these values; if not, takes them and answers false.
+    bool Holds(const std::shared_ptr<IVertexBuffer>& from, unsigned bufferName, const char* where, int bytes,
+               int values);
+  };
+  ArrayPointer m_GlVertexPointer, m_GlNormalPointer, m_GlColourPointer;
+  ArrayPointer m_GlTexCoordPointers[MAX_TEXTURE_STAGES];
+  void ForgetArrayPointers();
   unsigned m_nGlVertexBuffer = 0;
   unsigned m_nGlIndexBuffer = 0;
   bool m_bGlBuffersKnown = false;
@@ -234,6 +251,13 @@ class GlDevice : public IDevice {
     bool bound = false;
     bool weightsArray = false;
     bool indicesArray = false;
+    // The values the program and GL hold, not sent again: the projection and weight count
+    // uniforms, and the constant weights and indices (which a draw from an array leaves undefined).
+    Matrix16 projectionSent;
+    bool projectionKnown = false;
+    float weightCountSent = -1.0f;
+    bool weightsConstant = false;
+    bool indicesConstant = false;
   };
   SkinProgram m_Skin;
   bool m_bSkinProgramFailed = false;

@@ -367,23 +367,48 @@ void GlDevice::BindArrays(const VertexLayout& layout, const char* base, int stri
   }
   SetClientArrays(arrays);
 
+  // A batch's list, drawn again from the same memory, and draws from one buffer at one place
+  // give the same pointers from draw to draw.
+  const std::shared_ptr<IVertexBuffer>& from = m_pGlVertexBuffer;
   const GLsizei glStride = static_cast<GLsizei>(stride);
-  glVertexPointer(3, GL_FLOAT, glStride, base + layout.position);
-  if (layout.normal >= 0) glNormalPointer(GL_FLOAT, glStride, base + layout.normal);
-  if (layout.diffuse >= 0)
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, glStride, base + layout.diffuse);
-  else
+  if (!m_GlVertexPointer.Holds(from, vertexBuffer, base + layout.position, stride, 3))
+    glVertexPointer(3, GL_FLOAT, glStride, base + layout.position);
+  if (layout.normal >= 0 && !m_GlNormalPointer.Holds(from, vertexBuffer, base + layout.normal, stride, 3))
+    glNormalPointer(GL_FLOAT, glStride, base + layout.normal);
+  if (layout.diffuse >= 0) {
+    if (!m_GlColourPointer.Holds(from, vertexBuffer, base + layout.diffuse, stride, 4))
+      glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, glStride, base + layout.diffuse);
+  } else {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // vertices without colour are white
+  }
   bool away = false;
   for (int unit = 0; unit < m_nTexCoordUnits; ++unit) {
     if (!(arrays & (1u << (8 + unit)))) continue;
+    const uint32_t set = sets[unit];
+    const GLint values = static_cast<GLint>(layout.texCoordFloats[set]);
+    if (m_GlTexCoordPointers[unit].Holds(from, vertexBuffer, base + layout.texCoord[set], stride, values)) continue;
     if (unit != 0 || away) glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
     away = unit != 0;
-    const uint32_t set = sets[unit];
-    glTexCoordPointer(static_cast<GLint>(layout.texCoordFloats[set]), GL_FLOAT, glStride,
-                      base + layout.texCoord[set]);
+    glTexCoordPointer(values, GL_FLOAT, glStride, base + layout.texCoord[set]);
   }
   if (away) glClientActiveTexture(GL_TEXTURE0);
+}
+
+bool GlDevice::ArrayPointer::Holds(const std::shared_ptr<IVertexBuffer>& from, unsigned bufferName, const char* where,
+                                   int bytes, int values) {
+  if (known && name == bufferName && at == where && stride == bytes && size == values) return true;
+  buffer = bufferName ? from : nullptr;
+  name = bufferName;
+  at = where;
+  stride = bytes;
+  size = values;
+  known = true;
+  return false;
+}
+
+void GlDevice::ForgetArrayPointers() {
+  for (ArrayPointer* pointer : {&m_GlVertexPointer, &m_GlNormalPointer, &m_GlColourPointer}) *pointer = ArrayPointer();
+  for (ArrayPointer& pointer : m_GlTexCoordPointers) pointer = ArrayPointer();
 }
 
 }  // namespace plat::gl

@@ -118,18 +118,28 @@ bool GlDevice::BeginSkinning(const VertexLayout& layout, const char* base, int s
   const Matrix16& view = m_Transforms.Get(TS_VIEW);
   std::copy(view.begin(), view.end(), palette + 16 * MAX_SKIN_MATRICES);
   glUniformMatrix4fv(m_Skin.palette, MAX_SKIN_MATRICES + 1, GL_FALSE, palette);
-  glUniformMatrix4fv(m_Skin.projection, 1, GL_FALSE, m_SkinProjection.data());
+  if (!m_Skin.projectionKnown || m_Skin.projectionSent != m_SkinProjection) {
+    glUniformMatrix4fv(m_Skin.projection, 1, GL_FALSE, m_SkinProjection.data());
+    m_Skin.projectionSent = m_SkinProjection;
+    m_Skin.projectionKnown = true;
+  }
 
   const unsigned values = layout.weights;
   const unsigned weights = values - (layout.packedIndices && values > 0 ? 1u : 0u);
-  glUniform1f(m_Skin.weightCount, static_cast<float>(weights < 3 ? weights : 3));
+  const float weightCount = static_cast<float>(weights < 3 ? weights : 3);
+  if (m_Skin.weightCountSent != weightCount) {
+    glUniform1f(m_Skin.weightCount, weightCount);
+    m_Skin.weightCountSent = weightCount;
+  }
   if (weights > 0) {
     if (!m_Skin.weightsArray) glEnableVertexAttribArray(WEIGHTS_ATTRIBUTE);
     glVertexAttribPointer(WEIGHTS_ATTRIBUTE, static_cast<GLint>(weights < 4 ? weights : 4), GL_FLOAT, GL_FALSE, stride,
                           base + layout.weight);
+    m_Skin.weightsConstant = false;
   } else {
     if (m_Skin.weightsArray) glDisableVertexAttribArray(WEIGHTS_ATTRIBUTE);
-    glVertexAttrib4f(WEIGHTS_ATTRIBUTE, 0.0f, 0.0f, 0.0f, 0.0f);
+    if (!m_Skin.weightsConstant) glVertexAttrib4f(WEIGHTS_ATTRIBUTE, 0.0f, 0.0f, 0.0f, 0.0f);
+    m_Skin.weightsConstant = true;
   }
   m_Skin.weightsArray = weights > 0;
   const bool packed = layout.packedIndices && values > 0;
@@ -137,9 +147,11 @@ bool GlDevice::BeginSkinning(const VertexLayout& layout, const char* base, int s
     if (!m_Skin.indicesArray) glEnableVertexAttribArray(INDICES_ATTRIBUTE);
     glVertexAttribPointer(INDICES_ATTRIBUTE, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride,
                           base + layout.weight + 4 * (values - 1));
+    m_Skin.indicesConstant = false;
   } else {
     if (m_Skin.indicesArray) glDisableVertexAttribArray(INDICES_ATTRIBUTE);
-    glVertexAttrib4f(INDICES_ATTRIBUTE, 0.0f, 1.0f, 2.0f, 3.0f);
+    if (!m_Skin.indicesConstant) glVertexAttrib4f(INDICES_ATTRIBUTE, 0.0f, 1.0f, 2.0f, 3.0f);
+    m_Skin.indicesConstant = true;
   }
   m_Skin.indicesArray = packed;
   return true;

@@ -12,6 +12,7 @@
 #include "gl_fixture.h"
 #include "platform/draw_skips.h"
 #include "platform/gl/gl_batch.h"
+#include "platform/gl/gl_buffers.h"
 #include "platform/gl/gl_calls.h"
 #include "platform/vertex_format.h"
 
@@ -133,6 +134,55 @@ TEST_F(GlDrawTest, BuffersDrawThroughTheTransforms) {
   device->SetTransform(plat::TS_WORLD, world);
   ASSERT_EQ(device->DrawPrimitive(plat::PT_TRIANGLELIST, 0, 1), DEV_OK);
   EXPECT_EQ(Pixel(410, 310), 0xFF0000FFu);
+}
+
+// GL keeps each array pointer from draw to draw and is told again only what changes. A draw from
+// another buffer at the same place reads that buffer; a buffer let go while GL still points into
+// it (an array the next draw does not use) is not taken for the buffer made after it.
+TEST_F(GlDrawTest, EachDrawReadsItsOwnBufferWhereverTheOthersLeftTheArrays) {
+  struct Vertex {
+    float x, y, z;
+    uint32_t colour;
+  };
+  // Each a GL buffer object: a quad, then room past what small buffers drawn from memory hold.
+  auto make = [&](float x0, uint32_t colour, uint32_t format, std::shared_ptr<plat::IVertexBuffer>& buffer) {
+    std::vector<Vertex> quad = {{x0, 50, 0.5f, colour}, {x0 + 20, 50, 0.5f, colour}, {x0, 0, 0.5f, colour},
+                                {x0 + 20, 0, 0.5f, colour}};
+    quad.resize(plat::gl::kMemoryDrawnBytes / sizeof(Vertex) + 1, quad.back());
+    const uint32_t bytes = static_cast<uint32_t>(quad.size() * sizeof(Vertex));
+    ASSERT_EQ(device->CreateVertexBuffer(bytes, 0, format, plat::POOL_MANAGED, buffer), DEV_OK);
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, data), DEV_OK);
+    std::memcpy(data, quad.data(), bytes);
+    buffer->Unlock();
+  };
+  auto draw = [&](const std::shared_ptr<plat::IVertexBuffer>& buffer, uint32_t format, unsigned stride) {
+    device->SetStreamSource(0, buffer, stride);
+    device->SetVertexFormat(format);
+    ASSERT_EQ(device->DrawPrimitive(plat::PT_TRIANGLESTRIP, 0, 2), DEV_OK);
+  };
+  float projection[16] = {0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  device->SetTransform(plat::TS_PROJECTION, projection);
+  device->SetRenderState(plat::fx::RS_CULLMODE, plat::fx::CULL_NONE);
+  const uint32_t coloured = plat::FVF_XYZ | plat::FVF_DIFFUSE;
+  std::shared_ptr<plat::IVertexBuffer> red, green, plain, blue;
+  make(-60, 0xFFFF0000u, coloured, red);
+  make(-30, 0xFF00FF00u, coloured, green);
+  draw(red, coloured, sizeof(Vertex));
+  draw(green, coloured, sizeof(Vertex));
+  draw(red, coloured, sizeof(Vertex));
+  // Positions alone (white), read at the stride of the coloured vertices; the colour array stays
+  // pointed into the red buffer, which then goes.
+  make(0, 0xFF000000u, plat::FVF_XYZ, plain);
+  draw(plain, plat::FVF_XYZ, sizeof(Vertex));
+  device->SetStreamSource(0, nullptr, 0);
+  red.reset();
+  make(30, 0xFF0000FFu, coloured, blue);
+  draw(blue, coloured, sizeof(Vertex));
+  EXPECT_EQ(Pixel(200, 290), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(320, 290), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(440, 290), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(560, 290), 0xFF0000FFu);
 }
 
 TEST_F(GlDrawTest, TexturesOfRenderTargetsHoldTheirTopRowFirst) {
