@@ -213,11 +213,11 @@ TEST_F(GlShadowTest, AValueToldAgainSendsNothing) {
     settings[i]();
     EXPECT_EQ(gl::GlCallCount(), before);
   }
-  // The same draw again: only the arrays' pointers (position, colour, coordinates) and the draw.
+  // The same draw again: only the draw (the arrays' pointers are where they were).
   DrawWorld();
   const uint64_t first = gl::GlCallCount();
   DrawWorld();
-  EXPECT_EQ(gl::GlCallCount() - first, 4u);
+  EXPECT_EQ(gl::GlCallCount() - first, 1u);
 }
 
 TEST_F(GlShadowTest, InsideASceneGlHoldsEverythingAtEndScene) {
@@ -367,12 +367,12 @@ TEST_F(GlShadowTest, InsideASceneStatesSetAndTakenBackAroundEachDrawCostNoCall) 
   sprite(0xC0000000u);
   uint64_t before = gl::GlCallCount();
   sprite(0xC0000000u);
-  // Only the arrays' pointers (position, colour, coordinates) and the draw.
-  EXPECT_EQ(gl::GlCallCount() - before, 4u);
+  // Only the draw: the arrays' pointers are where they were.
+  EXPECT_EQ(gl::GlCallCount() - before, 1u);
   before = gl::GlCallCount();
   sprite(0x40000000u);
   // Another factor: one more call, to the one unit that reads it.
-  EXPECT_EQ(gl::GlCallCount() - before, 5u);
+  EXPECT_EQ(gl::GlCallCount() - before, 2u);
   ASSERT_EQ(device->EndScene(), DEV_OK);
   EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
   EXPECT_FALSE(UnitEnabled(1));
@@ -430,8 +430,8 @@ TEST_F(GlShadowTest, ABufferObjectStaysBoundFromDrawToDrawAndLivesWhileGlBindsIt
   ASSERT_EQ(device->DrawPrimitive(PT_TRIANGLELIST, 0, 1), DEV_OK);
   const uint64_t before = gl::GlCallCount();
   ASSERT_EQ(device->DrawPrimitive(PT_TRIANGLELIST, 0, 1), DEV_OK);
-  // The arrays' pointers (position, colour) and the draw: no binding.
-  EXPECT_EQ(gl::GlCallCount() - before, 3u);
+  // The draw alone: no binding, the arrays' pointers where they were.
+  EXPECT_EQ(gl::GlCallCount() - before, 1u);
   EXPECT_EQ(Pixel(400, 300), 0xFF00FF00u);
 
   // Let go by the device and the caller while GL binds it: it lives until a draw binds another.
@@ -475,8 +475,8 @@ TEST_F(GlShadowTest, SmallBuffersCostGlNothingButTheirDrawsAndDrawTheSamePixels)
     ASSERT_EQ(device->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 3, 0, 1), DEV_OK);
     const uint64_t drawn = gl::GlCallCount();
     ASSERT_EQ(device->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 3, 0, 1), DEV_OK);
-    // The arrays' pointers (position, colour) and the draw.
-    EXPECT_EQ(gl::GlCallCount() - drawn, 3u);
+    // The draw alone: the arrays' pointers are where they were.
+    EXPECT_EQ(gl::GlCallCount() - drawn, 1u);
     ASSERT_EQ(device->EndScene(), DEV_OK);
     SetDrawSkipsOn(true);
     if (small) {

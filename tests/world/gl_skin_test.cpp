@@ -229,8 +229,9 @@ TEST_F(GlSkinTest, RigidMeshDrawsAsFixedFunction) {
   EXPECT_GT(drawn, 2000u);
 }
 
-// A run of skinned draws binds the program once and looks nothing up: each sends only its
-// pointers, its matrices and the draw. A draw without the program, or the scene's end, lets it go.
+// A run of skinned draws binds the program once and looks nothing up: each sends only its bones,
+// its weights' and indices' pointers and the draw (the same vertices, projection and weight count
+// are not sent again). A draw without the program, or the scene's end, lets it go.
 TEST_F(GlSkinTest, SkinnedDrawsInARowKeepTheProgramAndLookNothingUp) {
   Fog(false);
   const std::vector<SkinVertex> strip = Strip();
@@ -244,9 +245,8 @@ TEST_F(GlSkinTest, SkinnedDrawsInARowKeepTheProgramAndLookNothingUp) {
     ASSERT_EQ(device->DrawPrimitiveFromMemory(PT_TRIANGLESTRIP, static_cast<uint32_t>(strip.size() - 2), strip.data(),
                                               sizeof(SkinVertex)),
               DEV_OK);
-    // Position and colour pointers; the two matrices and the weight count; the weights' and
-    // indices' pointers; the draw.
-    EXPECT_EQ(gl::GlCallCount() - before, 8u) << "draw " << draw;
+    // The palette; the weights' and indices' pointers; the draw.
+    EXPECT_EQ(gl::GlCallCount() - before, 4u) << "draw " << draw;
     EXPECT_NE(testsupport::GlInteger(GL_CURRENT_PROGRAM), 0);
   }
   ASSERT_EQ(effect->End(), DEV_OK);
