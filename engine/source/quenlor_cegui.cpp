@@ -548,23 +548,6 @@ void CopyOut(const void* bytes, size_t size, CEGUI::RawDataContainer& output) {
   output.setSize(size);
 }
 
-// Font files, which the library keeps for the life of each font: one copy for every font of
-// the same file (several sizes of one face), let go with the last of them.
-struct SharedFont {
-  std::unique_ptr<CEGUI::uint8[]> bytes;
-  size_t size = 0;
-  int users = 0;
-};
-std::map<std::string, SharedFont> g_fonts;
-
-bool IsFontFile(const std::string& name) {
-  std::string lower = name;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* kind : {".ttf", ".otf", ".pfb"})
-    if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, kind) == 0) return true;
-  return false;
-}
-
 // The files read while a CSharedReads lives, by name.
 struct SharedReads {
   int scopes = 0;
@@ -635,22 +618,9 @@ void CCEGUIResourceProvider::loadRawDataContainer(const CEGUI::String& filename,
   if (name.empty())
     QUENLOR_EXCEPT(ERR_FILE_NOT_FOUND, "A GUI file asks for a file without a name",
                    "CCEGUIResourceProvider::loadRawDataContainer");
-  if (!IsFontFile(name)) {
-    ReadGuiFile(name, output);
-    return;
-  }
-  auto font = g_fonts.find(name);
-  if (font == g_fonts.end()) {
-    CEGUI::RawDataContainer read;
-    ReadGuiFile(name, read);
-    font = g_fonts.emplace(name, SharedFont()).first;
-    font->second.bytes.reset(read.getDataPtr());
-    font->second.size = read.getSize();
-    read.setData(nullptr);
-  }
-  ++font->second.users;
-  output.setData(font->second.bytes.get());
-  output.setSize(font->second.size);
+  // Every font gets a copy of its own, even of a file another font reads: a font that fails to
+  // open frees the bytes it was given as its own.
+  ReadGuiFile(name, output);
 }
 
 namespace {
@@ -692,13 +662,7 @@ void ReadGuiFile(const std::string& name, CEGUI::RawDataContainer& output) {
 }  // namespace
 
 void CCEGUIResourceProvider::unloadRawDataContainer(CEGUI::RawDataContainer& data) {
-  auto font = std::find_if(g_fonts.begin(), g_fonts.end(),
-                           [&](const auto& entry) { return entry.second.bytes.get() == data.getDataPtr(); });
-  if (font != g_fonts.end()) {
-    if (--font->second.users == 0) g_fonts.erase(font);
-  } else {
-    delete[] data.getDataPtr();
-  }
+  delete[] data.getDataPtr();
   data.setData(nullptr);
   data.setSize(0);
 }

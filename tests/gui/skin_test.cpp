@@ -24,6 +24,35 @@ TEST_F(SkinTest, FontsSchemeAndImagesetsLoad) {
   EXPECT_TRUE(renderer->isTextureDefined("MenuTexts"));
 }
 
+// A font the library cannot open or cannot size is refused, and the library frees what it was
+// given: the skin's fonts of the same file keep their bytes and draw on.
+TEST_F(SkinTest, AFontThatFailsIsRefusedAndTheFontsOfItsFileStay) {
+  const std::string face = testsupport::ReadFile(std::string(QUENLOR_GUI_BUILD) + "/DejaVuSans.ttf");
+  WriteData("cut.ttf", face.substr(0, face.size() / 2));
+  auto fontFile = [](const char* name, const char* file, const char* size) {
+    return std::string("<?xml version=\"1.0\" ?><Font version=\"3\" name=\"") + name + "\" filename=\"" + file +
+           "\" type=\"FreeType\" size=\"" + size + "\"/>";
+  };
+  WriteData("cut.font", fontFile("Cut", "cut.ttf", "12"));
+  WriteData("huge.font", fontFile("Huge", "DejaVuSans.ttf", "100000"));
+  WriteData("small.font", fontFile("Small", "DejaVuSans.ttf", "9"));
+  Rescan();
+  CEGUI::FontManager& fonts = CEGUI::FontManager::getSingleton();
+  for (const char* bad : {"cut.font", "huge.font", "cut.font", "huge.font"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_ANY_THROW(fonts.createFromFile(bad, ""));
+  }
+  EXPECT_FALSE(fonts.isDefined("Cut"));
+  EXPECT_FALSE(fonts.isDefined("Huge"));
+  fonts.createFromFile("small.font", "");
+  for (const char* name : {"Hint_font", "Stylo", "Small"}) {
+    SCOPED_TRACE(name);
+    const CEGUI::Font& font = fonts.get(name);
+    EXPECT_GT(font.getTextExtent("Swap two creatures"), 0.f);  // glyphs rasterised from the file's bytes
+  }
+  fonts.destroy("Small");
+}
+
 TEST_F(SkinTest, MenuTextsHoldsTheThirtyButtonImages) {
   std::set<CEGUI::String> expected;
   for (const char* name : {"PlayGame", "Options", "HighScores", "Rules", "Quit", "NewGame", "ContinueGame", "MainMenu"})

@@ -215,7 +215,8 @@ std::vector<Case> Cases() {
            {"level01.xml", Damage::Cut},       {"locale.xml", Damage::Empty},    {"cursor.ifl", Damage::Number},
            {"item01.map", Damage::Number},     {"Glimmerlook.looknfeel", Damage::Cut},
            {"aniscene01.xml", Damage::Empty},  {"bonus1.ogg", Damage::Cut},      {"turtle.object", Damage::Cut},
-           {"_main_menu.jpg", Damage::Cut},    {"locale.xml", Damage::Number},   {"level02.xml", Damage::Cut}};
+           {"_main_menu.jpg", Damage::Cut},    {"locale.xml", Damage::Number},   {"level02.xml", Damage::Cut},
+           {"DejaVuSans.ttf", Damage::Cut}};
 #endif
   // The archive the packed files come from, beside the data folder.
   for (Damage damage : {Damage::Cut, Damage::Empty}) cases.push_back({kArchive, damage});
