@@ -174,17 +174,34 @@ void DecodeDxtBlock(const uint8_t* block, PixelFormat format, uint32_t out[16]) 
 
 }  // namespace
 
+namespace {
+
+// A DDS file's header, and the whole mip chain it states within the file.
+bool ReadDdsWhole(const uint8_t* p, size_t size, ImageInfo& info, std::string& error) {
+  if (!p || !ReadDdsHeader(p, size, info, error)) return false;
+  uint64_t chain = 0;
+  uint32_t w = info.width, h = info.height;
+  for (uint32_t i = 0; i < info.mipLevels; ++i) {
+    chain += LevelSize(info.format, w, h);
+    w = w > 1 ? w / 2 : 1;
+    h = h > 1 ? h / 2 : 1;
+  }
+  if (chain > size - 128) return Fail(error, "DDS data shorter than its mip chain");
+  return true;
+}
+
+}  // namespace
+
 bool DecodeDds(const void* data, size_t size, Image& image, std::string& error) {
   image = Image();
   const uint8_t* p = static_cast<const uint8_t*>(data);
   ImageInfo info;
-  if (!p || !ReadDdsHeader(p, size, info, error)) return false;
+  if (!ReadDdsWhole(p, size, info, error)) return false;
   uint64_t offset = 128;
   uint32_t w = info.width, h = info.height;
   std::vector<ImageLevel> levels;
   for (uint32_t i = 0; i < info.mipLevels; ++i) {
     uint64_t bytes = LevelSize(info.format, w, h);
-    if (bytes > size - offset) return Fail(error, "DDS data shorter than its mip chain");
     ImageLevel level;
     level.width = w;
     level.height = h;
@@ -212,6 +229,16 @@ bool ReadImageInfo(const void* data, size_t size, ImageInfo& info, std::string& 
   info.height = static_cast<uint32_t>(h);
   info.format = FMT_A8R8G8B8;
   return true;
+}
+
+bool CheckImage(const void* data, size_t size, std::string& error) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  if (p && size >= 4 && std::memcmp(p, "DDS ", 4) == 0) {
+    ImageInfo info;
+    return ReadDdsWhole(p, size, info, error);
+  }
+  Image image;
+  return DecodeImage(data, size, image, error);
 }
 
 bool DecodeImage(const void* data, size_t size, Image& image, std::string& error) {

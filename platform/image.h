@@ -33,6 +33,9 @@ struct Image {
 // Both answer false with a reason in `error` for anything they cannot read.
 bool ReadImageInfo(const void* data, size_t size, ImageInfo& info, std::string& error);
 bool DecodeImage(const void* data, size_t size, Image& image, std::string& error);
+// Whether DecodeImage takes the file, without keeping its pixels: a DDS file's header and the
+// length of its mip chain are checked, other files are decoded.
+bool CheckImage(const void* data, size_t size, std::string& error);
 
 // The DDS reader alone (also used by the fuzz target).
 bool DecodeDds(const void* data, size_t size, Image& image, std::string& error);

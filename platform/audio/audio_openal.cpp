@@ -23,7 +23,6 @@ constexpr size_t kMaxPcmBytes = 128u * 1024 * 1024;
 // Decoded bytes per file byte beyond any real Ogg Vorbis sound's (about 10 at usual rates).
 constexpr uint64_t kMaxPcmRatio = 64;
 
-
 void Report(const std::string& text) { std::fprintf(stderr, "audio: %s\n", text.c_str()); }
 
 struct Core {

@@ -52,6 +52,7 @@ TEST(Dds, EveryFormatDecodesToItsTexels) {
     Image image;
     std::string error;
     ASSERT_TRUE(DecodeImage(file.data(), file.size(), image, error)) << error;
+    EXPECT_TRUE(CheckImage(file.data(), file.size(), error)) << error;
     EXPECT_TRUE(image.info.dds);
     EXPECT_EQ(image.info.format, c.format);
     EXPECT_EQ(image.info.width, 8u);
@@ -103,6 +104,10 @@ TEST(Dds, HostileFilesAreRefusedWithAReason) {
     EXPECT_FALSE(DecodeImage(c.bytes.data(), c.bytes.size(), image, error));
     EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
     EXPECT_TRUE(image.levels.empty());
+    // The check without the pixels refuses what the decoder refuses, for the same reason.
+    std::string checked;
+    EXPECT_FALSE(CheckImage(c.bytes.data(), c.bytes.size(), checked));
+    EXPECT_EQ(checked, error);
   }
 }
 
@@ -126,6 +131,8 @@ TEST(Image, PngFromMemoryKeepsItsRowsTopFirst) {
   EXPECT_FALSE(info.dds);
   Image image;
   ASSERT_TRUE(DecodeImage(png.data(), png.size(), image, error)) << error;
+  EXPECT_TRUE(CheckImage(png.data(), png.size(), error)) << error;
+  EXPECT_FALSE(CheckImage(png.data(), png.size() / 2, error));  // decoded to know it is whole
   std::vector<uint32_t> texels;
   ASSERT_TRUE(ConvertToArgb(image.levels[0], image.info.format, texels));
   EXPECT_EQ(texels, (std::vector<uint32_t>{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x280A141Eu, 0x50323C46u,
@@ -140,6 +147,8 @@ TEST(Image, JunkIsRefused) {
   EXPECT_FALSE(ReadImageInfo(junk, sizeof(junk), info, error));
   EXPECT_FALSE(DecodeImage(junk, sizeof(junk), image, error));
   EXPECT_FALSE(DecodeImage(nullptr, 0, image, error));
+  EXPECT_FALSE(CheckImage(junk, sizeof(junk), error));
+  EXPECT_FALSE(CheckImage(nullptr, 0, error));
 }
 
 // A tile is visible when a texel within it, or within two texels of it, shows anything.

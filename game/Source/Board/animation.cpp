@@ -113,35 +113,37 @@ bool readable(const std::string& file) {
   }
 }
 
-// Empty when the picture decodes, else why not: a cut one would leave the kind unseen, as a
-// missing one would.
-std::string undecodable(const std::string& picture) {
+// Empty when the picture is there and decodes, else why not: a cut one would leave the kind
+// unseen, as a missing one would. The file is read once for both.
+std::string pictureGap(const std::string& picture) {
+  if (!Quenlor::CResourceManager::Instance().GetVFS().Contains(picture)) return "is missing or empty";
   Quenlor::CResource resource(picture);
-  resource.Acquire();
-  plat::Image image;
+  try {
+    resource.Acquire();
+  } catch (const Quenlor::Exception&) {
+    return "is missing or empty";
+  }
+  if (resource.GetSize() == 0) return "is missing or empty";
   std::string error;
-  return plat::DecodeImage(resource.GetData(), resource.GetSize(), image, error) ? std::string() : error;
+  return plat::CheckImage(resource.GetData(), resource.GetSize(), error) ? std::string() : "does not decode: " + error;
 }
 
 // Empty when the file can be drawn from, else why not.
 std::string fileGap(const std::string& file) {
-  if (!readable(file)) return "is missing or empty";
   std::string ext;
   Quenlor::GetFileExt(ext, file.c_str());
-  if (ext == ".ifl") return std::string();  // its pictures are refused when it loads
-  if (!isSheet(file)) {
-    const std::string bad = undecodable(file);
-    return bad.empty() ? bad : "does not decode: " + bad;
-  }
+  // A list's pictures are refused when it loads.
+  if (ext == ".ifl") return readable(file) ? std::string() : "is missing or empty";
+  if (!isSheet(file)) return pictureGap(file);
+  if (!readable(file)) return "is missing or empty";
   Quenlor::CResource sheetFile(file);
   sheetFile.Acquire();
   SPRITE_SHEET_DATA sheet;
   std::string error;
   if (!parseSpriteSheet(static_cast<const char*>(sheetFile.GetData()), sheetFile.GetSize(), sheet, error))
     return "is no sprite sheet: " + error;
-  if (!readable(sheet.texture)) return "names the picture [" + sheet.texture + "], which is missing or empty";
-  const std::string bad = undecodable(sheet.texture);
-  return bad.empty() ? bad : "names the picture [" + sheet.texture + "], which does not decode: " + bad;
+  const std::string gap = pictureGap(sheet.texture);
+  return gap.empty() ? gap : "names the picture [" + sheet.texture + "], which " + gap;
 }
 
 }  // namespace

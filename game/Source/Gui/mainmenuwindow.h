@@ -21,7 +21,6 @@ class CMenuScreenWindow : public CBaseWindow {
   void render() override;
   void onBecameCurrent() override { choiceTaken = false; }
   CSprite* getBackground() const { return background; }
-  bool isChoiceTaken() const { return choiceTaken; }
 
  protected:
   void setBackground(const std::string& picture, float x, float y);
