@@ -474,11 +474,12 @@ int runThalvery(int argc, char** argv) {
   CRunOptions options;
   std::string error;
   if (!parseRunOptions(argc, argv, options, error)) {
-    std::fprintf(stderr,
-                 "thalvery: %s\nusage: thalvery [--data DIR] [--frames N] [--fixed-step MS] [--seed N] "
-                 "[--shot-on-state STATE:FILE]...\n",
-                 error.c_str());
+    std::fprintf(stderr, "thalvery: %s\n%s", error.c_str(), runOptionsUsage());
     return 2;
+  }
+  if (options.help) {
+    std::fputs(runOptionsUsage(), stdout);
+    return 0;
   }
   // Under a small file-size limit (ulimit -f) a long write fails instead of ending the program.
   plat::IgnoreFileSizeSignal();
@@ -513,6 +514,9 @@ int runThalvery(int argc, char** argv) {
   }
   try {
     LogWrite(LOG_INFO, "WinMain enter");
+    std::vector<std::string> ignored;  // the desktop's folder list, where it could not be used
+    plat::DocumentsFolder(&ignored);
+    for (const std::string& why : ignored) LogWrite(LOG_WARN, why);
     if (lock.GetState() != plat::FolderLock::State::Held)
       LogWrite(LOG_ERROR, "The user folder cannot be locked (" + lock.GetError() +
                               "): a second copy of the game would not be stopped");
@@ -528,6 +532,7 @@ int runThalvery(int argc, char** argv) {
     }
     const std::string data = options.dataFolder.empty() ? getExecutableFolder() + "/game" : options.dataFolder;
     CResourceManager::Instance().Init(data.c_str(), true);
+    checkDataFolder();
     LogWrite(LOG_INFO, "WinMain ResourceManager initted");
     long frames = 0;
     int state = -1;

@@ -322,11 +322,27 @@ TEST_F(Program, AQuitBySignalSavesWhatFailedToSaveOrSaysItIsLost) {
 
 TEST_F(Program, BadCommandLineIsRefused) {
   for (const char* arguments : {"--frames", "--frames 0", "--fixed-step x", "--seed -1", "--shot-on-state 4",
-                                "--shot-on-state 12:a.png", "--window"}) {
+                                "--shot-on-state 12:a.png", "--window", "game", "--fixed-step inf"}) {
     SCOPED_TRACE(arguments);
     const ProgramRun run = Start(arguments);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.errors.find("usage: thalvery"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(UserFolder()));
+  }
+}
+
+// The usage on standard output, a line per option, and nothing started.
+TEST_F(Program, HelpPrintsTheUsageAndExitsWithZero) {
+  for (const char* arguments : {"--help", "-h"}) {
+    SCOPED_TRACE(arguments);
+    const ProgramRun run = Start(arguments);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output.rfind("usage: thalvery", 0), 0u) << run.output;
+    for (const char* option : {"\n  --data DIR ", "\n  --frames N ", "\n  --fixed-step MS ", "\n  --seed N ",
+                               "\n  --shot-on-state S:FILE ", "\n  -h, --help "})
+      EXPECT_NE(run.output.find(option), std::string::npos) << option;
+    EXPECT_FALSE(fs::exists(UserFolder()));
   }
 }
 

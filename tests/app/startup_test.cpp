@@ -536,6 +536,62 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
   }
 }
 
+// The documents folder a localised desktop names holds the user folder, and nothing is made in
+// ~/Documents; a line the game cannot use is a WARN line in the log and ~/Documents is taken.
+TEST_F(Startup, TheDesktopsDocumentsFolderIsUsed) {
+  const std::string list = home.path() + "/.config/user-dirs.dirs";
+  home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  ASSERT_EQ(RunEntry(), 0) << errors;
+  const std::string log = ReadFile(home.path() + "/Dokumente/Thalvery 1.0/vasklog.txt");
+  EXPECT_NE(log.find("WinMain exit"), std::string::npos) << log;
+  EXPECT_EQ(log.find(" [WARN] [" + list), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(home.path() + "/Documents"));
+
+  CAnimationManager::clear();
+  CSceneLoader::getSingleton().setDone(false);
+  home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"Dokumente\"\n");
+  ASSERT_EQ(RunEntry(), 0) << errors;
+  EXPECT_NE(Log().find(" [WARN] [" + list + "] line 1: XDG_DOCUMENTS_DIR ignored, a relative path (Dokumente)\n"),
+            std::string::npos)
+      << Log();
+}
+
+// A data folder with nothing to read ends the start with 1 and a message naming the folder (and
+// the archive beside it), not the first file the start happened to ask for.
+TEST_F(Startup, ADataFolderWithoutDataIsNamed) {
+  const std::string missing = data.path() + "/nothere", empty = data.path() + "/empty";
+  const std::string plain = data.path() + "/plain", junk = data.path() + "/junk";
+  fs::create_directories(empty);
+  fs::create_directories(empty + "/sub/.hidden");
+  std::ofstream(plain) << "x";
+  std::ofstream(junk + ".dat") << "not an archive";
+  const struct {
+    std::string folder;
+    std::string fatal;
+  } cases[] = {
+      {missing, "the folder [" + missing + "] does not exist and there is no archive [" + missing + ".dat] beside it"},
+      {empty + "/", "the folder [" + empty + "] holds no files and there is no archive [" + empty + ".dat] beside it"},
+      {plain, "[" + plain + "] is not a folder and there is no archive [" + plain + ".dat] beside it"},
+      {junk, "the folder [" + junk + "] does not exist and the archive [" + junk + ".dat] beside it holds none it can use"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(RunEntry({"--data", c.folder}), 1) << output;
+    EXPECT_EQ(output, "");
+    const std::string fatal = "No game data: " + c.fatal;
+    EXPECT_NE(errors.find("Error: " + fatal + "\n"), std::string::npos) << errors;
+    EXPECT_NE(Log().find(" [ERROR] " + fatal + "\n"), std::string::npos) << Log();
+  }
+  // A relative folder is named as the full path it stands for.
+  const fs::path here = fs::current_path();
+  fs::current_path(data.path());
+  const int result = RunEntry({"--data", "nothere"});
+  fs::current_path(here);
+  EXPECT_EQ(result, 1);
+  EXPECT_NE(errors.find("Error: No game data: the folder [" + missing + "] does not exist"), std::string::npos)
+      << errors;
+}
+
 // A splash picture that is empty or cut is left out as a missing one is: the game starts without
 // it, with a WARN line naming it.
 TEST_F(Startup, DamagedSplashIsLeftOutWithAWarning) {
