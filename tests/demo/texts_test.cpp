@@ -16,10 +16,10 @@
 #include "Board/type.h"
 #include "Game/game.h"
 #include "Game/minigame.h"
-#include "Services/services.h"
 #include "Services/xmllocale.h"
 #include "board_data.h"
 #include "demo_layout.h"
+#include "event_queue.h"
 #include "recipe.h"
 
 using demotest::Layout;
@@ -84,17 +84,6 @@ class DemoTexts : public testsupport::BoardFixture {
     field.Load(file);
   }
 
-  std::vector<int> DrainCodes() {
-    std::vector<int> codes;
-    CGameServices& services = CGameServices::getSingleton();
-    GAME_EVENT record;
-    while (services.peekEvent(record)) {
-      services.popEvent();
-      codes.push_back(record.code);
-    }
-    return codes;
-  }
-
   Layout layout;
   std::unique_ptr<CXMLLocale> table;
   TiXmlDocument gam;
@@ -114,9 +103,9 @@ TEST_F(DemoTexts, ThePowerUpTextsNameTheCreatureWhoseClearingFillsIt) {
   for (int type = 0; type < 32; ++type) {
     if (!CItemTypeRegistry::isOrdinaryType(type)) continue;
     cell->setNewItem(type, true);
-    DrainCodes();
+    testsupport::DrainEventCodes();
     field.deleteCell(cell, false, false);
-    const std::vector<int> codes = DrainCodes();
+    const std::vector<int> codes = testsupport::DrainEventCodes();
     if (std::find(codes.begin(), codes.end(), GE_POWER_ITEM_DESTROYED) != codes.end()) filling.insert(type);
   }
   ASSERT_EQ(filling.size(), 1u) << "one kind fills the power-up";
