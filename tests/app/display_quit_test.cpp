@@ -24,7 +24,11 @@ using testsupport::ReadFile;
 // The test's own connection to the program's X server.
 class XServer {
  public:
-  XServer() : m_display(XOpenDisplay(nullptr)) {}
+  // A window may go between listing and looking at it: the call then fails, and Xlib's own
+  // handler would end the test program for it.
+  XServer() : m_display(XOpenDisplay(nullptr)) {
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
   ~XServer() {
     if (m_display) XCloseDisplay(m_display);
   }
@@ -102,14 +106,7 @@ TEST_F(ProgramOnADisplay, AClosedWindowTellsOfLostProgressInABoxThatWaits) {
   ShutTheStoreOut();
   const pid_t pid = StartAndLeaveRunning(errors, true);
   ASSERT_GT(pid, 0);
-  struct Killer {
-    pid_t pid;
-    ~Killer() {
-      if (pid <= 0) return;
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } killer{pid};
+  programtest::KillAtExit killer{pid};
   ASSERT_TRUE(WaitForAFailedSaveAndTheWindow()) << Log();
   Window game = None;
   ASSERT_TRUE(WaitUntil([&] { return (game = server.Find("Thalvery 0.76.7")) != None; }));

@@ -152,14 +152,7 @@ TEST_F(Program, ASecondCopySaysTheGameIsRunningUntilTheFirstDies) {
   const std::string log = UserFolder() + "/vasklog.txt";
   const pid_t first = StartAndLeaveRunning();
   ASSERT_GE(first, 0);
-  struct Killer {
-    pid_t pid;
-    ~Killer() {
-      if (pid <= 0) return;
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } killer{first};
+  programtest::KillAtExit killer{first};
   // Its start is over: the stale temporary files removed, the fresh store saved.
   ASSERT_TRUE(WaitForLogLine("Start-up done")) << ReadFile(log);
 

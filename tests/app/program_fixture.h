@@ -29,6 +29,16 @@ struct ProgramRun : testsupport::ProgramRun {
   std::string log;
 };
 
+// Kills the program when the test leaves early; a pid of 0 leaves it alone.
+struct KillAtExit {
+  pid_t pid;
+  ~KillAtExit() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
 class Program : public ::testing::Test {
  protected:
   std::string UserFolder() const { return home.path() + "/Documents/Thalvery 1.0"; }
