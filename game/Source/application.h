@@ -52,9 +52,10 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   // The quit's save (saveStoreBeforeQuit), then the shutdown.
   int Deinitialize() override;
 
-  // At quit (the main loop ended, or the player closed the window): a store whose last save
-  // failed is saved once more; when that fails too, the player is told (standard error, the log,
-  // a message box where there is a display). Once per run.
+  // At quit (the main loop ended, or the window closed by the player or a signal), while the
+  // window still stands: a store whose last save failed is saved once more; when that fails too,
+  // the player is told (standard error, the log, and a message box where there is a display,
+  // except after a signal: nobody may be there to close it). Once per run.
   void saveStoreBeforeQuit();
   // The quit's save failed: what changed since the last save that worked is lost.
   bool isProgressLost() const { return m_progressLost; }
