@@ -4,6 +4,7 @@
 // whether the window manager gave the focus back first or the press itself brought the window back.
 // The clicks go through the X server, so the window manager sees them as a user's.
 #include <cmath>
+#include <utility>
 
 #include "gl_route_engine.h"
 #include "playthrough.h"
@@ -44,16 +45,11 @@ class X11Pause : public PlaythroughOn<GlRouteEngine>, public ::testing::WithPara
   static bool Active() { return Window() && Window()->IsActive(); }
   static bool Paused() { return Quenlor::CTimer::Instance().IsPaused(); }
 
-  // Window pixel (x, y) on the screen: the back buffer is the window's size here.
-  void ClickAt(int x, int y) {
+  // Window pixel (x, y) as a screen point: the back buffer is the window's size here.
+  static std::pair<int, int> OnScreen(int x, int y) {
     int left = 0, top = 0;
     Window()->GetPlatformWindow()->GetPosition(left, top);
-    desktop.Click(left + x, top + y);
-  }
-  void MoveTo(int x, int y) {
-    int left = 0, top = 0;
-    Window()->GetPlatformWindow()->GetPosition(left, top);
-    desktop.MovePointer(left + x, top + y);
+    return {left + x, top + y};
   }
   // The game's cursor on window pixel (x, y): world (x - 400, 300 - y) on the 2-D camera.
   static bool CursorAt(int x, int y) {
@@ -91,8 +87,10 @@ TEST_P(X11Pause, AfterTheFocusWasTakenAwayOnePressInTheWindowGoesOnWithTheLevel)
     }, 2000);
   }
   route->when("a press in the window", [] { return true; }, [&] {
-    ClickAt(back.pressX, back.pressY);
-    MoveTo(back.thenX, back.thenY);
+    const auto [pressX, pressY] = OnScreen(back.pressX, back.pressY);
+    desktop.Click(pressX, pressY);
+    const auto [thenX, thenY] = OnScreen(back.thenX, back.thenY);
+    desktop.MovePointer(thenX, thenY);
   });
   route->add("the pointer moved on", [&] {
     if (!Active() || !CursorAt(back.thenX, back.thenY)) return false;
