@@ -159,6 +159,8 @@ class IWindow {
   virtual void SetTitle(const std::string& title) = 0;  // code page 1251
   virtual void GetPosition(int& x, int& y) const = 0;
   virtual void SetPosition(int x, int y) = 0;
+  // Places a windowed window where a centred WindowDesc places it at creation, for its client size.
+  virtual void Centre() = 0;
   virtual void GetClientSize(unsigned& width, unsigned& height) const = 0;
   virtual void SetClientSize(unsigned width, unsigned height) = 0;
   virtual bool IsMinimised() const = 0;

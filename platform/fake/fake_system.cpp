@@ -102,8 +102,7 @@ std::unique_ptr<IWindow> FakeGraphicsSystem::CreateWindow(const WindowDesc& desc
   window.width = std::max(desc.width, desc.minWidth);
   window.height = std::max(desc.height, desc.minHeight);
   if (desc.centred) {
-    window.x = (static_cast<int>(desktop.width) - static_cast<int>(window.width)) / 2;
-    window.y = (static_cast<int>(desktop.height) - static_cast<int>(window.height)) / 2;
+    FakeWindow::CentreOnDesktop(*m_pState, window);
   } else {
     window.x = desc.x;
     window.y = desc.y;

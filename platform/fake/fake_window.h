@@ -45,6 +45,17 @@ class FakeWindow : public IWindow {
     Self().y = y;
   }
 
+  void Centre() override {
+    m_pState->Note("Centre " + std::to_string(m_nId));
+    CentreOnDesktop(*m_pState, Self());
+  }
+  // A window is centred on the first adapter's desktop.
+  static void CentreOnDesktop(const FakeState& state, FakeWindowState& window) {
+    const DisplayMode& desktop = state.adapters.at(0).desktop;
+    window.x = (static_cast<int>(desktop.width) - static_cast<int>(window.width)) / 2;
+    window.y = (static_cast<int>(desktop.height) - static_cast<int>(window.height)) / 2;
+  }
+
   void GetClientSize(unsigned& width, unsigned& height) const override {
     width = Self().width;
     height = Self().height;

@@ -29,6 +29,21 @@ void GlWindow::GetPosition(int& x, int& y) const { SDL_GetWindowPosition(m_pHand
 
 void GlWindow::SetPosition(int x, int y) { SDL_SetWindowPosition(m_pHandle->window, x, y); }
 
+void GlWindow::Centre() {
+  SDL_Window* window = m_pHandle->window;
+  int display = SDL_GetWindowDisplayIndex(window);
+  SDL_Rect bounds;
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  // A new window asks for the point that centres its client area, and a window manager puts its
+  // frame's corner there. SDL places the client area itself when it moves a window: the frame is
+  // added back so the window lands where it started.
+  int top = 0, left = 0;
+  SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr);
+  SDL_SetWindowPosition(window, bounds.x + (bounds.w - width) / 2 + left, bounds.y + (bounds.h - height) / 2 + top);
+}
+
 void GlWindow::GetClientSize(unsigned& width, unsigned& height) const {
   // In pixels, as GL draws them; no high-density mode is asked for, so they are SDL's units too.
   int w = 0, h = 0;

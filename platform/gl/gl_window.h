@@ -30,6 +30,8 @@ class GlWindow : public IWindow {
   void SetTitle(const std::string& title) override;
   void GetPosition(int& x, int& y) const override;
   void SetPosition(int x, int y) override;
+  // On the display the window is on.
+  void Centre() override;
   void GetClientSize(unsigned& width, unsigned& height) const override;
   void SetClientSize(unsigned width, unsigned height) override;
   bool IsMinimised() const override;

@@ -18,6 +18,10 @@ std::shared_ptr<SdlVideo> SdlVideo::Acquire() {
   // Ours before SDL's: SDL takes SIGINT and SIGTERM only while nobody else has, and its quit
   // event would not tell a signal from the last window's close.
   CatchQuitSignals();
+  // The press that brings the window to the front is a press in the window, as the game was made
+  // for: SDL on X11 drops it otherwise, and a game paused in the background would take it for
+  // nothing.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   // SDL would unload the GL library with the last GL window; this reference keeps it.
   SDL_GL_LoadLibrary(nullptr);

@@ -1,6 +1,8 @@
 // The render system and window on the GL backend.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <memory>
 #include <vector>
 
@@ -70,8 +72,11 @@ TEST_F(GlEngine, FullscreenSwitchBothWays) {
   window->UpdateWindowStyle(800, 600);
   window->WindowMovedOrResized();
   EXPECT_FALSE(window->GetPlatformWindow()->IsFullscreen());
-  EXPECT_EQ(window->GetLeft(), 20);
-  EXPECT_EQ(window->GetTop(), 20);
+  // Where a new window opens: centred on the display.
+  SDL_Rect display;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  EXPECT_EQ(window->GetLeft(), (display.w - 800) / 2);
+  EXPECT_EQ(window->GetTop(), (display.h - 600) / 2);
   window->Present();
   EXPECT_FALSE(renderSystem->IsDeviceLost());
 }

@@ -1,13 +1,16 @@
-// The GL backend and the engine's window on a real X server with no window manager (Xvfb,
-// 1280 x 1024): windows there take the sizes they are given, and nobody honours a fullscreen
-// request but the backend itself. The back buffer, its letterbox and the mouse follow the size
-// the window really has.
+// The GL backend and the engine's window on a real X server (Xvfb, 1280 x 1024), with no window
+// manager (windows there take the sizes they are given, and nobody honours a fullscreen request
+// but the backend itself) and under one. The back buffer, its letterbox and the mouse follow the
+// size the window really has.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gl_engine.h"
@@ -15,6 +18,7 @@
 #include "platform/gl/gl_device.h"
 #include "platform/gl/gl_system.h"
 #include "quenlor_root.h"
+#include "x11_desktop.h"
 
 using namespace Quenlor;
 
@@ -38,6 +42,7 @@ class X11Engine : public testsupport::GlEngineFixture {
  protected:
   void SetUp() override {
     ASSERT_STREQ(std::getenv("SDL_VIDEODRIVER"), "x11");
+    ASSERT_TRUE(desktop.IsOpen());
     GlEngineFixture::SetUp();
   }
 
@@ -53,12 +58,17 @@ class X11Engine : public testsupport::GlEngineFixture {
   plat::gl::GlDevice& Gl() { return *dynamic_cast<plat::gl::GlDevice*>(renderSystem->GetDevice()); }
 
   // Frames presented with the events pumped until the X server has done what was asked: the
-  // window at `width` x `height`, fullscreen (at the screen's corner) or not, and the back buffer shown directly exactly
-  // when the sizes agree. A busy server takes its time; the bound only ends a test whose server
-  // never gets there (the test's checks then say what is wrong).
+  // window at `width` x `height`, fullscreen (at the screen's corner) or not, and the back buffer
+  // shown directly exactly when the sizes agree; an 800 x 600 window where a new one opens. A
+  // busy server takes its time; the bound only ends a test whose server never gets there (the
+  // test's checks then say what is wrong).
   void FramesUntil(CD3D9RenderWindow* window, unsigned width, unsigned height, bool fullscreen) {
     const bool direct = width == 800 && height == 600;
-    for (int i = 0; i < 6000 && !Settled(window, width, height, fullscreen, direct); ++i) {
+    FramesUntil(window, [&] { return Settled(window, width, height, fullscreen, direct); });
+  }
+
+  void FramesUntil(CD3D9RenderWindow* window, const std::function<bool()>& done) {
+    for (int i = 0; i < 6000 && !done(); ++i) {
       renderSystem->GetGraphicsSystem().PumpEvents();
       window->Present();
       SDL_Delay(5);
@@ -71,8 +81,26 @@ class X11Engine : public testsupport::GlEngineFixture {
     window->GetPlatformWindow()->GetClientSize(w, h);
     window->GetPlatformWindow()->GetPosition(x, y);
     if (fullscreen && (x != 0 || y != 0)) return false;
+    if (!fullscreen && width == 800 && height == 600 && !WhereANewWindowOpens(window)) return false;
     return w == width && h == height && window->GetPlatformWindow()->IsFullscreen() == fullscreen &&
            Gl().GetCore()->IsDirect() == direct;
+  }
+
+  // A new 800 x 600 window asks for the point that centres it on the screen, and that is where
+  // its frame's corner goes (the window's own without a window manager).
+  ::testing::AssertionResult WhereANewWindowOpens(CD3D9RenderWindow* window) {
+    int x = -1, y = -1;
+    if (!desktop.OuterPosition(XWindow(window), x, y)) return ::testing::AssertionFailure() << "no window";
+    if (x == (desktop.ScreenWidth() - 800) / 2 && y == (desktop.ScreenHeight() - 600) / 2)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window's corner is at (" << x << ", " << y << ")";
+  }
+
+  static testsupport::XWindowId XWindow(CD3D9RenderWindow* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_Window* sdl = SDL_GetWindowFromID(window->GetPlatformWindow()->GetId());
+    return sdl && SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.window : 0;
   }
 
   // The top half red, the bottom half blue, presented; what the window shows, top row first.
@@ -107,23 +135,32 @@ class X11Engine : public testsupport::GlEngineFixture {
   }
 
   MouseLog mouse;
+  testsupport::X11Desktop desktop;
 };
 
-class X11Fullscreen : public X11Engine, public ::testing::WithParamInterface<bool> {};
+// Fullscreen at the start or later, with no window manager or under one.
+class X11Fullscreen : public X11Engine, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+// With no window manager or under one.
+class X11Placement : public X11Engine, public ::testing::WithParamInterface<bool> {};
 
 }  // namespace
 
-// Fullscreen asked for at the start, or switched on later as the options do: with nobody to
-// honour the request the window is placed over the screen by hand, so the picture fills it
-// letterboxed as under a window manager, and the mouse lands on the pixel under it. Switched
-// off, the window is 800 x 600 again and drawn into straight.
-TEST_P(X11Fullscreen, WithoutAWindowManagerTheWindowCoversTheScreenLetterboxed) {
-  const bool atStart = GetParam();
+// Fullscreen asked for at the start, or switched on later as the options do: the window covers
+// the screen (with nobody to honour the request it is placed there by hand), the picture fills it
+// letterboxed, and the mouse lands on the pixel under it. Switched off, the window is 800 x 600
+// again, drawn into straight, where a new window opens.
+TEST_P(X11Fullscreen, TheWindowCoversTheScreenLetterboxedAndComesBackWhereItOpens) {
+  const auto [atStart, windowManager] = GetParam();
+  std::string error;
+  if (windowManager) {
+    ASSERT_TRUE(desktop.StartWindowManager(error)) << error;
+  }
   testsupport::LogCapture log;
   CD3D9RenderWindow* window = OpenWindow(atStart);
   ASSERT_NE(window, nullptr);
   if (!atStart) {
     FramesUntil(window, 800, 600, false);
+    EXPECT_TRUE(WhereANewWindowOpens(window));
     window->GetPresentParameters().windowed = false;
     window->UpdateWindowStyle(800, 600);
     window->WindowMovedOrResized();
@@ -174,10 +211,48 @@ TEST_P(X11Fullscreen, WithoutAWindowManagerTheWindowCoversTheScreenLetterboxed) 
   EXPECT_EQ(width, 800u);
   EXPECT_EQ(height, 600u);
   EXPECT_TRUE(Gl().GetCore()->IsDirect());
+  EXPECT_TRUE(WhereANewWindowOpens(window));
   EXPECT_EQ(log.CountContaining(LOG_ERROR, ""), 0) << log.Text();
 }
 
-INSTANTIATE_TEST_SUITE_P(AtStartOrLater, X11Fullscreen, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(AtStartOrLater, X11Fullscreen,
+                         ::testing::Combine(::testing::Values(false, true), ::testing::Values(false, true)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+                           return std::string(std::get<0>(info.param) ? "AtStart" : "Later") +
+                                  (std::get<1>(info.param) ? "UnderAWindowManager" : "WithoutOne");
+                         });
+
+// A window the player moved, centred again (as leaving fullscreen does): back where it opened.
+// Under a window manager, once SDL knows the frame's size: SDL then places the window's client
+// area, not the frame.
+TEST_P(X11Placement, ACentredWindowGoesBackWhereItOpened) {
+  std::string error;
+  if (GetParam()) {
+    ASSERT_TRUE(desktop.StartWindowManager(error)) << error;
+  }
+  CD3D9RenderWindow* window = OpenWindow(false);
+  ASSERT_NE(window, nullptr);
+  FramesUntil(window, 800, 600, false);
+  ASSERT_TRUE(WhereANewWindowOpens(window));
+  plat::IWindow& platform = *window->GetPlatformWindow();
+  platform.SetPosition(100, 50);
+  FramesUntil(window, [&] { return !WhereANewWindowOpens(window); });
+  ASSERT_FALSE(WhereANewWindowOpens(window)) << "the window moved";
+  SDL_Window* sdl = SDL_GetWindowFromID(platform.GetId());
+  int top = 0;
+  if (GetParam()) {
+    FramesUntil(window, [&] { return SDL_GetWindowBordersSize(sdl, &top, nullptr, nullptr, nullptr) == 0 && top > 0; });
+    ASSERT_GT(top, 0) << "SDL never learnt the frame's size";
+  }
+  platform.Centre();
+  FramesUntil(window, 800, 600, false);
+  EXPECT_TRUE(WhereANewWindowOpens(window));
+}
+
+INSTANTIATE_TEST_SUITE_P(WithOrWithoutAWindowManager, X11Placement, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "UnderAWindowManager" : "WithoutOne");
+                         });
 
 // A window the X server really resizes: the back buffer keeps its size and is scaled into it
 // with bars, the mouse mapped through the same letterbox; back at 800 x 600 it is the window's.

@@ -259,10 +259,11 @@ TEST(WindowSwitch, ToWindowedResetsAtOnceAndPlacesTheWindow) {
   window->UpdateWindowStyle(800, 600);
   window->WindowMovedOrResized();
 
+  // Where a new window opens: centred on the fake's 1024 x 768 desktop.
   EXPECT_EQ(engine.record(), (Lines{"Reset 800x600 windowed", "SetFullscreen 1 windowed", "SetClientSize 1 800x600",
-                                    "SetPosition 1 20 20"}));
-  EXPECT_EQ(window->GetLeft(), 20);
-  EXPECT_EQ(window->GetTop(), 20);
+                                    "Centre 1"}));
+  EXPECT_EQ(window->GetLeft(), 112);
+  EXPECT_EQ(window->GetTop(), 84);
   EXPECT_EQ(window->GetWidth(), 800u);
   EXPECT_FALSE(window->IsFullscreen());
   EXPECT_TRUE(engine.renderSystem().IsDeviceLost());

@@ -13,8 +13,6 @@ namespace {
 
 const uint32_t PRESENT_RETRY_SLEEP_MS = 50;
 const unsigned MIN_CLIENT_SIZE = 100;
-const int WINDOWED_SWITCH_LEFT = 20;
-const int WINDOWED_SWITCH_TOP = 20;
 
 uint32_t MouseAction(plat::WindowEventType type) {
   switch (type) {
@@ -199,7 +197,8 @@ void CD3D9RenderWindow::UpdateWindowStyle(unsigned width, unsigned height) {
     CD3D9RenderSystem::Instance().RestoreLostDevice();
     m_pWindow->SetFullscreen(false);
     m_pWindow->SetClientSize(width, height);
-    m_pWindow->SetPosition(WINDOWED_SWITCH_LEFT, WINDOWED_SWITCH_TOP);
+    // Where the game's window opens.
+    m_pWindow->Centre();
     m_pWindow->GetPosition(m_nLeft, m_nTop);
     m_pWindow->GetClientSize(m_nWidth, m_nHeight);
     // The window manager has the last word on the size; the back buffer is scaled anyway.
