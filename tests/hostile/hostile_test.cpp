@@ -234,6 +234,31 @@ TEST(HostileDamage, NumberGoesToTheFirstNumberTheGameReads) {
   }
 }
 
+TEST(HostileDamage, DeepNestsInsideTheRootElement) {
+  std::string nest;
+  for (int i = 0; i < kDeepLevels; ++i) nest += "<a>";
+  for (int i = 0; i < kDeepLevels; ++i) nest += "</a>";
+  const struct {
+    std::string text;
+    std::string damaged;  // empty: no element to nest in
+  } cases[] = {
+      {"<?xml version=\"1.0\"?>\n<!-- <x> -->\n<root a=\"1>2\"><b/></root>",
+       "<?xml version=\"1.0\"?>\n<!-- <x> -->\n<root a=\"1>2\">" + nest + "<b/></root>"},
+      {"<?xml version=\"1.0\" ?>\n<Font name=\"F\" size=\"16\"/>\n",
+       "<?xml version=\"1.0\" ?>\n<Font name=\"F\" size=\"16\">" + nest + "</Font>\n"},
+      {"<!-- only a comment -->", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out;
+    EXPECT_EQ(Damaged("a.xml", c.text, Damage::Deep, out), !c.damaged.empty());
+    if (!c.damaged.empty()) {
+      EXPECT_EQ(out, c.damaged);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 const char kArchive[] = "game.dat";
@@ -530,3 +555,15 @@ INSTANTIATE_TEST_SUITE_P(DemoData, Hostile, ::testing::ValuesIn(Cases()), CaseNa
 
 }  // namespace
 }  // namespace e2e
+
+// A run that selects no case fails: a case run again in a process of its own (RunAlone) would
+// otherwise pass on a filter that matched nothing.
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  if (result == 0 && !::testing::GTEST_FLAG(list_tests) && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+    std::fprintf(stderr, "No case matches the filter: nothing was tested.\n");
+    return 1;
+  }
+  return result;
+}
