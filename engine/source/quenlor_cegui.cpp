@@ -35,6 +35,7 @@
 #include "quenlor_resource.h"
 #include "quenlor_resourcemanager.h"
 #include "quenlor_texturemanager.h"
+#include "quenlor_xml.h"
 
 namespace Quenlor {
 
@@ -605,15 +606,22 @@ std::string FirstElement(const char* text, size_t size) {
 
 namespace {
 std::string g_lastFileAskedFor;
+std::string g_lastSkinFileAskedFor;
 void ReadGuiFile(const std::string& name, CEGUI::RawDataContainer& output);
 }  // namespace
 
-const std::string& CCEGUIResourceProvider::LastFileAskedFor() { return g_lastFileAskedFor; }
+std::string CCEGUIResourceProvider::LastFileAskedFor() {
+  if (g_lastFileAskedFor.empty()) return std::string();
+  const std::string file = "[" + g_lastFileAskedFor + "]";
+  if (g_lastSkinFileAskedFor.empty() || g_lastSkinFileAskedFor == g_lastFileAskedFor) return file;
+  return file + " named in [" + g_lastSkinFileAskedFor + "]";
+}
 
 void CCEGUIResourceProvider::loadRawDataContainer(const CEGUI::String& filename, CEGUI::RawDataContainer& output,
                                                   const CEGUI::String&) {
   const std::string name = FromGuiString(filename);
   g_lastFileAskedFor = name;
+  if (RootElementFor(name)) g_lastSkinFileAskedFor = name;
   // A skin file that names no file (a font without "filename", say) is refused like a missing one.
   if (name.empty())
     QUENLOR_EXCEPT(ERR_FILE_NOT_FOUND, "A GUI file asks for a file without a name",
@@ -637,14 +645,19 @@ void ReadGuiFile(const std::string& name, CEGUI::RawDataContainer& output) {
   CResource resource(name);
   resource.Load();
   if (const char* root = RootElementFor(name)) {
+    // The library's own parser takes any depth, but not the skin's number check, nor the
+    // windows such a file would build inside each other.
+    std::string problem;
+    if (!XmlNestingAllowed(std::string(static_cast<const char*>(resource.GetData()), resource.GetSize()).c_str(), problem))
+      QUENLOR_EXCEPT(ERR_GENERAL, "The GUI file [" + name + "] " + problem, "CCEGUIResourceProvider::loadRawDataContainer");
     const std::string first = FirstElement(static_cast<const char*>(resource.GetData()), resource.GetSize());
     if (first != root)
       QUENLOR_EXCEPT(ERR_GENERAL, "The GUI file [" + name + "] does not begin with the element " + root,
                      "CCEGUIResourceProvider::loadRawDataContainer");
   }
-  // A looknfeel's numbers are checked before the library reads them.
+  // A looknfeel's and a font file's numbers are checked before the library reads them.
   const char* kind = RootElementFor(name);
-  if (kind && std::strcmp(kind, "Falagard") == 0) {
+  if (kind && (std::strcmp(kind, "Falagard") == 0 || std::strcmp(kind, "Font") == 0)) {
     const std::string text = CheckSkinNumbers(
         name, std::string(static_cast<const char*>(resource.GetData()), resource.GetSize()));
     resource.Unload();

@@ -221,9 +221,11 @@ class CCEGUIResourceProvider : public CEGUI::ResourceProvider {
   void loadRawDataContainer(const CEGUI::String& filename, CEGUI::RawDataContainer& output,
                             const CEGUI::String& resourceGroup) override;
   void unloadRawDataContainer(CEGUI::RawDataContainer& data) override;
-  // The name of the file last asked for: the library's own errors do not say which file they
-  // were reading.
-  static const std::string& LastFileAskedFor();
+  // The file last asked for, for a message: the library's own errors do not say which file they
+  // were reading. "[name]", or "[name] named in [skin file]" for a file that is no skin file
+  // (scheme, imageset, looknfeel, font, layout) when one was read before it (a font file's font);
+  // empty before the first.
+  static std::string LastFileAskedFor();
   // While one lives, a file read again gives a copy of the bytes read the first time, unpacked
   // once: the GUI's fonts read the same font file at several sizes.
   class CSharedReads {

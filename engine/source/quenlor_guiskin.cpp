@@ -2,18 +2,17 @@
 
 #include <tinyxml.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "quenlor_datarange.h"
-#include "quenlor_xmlnesting.h"
+#include "quenlor_log.h"
+#include "quenlor_xml.h"
 
 namespace Quenlor {
 
 namespace {
-
-// The skin's looks nest a few levels; the parser recurses per level.
-constexpr size_t kMaxSkinNesting = 64;
 
 // The "WidgetLook" an element belongs to, for the WARN line.
 std::string LookOf(const TiXmlNode* node) {
@@ -54,6 +53,21 @@ bool CheckAttribute(const std::string& fileName, TiXmlElement* element, const ch
   return true;
 }
 
+// A font's size that is no finite number above 0 is drawn at one point by the library, unreadable
+// and with no word: it takes kDefaultFontSize.
+bool CheckFontSize(const std::string& fileName, TiXmlElement* element) {
+  const char* text = element->Attribute("size");
+  if (!text) return false;
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end != text && std::isfinite(value) && value > 0.0) return false;
+  const char* name = element->Attribute("name");
+  LogWrite(LOG_WARN, fileName + ": Font [" + (name ? name : "") + "] size [" + text + "] is no number above 0, " +
+                         NumberText(kDefaultFontSize) + " taken");
+  element->SetAttribute("size", NumberText(kDefaultFontSize).c_str());
+  return true;
+}
+
 bool CheckElement(const std::string& fileName, TiXmlElement* element) {
   bool changed = false;
   const char* tag = element->Value();
@@ -62,6 +76,8 @@ bool CheckElement(const std::string& fileName, TiXmlElement* element) {
   } else if (std::strcmp(tag, "UnifiedDim") == 0) {
     changed |= CheckAttribute(fileName, element, "scale", kMaxSkinScale, IsExtent(element) ? 1.0 : 0.0);
     changed |= CheckAttribute(fileName, element, "offset", kMaxSkinPixels, 0.0);
+  } else if (std::strcmp(tag, "Font") == 0) {
+    changed |= CheckFontSize(fileName, element);
   }
   for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
     changed |= CheckElement(fileName, child);
@@ -71,10 +87,9 @@ bool CheckElement(const std::string& fileName, TiXmlElement* element) {
 }  // namespace
 
 std::string CheckSkinNumbers(const std::string& fileName, const std::string& text) {
-  if (!xmlNestingWithin(text.c_str(), kMaxSkinNesting)) return text;
   TiXmlDocument document;
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-  if (document.Error() || !document.RootElement()) return text;
+  std::string problem;
+  if (ParseXml(text.c_str(), document, problem) != XmlParse::Parsed || !document.RootElement()) return text;
   if (!CheckElement(fileName, document.RootElement())) return text;
   TiXmlPrinter printer;
   document.Accept(&printer);

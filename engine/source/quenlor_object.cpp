@@ -16,14 +16,11 @@
 #include "quenlor_string.h"
 #include "quenlor_texture.h"
 #include "quenlor_texturemanager.h"
-#include "quenlor_xmlnesting.h"
+#include "quenlor_xml.h"
 
 namespace Quenlor {
 
 namespace {
-
-// Deeper than any pack needs; the XML parser recurses per level.
-constexpr size_t kMaxAniNesting = 64;
 
 // From the last dot of the name's last path element, or empty.
 std::string Extension(const std::string& name) {
@@ -119,13 +116,14 @@ void CObject::LoadAniPack(const std::string& fileName) {
     return;
   }
   const std::string text(static_cast<const char*>(file.GetData()), file.GetSize());
-  if (!xmlNestingWithin(text.c_str(), kMaxAniNesting)) {
-    LogRejected(fileName, "XML nested too deep", "the model is left without these animations");
+  TiXmlDocument document;
+  std::string problem;
+  const XmlParse parsed = ParseXml(text.c_str(), document, problem);
+  if (parsed == XmlParse::TooDeep) {
+    LogRejected(fileName, problem, "the model is left without these animations");
     return;
   }
-  TiXmlDocument document;
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-  if (document.Error())
+  if (parsed != XmlParse::Parsed)
     QUENLOR_EXCEPT(ERR_GENERAL, "Failed to parse file [" + fileName + "]", "CObject::LoadAniPack");
   const TiXmlElement* root = document.RootElement();
   if (!root) return;

@@ -24,8 +24,9 @@ void CResourceManager::Init(const char* rootPath, bool recursive) {
 void CResourceManager::GetFile(CResource& resource, int searchIndex) {
   if (ReadHook hook = m_ReadHook.load()) hook(resource.m_strName);
   int index = searchIndex;
-  if (m_VFS.GetFile(index, resource.m_strName, &resource.m_Data) == -1) {
-    const std::string why = m_VFS.WhyMissing(resource.m_strName);
+  std::string why;
+  if (m_VFS.GetFile(index, resource.m_strName, &resource.m_Data, &why) == -1) {
+    if (why.empty()) why = m_VFS.WhyMissing(resource.m_strName);
     QUENLOR_EXCEPT(ERR_FILE_NOT_FOUND,
                    "Failed to get file [" + resource.m_strName + "] from VFS" + (why.empty() ? "" : ": " + why),
                    "CResourceManager::Init");

@@ -13,14 +13,11 @@
 #include "quenlor_object.h"
 #include "quenlor_particles.h"
 #include "quenlor_resource.h"
-#include "quenlor_xmlnesting.h"
+#include "quenlor_xml.h"
 
 namespace Quenlor {
 
 namespace {
-
-// The reader recurses per level, and so does the parser.
-constexpr size_t kMaxSceneNesting = 64;
 
 constexpr float kCameraFov = 43.0f;
 constexpr float kCameraNear = 1.0f;
@@ -197,14 +194,11 @@ CNode* CObjectManager::LoadScene(const std::string& fileName, std::string* probl
   }
   const std::string text(static_cast<const char*>(file.GetData()), file.GetSize());
   file.Unload();
-  if (!xmlNestingWithin(text.c_str(), kMaxSceneNesting)) {
-    why = "the scene file is nested too deep";
-    return nullptr;
-  }
+  // ParseNode recurses per level too: the parser's nesting limit bounds it.
   TiXmlDocument document;
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-  if (document.Error()) {
-    why = std::string("the scene file does not parse: ") + document.ErrorDesc();
+  std::string parseProblem;
+  if (ParseXml(text.c_str(), document, parseProblem) != XmlParse::Parsed) {
+    why = "the scene file " + parseProblem;
     return nullptr;
   }
   const TiXmlNode* first = document.FirstChild();

@@ -309,7 +309,7 @@ void CClientApplication::checkItemKinds() {
       const std::string text(static_cast<const char*>(file.GetData()), file.GetSize());
       KXmlWrapper xml;
       if (!xml.parse(text.c_str())) {
-        LogRecovered(level->file, "the level file does not parse; its item kinds are not checked at start-up");
+        LogRecovered(level->file, "the level file " + xml.problem() + "; its item kinds are not checked at start-up");
         continue;
       }
       const std::string gap = collectLevelKinds(xml.getDocument(), kinds);
@@ -563,8 +563,8 @@ int runThalvery(int argc, char** argv) {
     reportError(fatalText(e));
   } catch (const CEGUI::Exception& e) {
     // The library does not say which data file it was reading; the last one asked for is it.
-    const std::string& file = CCEGUIResourceProvider::LastFileAskedFor();
-    reportError(file.empty() ? std::string(e.what()) : std::string(e.what()) + " (GUI file last read: [" + file + "])");
+    const std::string file = CCEGUIResourceProvider::LastFileAskedFor();
+    reportError(file.empty() ? std::string(e.what()) : std::string(e.what()) + " (GUI file last read: " + file + ")");
   } catch (const std::exception& e) {
     reportError(e.what());
   } catch (...) {

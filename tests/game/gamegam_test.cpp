@@ -94,12 +94,15 @@ TEST(GameFile, FishCountsKeepSevenSpeciesAndCountNonDigitsAsZero) {
 }
 
 TEST(GameFile, Refusals) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<level>";
   const std::string mg = "<minigame x=\"4\" y=\"2\" fish=\"1\" before=\"\" after=\"\" ";
   struct Row {
     const char* what;
     std::string bytes;
   } rows[] = {
       {"parse error", "<root><level name=\"a\"</root>"},
+      {"nested 100,000 deep", Game(deep)},
       {"empty", ""},
       {"no root", "<game>" + Level("a") + "</game>"},
       {"no level", Game("")},
@@ -123,6 +126,10 @@ TEST(GameFile, Refusals) {
     EXPECT_TRUE(parsed.threw) << row.what;
     EXPECT_TRUE(parsed.levels.empty()) << row.what;
   }
+  // The reason goes to the log with the file's name.
+  testsupport::LogCapture log;
+  Parse(Game(deep));
+  EXPECT_EQ(log.Count(Quenlor::LOG_ERROR, "game.gam: nests too deep (more than 64 levels of elements)"), 1) << log.Text();
   // The largest grid that fits is accepted.
   EXPECT_FALSE(Parse(Game(Level("a") + "<minigame x=\"10\" y=\"7\" fish=\"3\" before=\"\" after=\"\" />")).threw);
 }

@@ -7,6 +7,7 @@
 #include "platform/vertex_format.h"
 #include "quenlor_baseeffect.h"
 #include "quenlor_exception.h"
+#include "quenlor_xml.h"
 
 using Quenlor::CCEGUIGeometryBuffer;
 using Quenlor::CCEGUITexture;
@@ -409,6 +410,45 @@ TEST_F(BridgeTest, FilesReadAgainWhileSharedGiveTheFirstReadsBytesEachInItsOwnCo
   }
   // Outside the scope every read is the file as it is now.
   EXPECT_EQ(read("face.ttf"), "second");
+}
+
+// Every kind of skin file nested deeper than the game's XML readers allow is refused naming it
+// (the library's own parser would take it, and build windows as deep); one at the limit is taken.
+TEST_F(BridgeTest, SkinFilesNestedTooDeepAreRefusedNamingThem) {
+  auto nested = [](const char* root, size_t levels) {
+    std::string text = std::string("<?xml version=\"1.0\" ?><") + root + ">";
+    for (size_t i = 1; i < levels; ++i) text += "<a>";
+    for (size_t i = 1; i < levels; ++i) text += "</a>";
+    return text + "</" + root + ">";
+  };
+  const struct {
+    const char* file;
+    const char* root;
+  } kinds[] = {{"deep.scheme", "GUIScheme"},
+               {"deep.imageset", "Imageset"},
+               {"deep.looknfeel", "Falagard"},
+               {"deep.font", "Font"},
+               {"deep.layout", "GUILayout"}};
+  CEGUI::ResourceProvider& provider = *CEGUI::System::getSingleton().getResourceProvider();
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.file);
+    CEGUI::RawDataContainer data;
+    WriteData(kind.file, nested(kind.root, 100000));
+    Rescan();
+    try {
+      provider.loadRawDataContainer(kind.file, data, "");
+      ADD_FAILURE() << "taken";
+      provider.unloadRawDataContainer(data);
+    } catch (const Quenlor::Exception& e) {
+      EXPECT_NE(e.GetDetails().find(std::string("[") + kind.file + "] nests too deep"), std::string::npos)
+          << e.GetDetails();
+      EXPECT_EQ(data.getDataPtr(), nullptr);
+    }
+    WriteData(kind.file, nested(kind.root, Quenlor::kMaxXmlNesting));
+    Rescan();
+    EXPECT_NO_THROW(provider.loadRawDataContainer(kind.file, data, ""));
+    provider.unloadRawDataContainer(data);
+  }
 }
 
 TEST(GuiString, EveryAssignedByteRoundTrips) {

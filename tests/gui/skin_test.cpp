@@ -6,6 +6,8 @@
 
 #include "Services/guistrings.h"
 #include "gui_fixture.h"
+#include "log_capture.h"
+#include "quenlor_cegui.h"
 
 using Quenlor::CCEGUIRenderer;
 
@@ -24,23 +26,27 @@ TEST_F(SkinTest, FontsSchemeAndImagesetsLoad) {
   EXPECT_TRUE(renderer->isTextureDefined("MenuTexts"));
 }
 
+std::string FontFile(const std::string& name, const std::string& file, const std::string& size) {
+  return "<?xml version=\"1.0\" ?><Font version=\"3\" name=\"" + name + "\" filename=\"" + file +
+         "\" type=\"FreeType\" size=\"" + size + "\"/>";
+}
+
 // A font the library cannot open or cannot size is refused, and the library frees what it was
-// given: the skin's fonts of the same file keep their bytes and draw on.
+// given: the skin's fonts of the same file keep their bytes and draw on. The message of the
+// refusal names the font file that holds the size or names the face, not only the face.
 TEST_F(SkinTest, AFontThatFailsIsRefusedAndTheFontsOfItsFileStay) {
   const std::string face = testsupport::ReadFile(std::string(QUENLOR_GUI_BUILD) + "/DejaVuSans.ttf");
   WriteData("cut.ttf", face.substr(0, face.size() / 2));
-  auto fontFile = [](const char* name, const char* file, const char* size) {
-    return std::string("<?xml version=\"1.0\" ?><Font version=\"3\" name=\"") + name + "\" filename=\"" + file +
-           "\" type=\"FreeType\" size=\"" + size + "\"/>";
-  };
-  WriteData("cut.font", fontFile("Cut", "cut.ttf", "12"));
-  WriteData("huge.font", fontFile("Huge", "DejaVuSans.ttf", "100000"));
-  WriteData("small.font", fontFile("Small", "DejaVuSans.ttf", "9"));
+  WriteData("cut.font", FontFile("Cut", "cut.ttf", "12"));
+  WriteData("huge.font", FontFile("Huge", "DejaVuSans.ttf", "100000"));
+  WriteData("small.font", FontFile("Small", "DejaVuSans.ttf", "9"));
   Rescan();
   CEGUI::FontManager& fonts = CEGUI::FontManager::getSingleton();
   for (const char* bad : {"cut.font", "huge.font", "cut.font", "huge.font"}) {
     SCOPED_TRACE(bad);
     EXPECT_ANY_THROW(fonts.createFromFile(bad, ""));
+    const std::string ttf = std::strcmp(bad, "cut.font") == 0 ? "cut.ttf" : "DejaVuSans.ttf";
+    EXPECT_EQ(Quenlor::CCEGUIResourceProvider::LastFileAskedFor(), "[" + ttf + "] named in [" + bad + "]");
   }
   EXPECT_FALSE(fonts.isDefined("Cut"));
   EXPECT_FALSE(fonts.isDefined("Huge"));
@@ -51,6 +57,30 @@ TEST_F(SkinTest, AFontThatFailsIsRefusedAndTheFontsOfItsFileStay) {
     EXPECT_GT(font.getTextExtent("Swap two creatures"), 0.f);  // glyphs rasterised from the file's bytes
   }
   fonts.destroy("Small");
+}
+
+// A size that is no number above 0 would be drawn at one point, unreadable: the font takes 12
+// points with a WARN line naming the font file, the size and what was taken.
+TEST_F(SkinTest, AFontSizeNotAboveZeroTakesTwelvePointsWithAWarning) {
+  const struct {
+    const char* size;
+    const char* taken;
+    bool warned;
+  } cases[] = {{"0", "12", true},     {"-5", "12", true},    {"nan", "12", true}, {"inf", "12", true},
+               {"small", "12", true}, {"0.5", "0.5", false}, {"16", "16", false}};
+  CEGUI::FontManager& fonts = CEGUI::FontManager::getSingleton();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    WriteData("sized.font", FontFile("Sized", "DejaVuSans.ttf", c.size));
+    Rescan();
+    testsupport::LogCapture capture;
+    CEGUI::Font& font = fonts.createFromFile("sized.font", "");
+    EXPECT_EQ(font.getProperty("PointSize"), c.taken);
+    EXPECT_GT(font.getTextExtent("Swap two creatures"), 0.f);
+    const std::string warning = std::string("sized.font: Font [Sized] size [") + c.size + "] is no number above 0, 12 taken";
+    EXPECT_EQ(capture.Count(Quenlor::LOG_WARN, warning), c.warned ? 1 : 0) << capture.Text();
+    fonts.destroy("Sized");
+  }
 }
 
 TEST_F(SkinTest, MenuTextsHoldsTheThirtyButtonImages) {

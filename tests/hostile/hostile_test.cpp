@@ -34,7 +34,7 @@ extern char** environ;
 namespace e2e {
 namespace {
 
-enum class Damage { Cut, Empty, Number };
+enum class Damage { Cut, Empty, Number, Deep };
 
 struct Case {
   std::string file;
@@ -42,7 +42,7 @@ struct Case {
 };
 
 const char* DamageName(Damage damage) {
-  return damage == Damage::Cut ? "cut" : damage == Damage::Empty ? "empty" : "number";
+  return damage == Damage::Cut ? "cut" : damage == Damage::Empty ? "empty" : damage == Damage::Number ? "number" : "deep";
 }
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.file << " " << DamageName(c.damage); }
@@ -144,11 +144,51 @@ bool CodeNumber(const std::string& text, bool script, bool effect, size_t& begin
   return false;
 }
 
-bool FirstNumberRead(const std::string& file, const std::string& text, size_t& begin, size_t& end) {
+bool IsXml(const std::string& file) {
   const std::string ext = Extension(file);
   for (const char* xml : {"xml", "gam", "font", "scheme", "looknfeel", "imageset", "layout"})
-    if (ext == xml) return XmlNumber(text, begin, end);
+    if (ext == xml) return true;
+  return false;
+}
+
+bool FirstNumberRead(const std::string& file, const std::string& text, size_t& begin, size_t& end) {
+  if (IsXml(file)) return XmlNumber(text, begin, end);
+  const std::string ext = Extension(file);
   return CodeNumber(text, ext == "lua", ext == "fx", begin, end);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The deep damage: elements nested 100,000 levels inside the root element (one that closes
+// itself is opened for them), so that the file still begins as its reader expects. A parser that
+// recurses once per level runs out of stack on it.
+
+const int kDeepLevels = 100000;
+
+bool Deepened(const std::string& text, std::string& out) {
+  size_t open = 0;
+  while ((open = text.find('<', open)) != std::string::npos && open + 1 < text.size() &&
+         !std::isalpha(static_cast<unsigned char>(text[open + 1])))
+    open = After(text, open, text.compare(open, 4, "<!--") == 0 ? "-->" : ">");
+  if (open == std::string::npos || open + 1 >= text.size()) return false;
+  size_t close = open;
+  for (char quote = 0; ++close < text.size();) {
+    if (quote) quote = text[close] == quote ? 0 : quote;
+    else if (text[close] == '"' || text[close] == '\'') quote = text[close];
+    else if (text[close] == '>') break;
+  }
+  if (close >= text.size()) return false;
+  std::string nest;
+  nest.reserve(7 * kDeepLevels);
+  for (int i = 0; i < kDeepLevels; ++i) nest += "<a>";
+  for (int i = 0; i < kDeepLevels; ++i) nest += "</a>";
+  if (text[close - 1] != '/') {
+    out = text.substr(0, close + 1) + nest + text.substr(close + 1);
+    return true;
+  }
+  const size_t nameEnd = text.find_first_of(" \t\r\n/", open + 1);
+  out = text.substr(0, close - 1) + ">" + nest + "</" + text.substr(open + 1, nameEnd - open - 1) + ">" +
+        text.substr(close + 1);
+  return true;
 }
 
 bool Damaged(const std::string& file, const std::string& original, Damage damage, std::string& out) {
@@ -159,6 +199,7 @@ bool Damaged(const std::string& file, const std::string& original, Damage damage
     if (!FirstNumberRead(file, original, begin, end)) return false;
     out = original.substr(0, begin) + "2147483647" + original.substr(end);
   }
+  if (damage == Damage::Deep) return Deepened(original, out);
   return true;
 }
 
@@ -193,6 +234,31 @@ TEST(HostileDamage, NumberGoesToTheFirstNumberTheGameReads) {
   }
 }
 
+TEST(HostileDamage, DeepNestsInsideTheRootElement) {
+  std::string nest;
+  for (int i = 0; i < kDeepLevels; ++i) nest += "<a>";
+  for (int i = 0; i < kDeepLevels; ++i) nest += "</a>";
+  const struct {
+    std::string text;
+    std::string damaged;  // empty: no element to nest in
+  } cases[] = {
+      {"<?xml version=\"1.0\"?>\n<!-- <x> -->\n<root a=\"1>2\"><b/></root>",
+       "<?xml version=\"1.0\"?>\n<!-- <x> -->\n<root a=\"1>2\">" + nest + "<b/></root>"},
+      {"<?xml version=\"1.0\" ?>\n<Font name=\"F\" size=\"16\"/>\n",
+       "<?xml version=\"1.0\" ?>\n<Font name=\"F\" size=\"16\">" + nest + "</Font>\n"},
+      {"<!-- only a comment -->", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out;
+    EXPECT_EQ(Damaged("a.xml", c.text, Damage::Deep, out), !c.damaged.empty());
+    if (!c.damaged.empty()) {
+      EXPECT_EQ(out, c.damaged);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 const char kArchive[] = "game.dat";
@@ -206,8 +272,9 @@ std::vector<Case> Cases() {
     if (line.empty() || line[0] == '#' || line.find("pending") != std::string::npos) continue;
     std::string file = line.substr(0, line.find('|'));  // names may hold blanks
     file.erase(file.find_last_not_of(' ') + 1);
-    for (Damage damage : {Damage::Cut, Damage::Empty, Damage::Number})
-      if (damage != Damage::Number || IsText(file)) cases.push_back({file, damage});
+    for (Damage damage : {Damage::Cut, Damage::Empty, Damage::Number, Damage::Deep})
+      if ((damage != Damage::Number || IsText(file)) && (damage != Damage::Deep || IsXml(file)))
+        cases.push_back({file, damage});
   }
 #else
   // One of each kind of reader the start to the first level goes through.
@@ -217,6 +284,11 @@ std::vector<Case> Cases() {
            {"aniscene01.xml", Damage::Empty},  {"bonus1.ogg", Damage::Cut},      {"turtle.object", Damage::Cut},
            {"_main_menu.jpg", Damage::Cut},    {"locale.xml", Damage::Number},   {"level02.xml", Damage::Cut},
            {"DejaVuSans.ttf", Damage::Cut}};
+  // Every kind of XML file, nested deep.
+  for (const char* file : {"game.gam", "locale.xml", "level01.xml", "level02.xml", "scene01.xml", "aniscene01.xml",
+                           "camera.xml", "Glimmerlook.scheme", "Glimmerlook.imageset", "Glimmerlook.looknfeel",
+                           "game_mainmenu.font"})
+    cases.push_back({file, Damage::Deep});
 #endif
   // The archive the packed files come from, beside the data folder.
   for (Damage damage : {Damage::Cut, Damage::Empty}) cases.push_back({kArchive, damage});
@@ -483,3 +555,15 @@ INSTANTIATE_TEST_SUITE_P(DemoData, Hostile, ::testing::ValuesIn(Cases()), CaseNa
 
 }  // namespace
 }  // namespace e2e
+
+// A run that selects no case fails: a case run again in a process of its own (RunAlone) would
+// otherwise pass on a filter that matched nothing.
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  if (result == 0 && !::testing::GTEST_FLAG(list_tests) && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+    std::fprintf(stderr, "No case matches the filter: nothing was tested.\n");
+    return 1;
+  }
+  return result;
+}

@@ -211,6 +211,41 @@ TEST(XmlWrapper, NestingCheck) {
   for (const Case& c : cases) EXPECT_EQ(xmlNestingWithin(c.text, c.limit), c.within) << c.text;
 }
 
+// The one parse of the readers: a text nested past the limit is not handed to the parser at all
+// (it recurses per level), and a refusal says why without logging anything itself.
+TEST(XmlWrapper, ParseRefusesTooDeepBeforeParsingAndSaysWhy) {
+  auto nested = [](size_t levels) {
+    std::string text;
+    for (size_t i = 0; i < levels; ++i) text += "<a>";
+    for (size_t i = 0; i < levels; ++i) text += "</a>";
+    return text;
+  };
+  const struct {
+    std::string text;
+    bool parsed;
+    const char* problem;  // the start of it
+  } cases[] = {
+      {nested(Quenlor::kMaxXmlNesting), true, ""},
+      {nested(Quenlor::kMaxXmlNesting + 1), false, "nests too deep (more than 64 levels of elements)"},
+      {nested(100000), false, "nests too deep"},
+      {"<a><b></a>", false, "does not parse: "},
+      {"", false, "does not parse: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    testsupport::LogCapture log;
+    KXmlWrapper xml;
+    EXPECT_EQ(xml.parse(c.text.c_str()), c.parsed);
+    EXPECT_EQ(xml.problem().rfind(c.problem, 0), 0u) << xml.problem();
+    EXPECT_EQ(log.Records().size(), 0u) << log.Text();
+    // Refused for its depth, the parser never saw it: no error of its own, no element.
+    if (xml.problem().rfind("nests", 0) == 0) {
+      EXPECT_FALSE(xml.getDocument().Error());
+      EXPECT_EQ(xml.getDocument().RootElement(), nullptr);
+    }
+  }
+}
+
 namespace {
 
 // glibc's answer for one byte, or -1 when it rejects it.

@@ -209,6 +209,18 @@ TEST_P(HostileArchive, GivesALoggedClearOutcome) {
       EXPECT_EQ(lookup(vfs, "packed.txt"), kPackedContent);
       EXPECT_TRUE(logged(LOG_ERROR, {c.logFragment}) || logged(LOG_INFO, {c.logFragment}))
           << logText();
+      // A damaged entry (not an empty one, which is an empty file) is named with its archive, in
+      // the log and in what the lookup says.
+      if (!logged(LOG_INFO, {c.logFragment})) {
+        const std::string named = "archive [" + archivePath() + "]: entry [" + kBad + "] ";
+        EXPECT_TRUE(logged(LOG_ERROR, {"VFS: " + named, c.logFragment})) << logText();
+        CVFSFile file;
+        int index = 0;
+        std::string why;
+        EXPECT_EQ(vfs.GetFile(index, kBad, &file, &why), -1);
+        EXPECT_EQ(why.rfind(named, 0), 0u) << why;
+        EXPECT_NE(why.find(c.logFragment), std::string::npos) << why;
+      }
       break;
   }
   EXPECT_TRUE(vasFiles().empty());

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       packed.Image().data[e.offset - 12 + 6] ^= 0x55;
                       d.write("game.dat", packed.Image().Bytes());
                     },
-                    "d.bin"},
+                    "d.bin", ": entry [d.bin] is damaged: it does not unpack to 900 bytes"},
         MissingCase{"ArchiveEmpty", [](const testsupport::TempDir& d) { d.write("game.dat", ""); }, "font.ttf",
                     " is shorter than its header (0 bytes)"},
         MissingCase{"ArchiveCut",
@@ -128,6 +128,36 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "font.ttf", ": its entry was dropped: its data lies beyond the end of the archive"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// An archive cut while the game runs: the entry beyond the new end is not found, and both the
+// log line and the message name the archive and the entry.
+TEST_F(Resource, EntryOfAnArchiveCutAfterItWasOpenedIsMissingNamingTheArchive) {
+  for (Packing packing : {Packing::Store, Packing::Deflate}) {
+    SCOPED_TRACE(packing == Packing::Store ? "stored" : "deflated");
+    ArchiveBuilder packed;
+    packed.Add("first.txt", "first", Packing::Store);
+    const uint32_t offset = packed.Add("trunk.ifl", vfstest::Incompressible(8004), packing).offset;
+    const std::string image = packed.Image().Bytes();
+    archiveBytes(image);
+    init();
+    archiveBytes(image.substr(0, offset + 10));
+    CResource cut("trunk.ifl");
+    try {
+      cut.Acquire();
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      const std::string why = "archive [" + archivePath() + "]: entry [trunk.ifl] at " + std::to_string(offset) + " of ";
+      EXPECT_EQ(e.GetDetails().rfind("Failed to get file [trunk.ifl] from VFS: " + why, 0), 0u) << e.GetDetails();
+      EXPECT_NE(e.GetDetails().find("does not fit the file of " + std::to_string(offset + 10) + " bytes"),
+                std::string::npos)
+          << e.GetDetails();
+      EXPECT_TRUE(logged(LOG_ERROR, {"VFS: " + why})) << logText();
+    }
+    CResource first("first.txt");
+    first.Acquire();
+    EXPECT_EQ(bytes(first), "first");
+  }
+}
 
 TEST_F(Resource, InitAgainRebuildsTheTables) {
   loose("first.txt", "1");

@@ -282,7 +282,7 @@ TEST_F(SceneGraphTest, UnreadableFilesGiveNullAndSayWhy) {
        "the scene file does not start with its root element"},
       {"text that is no XML", "<root name=\"x\" <<", "the scene file does not parse: "},
       {"an empty file", "", "Failed to get file [scene.xml] from VFS"},
-      {"100,000 levels", deep, "the scene file is nested too deep"},
+      {"100,000 levels", deep, "the scene file nests too deep"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

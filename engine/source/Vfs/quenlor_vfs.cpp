@@ -52,14 +52,6 @@ void LogError(const char* format, ...) {
   LogWrite(LOG_ERROR, text);
 }
 
-// Inflates an entry's deflate stream into exactly `unpacked` bytes; anything less is logged.
-bool Unpack(IFilter& filter, const CVFSEntry& entry, void* out, uint32_t unpacked, const unsigned char* packed,
-            unsigned packedSize) {
-  if (filter.Decode(out, unpacked, packed, packedSize)) return true;
-  LogError("VFS: archive entry [%s] is damaged: it does not unpack to %u bytes", entry.name, unpacked);
-  return false;
-}
-
 // Logs a failure the way a lookup reports it: by building the exception without throwing it.
 void LogLookupFailure(int error, const char* details) {
   Exception logged(static_cast<uint32_t>(error), details, "CVFS::GetFile", __FILE__, __LINE__);
@@ -98,6 +90,7 @@ int CVFS::Open(std::string rootPath, bool withLooseFiles, bool recursive) {
 }
 
 void CVFS::OpenArchive(const std::string& archivePath) {
+  m_strArchivePath = archivePath;
   int error = 0;
   plat::FileHandle file = plat::OpenFileRead(archivePath, error);
   if (file == plat::kInvalidFile) {
@@ -247,7 +240,14 @@ std::string CVFS::WhyMissing(const std::string& name) const {
   return dropped != m_Dropped.end() ? dropped->second : m_strArchiveProblem;
 }
 
-int CVFS::GetFile(int& index, const std::string& name, CVFSFile* file) {
+bool CVFS::EntryUnreadable(const CVFSEntry& entry, const std::string& what, std::string* why) const {
+  const std::string text = "archive [" + m_strArchivePath + "]: entry [" + entry.name + "] " + what;
+  LogWrite(LOG_ERROR, "VFS: " + text);
+  if (why) *why = text;
+  return false;
+}
+
+int CVFS::GetFile(int& index, const std::string& name, CVFSFile* file, std::string* why) {
   if (!file || index < 0) return -1;
   const size_t looseCount = m_LooseFiles.size();
   const size_t start = static_cast<size_t>(index);
@@ -290,10 +290,12 @@ int CVFS::GetFile(int& index, const std::string& name, CVFSFile* file) {
           LogLookupFailure(EINVAL, "Failed to create file mapping");
           return -1;
         }
-        mapped = file->Map(m_hArchive, entry.offset, entry.storedSize);
+        std::string problem;
+        mapped = file->Map(m_hArchive, entry.offset, entry.storedSize, &problem);
+        if (!mapped) EntryUnreadable(entry, problem + " (the archive changed since it was opened)", why);
       } else {
         CVFSFile temporary;
-        if (!DecodeToTemporaryFile(entry, temporary)) return -1;
+        if (!DecodeToTemporaryFile(entry, temporary, why)) return -1;
         file->TakeTemporary(temporary);
         mapped = true;
       }
@@ -305,7 +307,7 @@ int CVFS::GetFile(int& index, const std::string& name, CVFSFile* file) {
   }
 }
 
-bool CVFS::DecodeToTemporaryFile(const CVFSEntry& entry, CVFSFile& temporary) {
+bool CVFS::DecodeToTemporaryFile(const CVFSEntry& entry, CVFSFile& temporary, std::string* why) {
   std::unique_ptr<IFilter> filter(CreateFilterById(entry.filter));
   IFilter* iFilter = filter.get();
   QUENLOR_ASSERT(iFilter != 0);
@@ -313,7 +315,9 @@ bool CVFS::DecodeToTemporaryFile(const CVFSEntry& entry, CVFSFile& temporary) {
   // Only the entry's own pages, checked against the archive's size now.
   CVFSFile stored;
   try {
-    if (!stored.Map(m_hArchive, entry.offset, entry.storedSize)) return false;
+    std::string problem;
+    if (!stored.Map(m_hArchive, entry.offset, entry.storedSize, &problem))
+      return EntryUnreadable(entry, problem + " (the archive changed since it was opened)", why);
   } catch (const Exception&) {
     return false;
   }
@@ -325,11 +329,10 @@ bool CVFS::DecodeToTemporaryFile(const CVFSEntry& entry, CVFSFile& temporary) {
     LogLookupFailure(EINVAL, "Failed to create file mapping");
     return false;
   }
-  if (unpacked > MAX_UNPACKED_SIZE) {
-    LogError("VFS: archive entry [%s] claims %u unpacked bytes, more than %u", entry.name, unpacked,
-             MAX_UNPACKED_SIZE);
-    return false;
-  }
+  if (unpacked > MAX_UNPACKED_SIZE)
+    return EntryUnreadable(entry, "claims " + std::to_string(unpacked) + " unpacked bytes, more than " +
+                                      std::to_string(MAX_UNPACKED_SIZE), why);
+  const std::string damaged = "is damaged: it does not unpack to " + std::to_string(unpacked) + " bytes";
 
   // In memory: nothing reaches the disk, and the file goes with the view's map.
   int error = 0;
@@ -351,11 +354,8 @@ bool CVFS::DecodeToTemporaryFile(const CVFSEntry& entry, CVFSFile& temporary) {
                            "] unpacked into the heap, its memory file cannot grow (error " + std::to_string(error) +
                            ")");
     std::unique_ptr<unsigned char[]> heap(new (std::nothrow) unsigned char[unpacked]);
-    if (!heap) {
-      LogError("VFS: cannot allocate %u bytes for archive entry [%s]", unpacked, entry.name);
-      return false;
-    }
-    if (!Unpack(*iFilter, entry, heap.get(), unpacked, bytes + 4, storedSize - 4)) return false;
+    if (!heap) return EntryUnreadable(entry, "cannot be given " + std::to_string(unpacked) + " bytes of memory", why);
+    if (!iFilter->Decode(heap.get(), unpacked, bytes + 4, storedSize - 4)) return EntryUnreadable(entry, damaged, why);
     temporary.m_pvData = heap.release();
     temporary.m_bOwnMemory = true;
     temporary.m_nMapped = unpacked;
@@ -368,7 +368,7 @@ bool CVFS::DecodeToTemporaryFile(const CVFSEntry& entry, CVFSFile& temporary) {
   temporary.m_bTemporary = true;
   temporary.m_pvData = view;
   temporary.m_nMapped = unpacked;
-  if (!Unpack(*iFilter, entry, view, unpacked, bytes + 4, storedSize - 4)) return false;
+  if (!iFilter->Decode(view, unpacked, bytes + 4, storedSize - 4)) return EntryUnreadable(entry, damaged, why);
   if (!plat::ProtectReadOnly(view, unpacked, error))
     LogError("VFS: cannot make archive entry [%s] read-only, error %d", entry.name, error);
   temporary.m_nSize = unpacked;

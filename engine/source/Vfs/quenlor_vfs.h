@@ -43,9 +43,10 @@ class CVFS {
 
   // Finds `name` from search position `index` (loose files first, then archive entries not
   // shadowed by a loose name) and maps it into `file`. Returns the position after the one
-  // found, or -1 when nothing is found or it could not be mapped (logged). Threads may look up
-  // files at the same time, not while the tables are built.
-  int GetFile(int& index, const std::string& name, CVFSFile* file);
+  // found, or -1 when nothing is found or it could not be mapped (logged; for an archive entry,
+  // why in `why`, naming the archive). Threads may look up files at the same time, not while
+  // the tables are built.
+  int GetFile(int& index, const std::string& name, CVFSFile* file, std::string* why = nullptr);
   // Whether a loose file or an archive entry has that name (ASCII case ignored); nothing is read.
   bool Contains(const std::string& name) const;
 
@@ -72,10 +73,14 @@ class CVFS {
   // Unpacks a deflated entry into a fresh temporary file in memory, left mapped in `temporary`;
   // when that file cannot grow (a file-size limit), into memory of `temporary`'s own, which is
   // then not temporary. Only a failure to create the file throws; a damaged entry, or one whose size cannot be
-  // allocated, is logged and answers false.
-  bool DecodeToTemporaryFile(const CVFSEntry& entry, CVFSFile& temporary);
+  // allocated, is logged and answers false, with why in `why`.
+  bool DecodeToTemporaryFile(const CVFSEntry& entry, CVFSFile& temporary, std::string* why);
+  // An archive entry that cannot be read: an ERROR line naming the archive and the entry, the
+  // same text in `why` for the lookup's caller; false.
+  bool EntryUnreadable(const CVFSEntry& entry, const std::string& what, std::string* why) const;
 
   std::string m_strRootPath;
+  std::string m_strArchivePath;
   plat::FileHandle m_hArchive;
   std::vector<CVFSEntry> m_Entries;
   std::vector<CVFSLooseFile> m_LooseFiles;

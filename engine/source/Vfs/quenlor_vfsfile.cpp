@@ -20,7 +20,7 @@ CVFSFile::~CVFSFile() {
   plat::CloseFile(m_hTempFile);
 }
 
-bool CVFSFile::Map(plat::FileHandle file, unsigned offset, unsigned length) {
+bool CVFSFile::Map(plat::FileHandle file, unsigned offset, unsigned length, std::string* problem) {
   Release();
   uint64_t fileSize = 0;
   int error = 0;
@@ -33,9 +33,9 @@ bool CVFSFile::Map(plat::FileHandle file, unsigned offset, unsigned length) {
   // Sizes are 32-bit; a part outside the file would be read past the end of the map.
   if (size > UINT32_MAX || static_cast<uint64_t>(offset) + size > fileSize) {
     std::string text;
-    LogWrite(LOG_ERROR, FormatString(text,
-                                     "VFS: part at %u of %" PRIu64 " bytes does not fit a file of %" PRIu64 " bytes",
-                                     offset, size, fileSize));
+    if (problem)
+      *problem = FormatString(text, "at %u of %" PRIu64 " bytes does not fit the file of %" PRIu64 " bytes", offset,
+                              size, fileSize);
     return false;
   }
   // Only the part's own pages, all read in at once: the caller reads them all.

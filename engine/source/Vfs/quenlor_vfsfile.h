@@ -19,8 +19,9 @@ class CVFSFile {
   // Maps [offset, offset + length) of the file read-only (from the page it starts in); a
   // length of 0 means the file's whole size. A system failure, an empty file included, throws
   // "Failed to create file mapping" (code errno, operation "CVFS::GetFile"); a part that lies
-  // outside the file is logged and answers false.
-  bool Map(plat::FileHandle file, unsigned offset, unsigned length);
+  // outside the file answers false, and says so in `problem` for the caller, who knows which
+  // file it is, to log.
+  bool Map(plat::FileHandle file, unsigned offset, unsigned length, std::string* problem = nullptr);
   // The whole file: small files are read into memory of the view's own (cheaper than a map
   // for them), larger ones mapped as Map does. Failures as Map's.
   bool Load(plat::FileHandle file);

@@ -10,11 +10,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Services/kxmlwrapper.h"
 #include "Services/services.h"
 #include "Services/singleton.h"
 #include "quenlor_log.h"
 #include "quenlor_string.h"
+#include "quenlor_xml.h"
 
 extern const CSingletonCreator g_settingsHolderCreator;
 
@@ -22,8 +22,6 @@ namespace {
 
 // A player store is a few kilobytes; anything near this is not one.
 constexpr off_t kMaxStoreFileSize = 16 * 1024 * 1024;
-// Deeper nesting than any store has; TinyXML parses recursively.
-constexpr size_t kMaxStoreNesting = 64;
 
 // How many moved-aside copies may stand beside the store before the next damage blocks saving.
 constexpr int kMaxAsideCopies = 1000;
@@ -196,15 +194,13 @@ bool parseStoreText(const std::string& bytes, TiXmlDocument& document) {
       text += bytes[i];
     }
   }
-  if (!xmlNestingWithin(text.c_str(), kMaxStoreNesting)) {
-    Quenlor::LogWrite(Quenlor::LOG_ERROR, "profiles.xml nests too deep to be a player store");
-    return false;
-  }
   // The parser steps over a UTF-8 sequence by its lead byte, past the terminator when the text
   // ends inside one: the bytes it may step into stay in the string.
   text.append(4, '\0');
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-  return !document.Error();
+  std::string problem;
+  const Quenlor::XmlParse parsed = Quenlor::ParseXml(text.c_str(), document, problem, TIXML_ENCODING_UNKNOWN);
+  if (parsed == Quenlor::XmlParse::TooDeep) Quenlor::LogWrite(Quenlor::LOG_ERROR, "profiles.xml " + problem);
+  return parsed == Quenlor::XmlParse::Parsed;
 }
 
 StoreReadReport readStore(const TiXmlDocument& document, CProfileList& profiles,

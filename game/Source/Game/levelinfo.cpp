@@ -7,6 +7,7 @@
 
 #include "quenlor_exception.h"
 #include "quenlor_log.h"
+#include "quenlor_xml.h"
 
 CLevelInfo::~CLevelInfo() { delete miniGame; }
 
@@ -49,8 +50,8 @@ std::vector<int> fishCounts(const char* text, const char* attribute) {
 void parseGameDefinition(std::string_view bytes, std::vector<CLevelInfo*>& levels) {
   std::string text(bytes);  // the parser wants a terminating zero
   TiXmlDocument document;
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-  if (document.Error()) fail(std::string("parse error: ") + document.ErrorDesc());
+  std::string problem;
+  if (Quenlor::ParseXml(text.c_str(), document, problem) != Quenlor::XmlParse::Parsed) fail(problem);
 
   const TiXmlElement* root = document.FirstChildElement("root");
   if (!root) fail("no <root>");

@@ -3,23 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "quenlor_log.h"
-
-namespace {
-
-// Deeper nesting than any of the game's XML files has.
-constexpr size_t kMaxNesting = 64;
-
-}  // namespace
-
-
 bool KXmlWrapper::parse(const char* text) {
-  if (!xmlNestingWithin(text, kMaxNesting)) {
-    Quenlor::LogWrite(Quenlor::LOG_ERROR, "XML text nests too deep; not parsed");
-    return false;
-  }
-  document.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
-  return !document.Error();
+  return Quenlor::ParseXml(text, document, why) == Quenlor::XmlParse::Parsed;
 }
 
 bool KXmlWrapper::select(const char* path) {

@@ -16,14 +16,12 @@
 #include "quenlor_object.h"
 #include "quenlor_resource.h"
 #include "quenlor_string.h"
-#include "quenlor_xmlnesting.h"
+#include "quenlor_xml.h"
 
 extern const CSingletonCreator g_sceneManagerCreator;
 
 namespace {
 
-// The parser recurses per level.
-constexpr size_t kMaxSceneNesting = 64;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr int kBottomLeft = 2;
 
@@ -99,11 +97,11 @@ void CSceneManager::LoadScene(const std::string& fileName) {
     file.Acquire();
     if (file.GetSize() > 0) text.assign(static_cast<const char*>(file.GetData()), file.GetSize());
   }
-  if (!xmlNestingWithin(text.c_str(), kMaxSceneNesting)) Fail(fileName);
   TiXmlDocument document;
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  std::string problem;
+  if (Quenlor::ParseXml(text.c_str(), document, problem) != Quenlor::XmlParse::Parsed) Fail(fileName);
   const TiXmlElement* root = document.RootElement();
-  if (document.Error() || !root) Fail(fileName);
+  if (!root) Fail(fileName);
 
   // Every required part is checked before anything is made.
   const std::string background = RequiredName(root->FirstChildElement("bg"), fileName);

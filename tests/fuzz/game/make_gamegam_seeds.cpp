@@ -1,5 +1,5 @@
 // Writes the seed inputs of fuzz_gamegam into the folder given: level lists as the game ships
-// them, and a few damaged the ways the reader refuses.
+// them, and a few damaged the ways the reader refuses, one of them nested 100,000 deep.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -14,6 +14,13 @@ std::string Level(const std::string& name, const std::string& fish = "1203") {
 std::string MiniGame(int x, int y, int fish, int level) {
   return "  <minigame x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" fish=\"" +
          std::to_string(fish) + "\" before=\"b\" after=\"a\" level=\"" + std::to_string(level) + "\" />\n";
+}
+
+// Elements opened one in the next and never closed: the parser meets the depth first.
+std::string Nested(int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += "<a>";
+  return text;
 }
 
 std::string Game(const std::string& body) { return "<?xml version=\"1.0\" ?>\n<root>\n" + body + "</root>\n"; }
@@ -35,6 +42,9 @@ int main(int argc, char** argv) {
       {"odd_grid.gam", Game(Level("a") + MiniGame(3, 3, 1, 0))},
       {"no_level.gam", Game(MiniGame(2, 2, 1, 0))},
       {"missing.gam", Game("  <level name=\"a\" file=\"f\" />\n")},
+      // Nested as deep as overflows a parser that recursed per level; it also raises the
+      // fuzzer's input length to its size.
+      {"deep.gam", Game(Nested(100000))},
   };
   for (const auto& seed : seeds) {
     std::ofstream out(folder + "/" + seed.first, std::ios::binary);

@@ -1,6 +1,7 @@
-#include "quenlor_xmlnesting.h"
+#include "quenlor_xml.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -64,3 +65,22 @@ bool xmlNestingWithin(const char* text, size_t limit) {
   }
   return true;
 }
+
+namespace Quenlor {
+
+bool XmlNestingAllowed(const char* text, std::string& problem) {
+  if (xmlNestingWithin(text, kMaxXmlNesting)) return true;
+  problem = "nests too deep (more than " + std::to_string(kMaxXmlNesting) + " levels of elements)";
+  return false;
+}
+
+XmlParse ParseXml(const char* text, TiXmlDocument& document, std::string& problem, TiXmlEncoding encoding) {
+  if (!XmlNestingAllowed(text, problem)) return XmlParse::TooDeep;
+  document.Parse(text, nullptr, encoding);
+  if (!document.Error()) return XmlParse::Parsed;
+  problem = std::string("does not parse: ") + document.ErrorDesc() + " (line " + std::to_string(document.ErrorRow()) +
+            ", column " + std::to_string(document.ErrorCol()) + ")";
+  return XmlParse::Malformed;
+}
+
+}  // namespace Quenlor
