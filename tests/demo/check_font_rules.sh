@@ -10,7 +10,10 @@ shift 5
 faults=0
 for font in "$@"; do
   expected="${command//\{\}/$font}"
-  if ! (cd "$tree" && "$make" -n -W "$font" -f "$makefile" "$target") | grep -qF -- "$expected"; then
+  # The whole dry run first: grep -q would stop reading early, and make's broken pipe would then
+  # fail the pipeline under pipefail although the command was found.
+  dry_run="$(cd "$tree" && "$make" -n -W "$font" -f "$makefile" "$target")"
+  if ! grep -qF -- "$expected" <<<"$dry_run"; then
     echo "$font changed: $target would not run [$expected] again"
     faults=$((faults + 1))
   fi
