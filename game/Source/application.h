@@ -50,8 +50,9 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   // The quit's save failed: what changed since the last save that worked is lost.
   bool isProgressLost() const { return m_progressLost; }
 
-  // The deferred loading: one job per frame while the game is loading and its fade has run out;
-  // and the pictures of screens not shown let go (letGoOfHiddenPictures).
+  // The start-up's rest once the first frame is shown (finishStartUp); the deferred loading: one
+  // job per frame while the game is loading and its fade has run out; and the pictures of screens
+  // not shown let go (letGoOfHiddenPictures).
   bool FrameStarted(const CFrameEvent& event) override;
   // The test options' frame count and shots.
   bool FrameEnded(const CFrameEvent& event) override;
@@ -67,6 +68,8 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   unsigned getVideoMode() const { return m_nVideoMode; }
   bool isFullscreen() const { return m_nFullscreen != 0; }
   long getFrameCount() const { return m_frames; }
+  // The start-up's rest (finishStartUp) has run.
+  bool isStartUpFinished() const { return m_startUpFinished; }
   // The controller's state; after the shutdown the last one it had.
   int getLastState() const;
   CFadeRenderStage* getFadeStage() const { return m_fadeStage; }
@@ -98,6 +101,10 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   void loadCameras();
   void loadFloorLine();
   bool writeShot(const std::string& file);
+  // What the start-up leaves until after the first frame: the map's paths, the sounds and music,
+  // the animals, the fish's parent, the floor line, the levels' item kinds and the loading total.
+  // Nothing of it is drawn before the splash runs out.
+  void finishStartUp();
   // Takes down what the start-up made, without any save.
   void shutDown();
 
@@ -114,6 +121,7 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   int m_pictureState = -1;  // the state whose pictures are in use
   int m_sleepFramesLeft = 0;
   bool m_windowOpen = false;
+  bool m_startUpFinished = false;
   CFadeRenderStage* m_fadeStage = nullptr;  // owned by the queue
   CRSScreenQuadChild* m_screenQuad = nullptr;
   bool m_quitSaveDone = false;
