@@ -81,11 +81,13 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   // after the last one the loader is done and the menu is requested. Answers the percentage
   // handed to the loading screen, or -1 when no job ran.
   static int runLoadingStep(CGame& game, int total);
-  // Large pictures the screen shown does not draw (those of the other screens) sleep: in each of
-  // the first frames of a state after the loading, every picture of at least kSleepMinBytes that
-  // the frame before did not draw lets go of its memory. It is loaded again when next drawn,
-  // which the fade of a state change darkens.
-  static constexpr uint64_t kSleepMinBytes = 200 * 1024;
+  // Pictures the screen shown does not draw (those of the other screens) sleep: in each of the
+  // first frames of a state after the loading, every picture of at least kSleepMinBytes that the
+  // frame before did not draw lets go of its memory. It is loaded again when next drawn, which
+  // the fade of a state change darkens. From 64 x 64 texels up: the dialogs' backgrounds, the
+  // loading screen's and the hints' pictures are about 2 MB the level does not draw, and each is
+  // loaded again in about a millisecond.
+  static constexpr uint64_t kSleepMinBytes = 16 * 1024;
   static constexpr int kSleepFrames = 10;
   void letGoOfHiddenPictures(const CGame& game);
   // The splash picture "splash.jpg", loaded before the controller shows it. Missing, empty or
