@@ -48,7 +48,9 @@ function(quenlor_add_gtest target)
   endif()
   gtest_discover_tests(${target} TEST_LIST ${target}_TESTS DISCOVERY_TIMEOUT 60)
 
-  set(env "LSAN_OPTIONS=${QUENLOR_LSAN_OPTIONS}" ${Q_ENVIRONMENT})
+  # XDG_CONFIG_HOME empty: a test's own HOME decides where the desktop's folder list is looked
+  # for, never the list of whoever runs the tests.
+  set(env "LSAN_OPTIONS=${QUENLOR_LSAN_OPTIONS}" "XDG_CONFIG_HOME=" ${Q_ENVIRONMENT})
   if(NOT Q_TIMEOUT)
     set(Q_TIMEOUT 120)
   endif()

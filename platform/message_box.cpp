@@ -15,9 +15,13 @@ namespace {
 // SDL's boxes on X11 do not wrap: a long line would run off the screen.
 constexpr size_t kMessageBoxColumns = 72;
 
-void Show(Uint32 kind, const std::string& caption, const std::string& text) {
+void Print(const std::string& caption, const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   std::fflush(stderr);
+}
+
+void Show(Uint32 kind, const std::string& caption, const std::string& text) {
+  Print(caption, text);
   if (!MessageBoxesShown()) return;
   // Over the focused window (a full-screen one would cover a box without a parent).
   SDL_Window* parent = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetKeyboardFocus() : nullptr;
@@ -70,5 +74,7 @@ void ShowErrorMessage(const std::string& caption, const std::string& text) {
 void ShowWarningMessage(const std::string& caption, const std::string& text) {
   Show(SDL_MESSAGEBOX_WARNING, caption, text);
 }
+
+void PrintErrorMessage(const std::string& caption, const std::string& text) { Print(caption, text); }
 
 }  // namespace plat

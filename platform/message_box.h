@@ -14,6 +14,10 @@ void ShowErrorMessage(const std::string& caption, const std::string& text);
 // The same with the warning icon.
 void ShowWarningMessage(const std::string& caption, const std::string& text);
 
+// Only the standard error line of ShowErrorMessage: for an end nobody may be watching (a signal
+// from a logout or a service manager), which a box would hold up until someone closed it.
+void PrintErrorMessage(const std::string& caption, const std::string& text);
+
 // The text in lines of at most `columns` characters, broken at spaces; a word longer than that
 // stands alone on its line, and the text's own line breaks stay.
 std::string WrapMessageText(const std::string& text, size_t columns);

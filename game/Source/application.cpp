@@ -36,6 +36,7 @@
 #include "platform/graphics.h"
 #include "platform/memory.h"
 #include "platform/message_box.h"
+#include "platform/quit_signals.h"
 #include "quenlor_camera.h"
 #include "quenlor_cegui.h"
 #include "quenlor_d3d9rendersystem.h"
@@ -58,10 +59,14 @@
 namespace {
 
 // An error reaches the player on standard error and, where a display exists, in a message box;
-// the log gets it as an error (held until the log opens, when it is not open yet).
-void reportError(const std::string& text) {
+// the log gets it as an error (held until the log opens, when it is not open yet). Without `box`
+// it goes to standard error and the log only.
+void reportError(const std::string& text, bool box = true) {
   Quenlor::LogWrite(Quenlor::LOG_ERROR, text);
-  plat::ShowErrorMessage("Error", text);
+  if (box)
+    plat::ShowErrorMessage("Error", text);
+  else
+    plat::PrintErrorMessage("Error", text);
 }
 
 }  // namespace
@@ -157,7 +162,8 @@ CClientApplication::~CClientApplication() {
 }
 
 int CClientApplication::Initialize() {
-  // The player closing the window is a quit: the store is saved while the window still stands.
+  // The window closed by the player or by a signal is a quit: the store is saved while the window
+  // still stands.
   if (m_pRenderWindow) m_pRenderWindow->SetCloseHandler([this] { saveStoreBeforeQuit(); });
   // The start-up's largest pictures, the GUI's menu texts and the splash, are decoded on worker
   // threads meanwhile.
@@ -347,8 +353,10 @@ void CClientApplication::saveStoreBeforeQuit() {
   CSettingsManager* store = CSettingsManager::getSingleton().get();
   if (!store || store->saveBeforeQuit()) return;
   m_progressLost = true;
+  // A signal may come from a logout or a service manager, which must not wait for a click.
   reportError("Your progress could not be saved in \"" + getProfilesFilePath() + "\" (" + store->getSaveProblem() +
-              "): what changed since the last save is lost.");
+                  "): what changed since the last save is lost.",
+              plat::QuitSignal() == 0);
 }
 
 int CClientApplication::Deinitialize() {
@@ -481,11 +489,12 @@ int runThalvery(int argc, char** argv) {
   CRunOptions options;
   std::string error;
   if (!parseRunOptions(argc, argv, options, error)) {
-    std::fprintf(stderr,
-                 "thalvery: %s\nusage: thalvery [--data DIR] [--frames N] [--fixed-step MS] [--seed N] "
-                 "[--shot-on-state STATE:FILE]...\n",
-                 error.c_str());
+    std::fprintf(stderr, "thalvery: %s\n%s", error.c_str(), runOptionsUsage());
     return 2;
+  }
+  if (options.help) {
+    std::fputs(runOptionsUsage(), stdout);
+    return 0;
   }
   // Under a small file-size limit (ulimit -f) a long write fails instead of ending the program.
   plat::IgnoreFileSizeSignal();
@@ -520,6 +529,9 @@ int runThalvery(int argc, char** argv) {
   }
   try {
     LogWrite(LOG_INFO, "WinMain enter");
+    std::vector<std::string> ignored;  // the desktop's folder list, where it could not be used
+    plat::DocumentsFolder(&ignored);
+    for (const std::string& why : ignored) LogWrite(LOG_WARN, why);
     if (lock.GetState() != plat::FolderLock::State::Held)
       LogWrite(LOG_ERROR, "The user folder cannot be locked (" + lock.GetError() +
                               "): a second copy of the game would not be stopped");
@@ -535,6 +547,7 @@ int runThalvery(int argc, char** argv) {
     }
     const std::string data = options.dataFolder.empty() ? getExecutableFolder() + "/game" : options.dataFolder;
     CResourceManager::Instance().Init(data.c_str(), true);
+    checkDataFolder();
     LogWrite(LOG_INFO, "WinMain ResourceManager initted");
     long frames = 0;
     int state = -1;

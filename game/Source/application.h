@@ -28,10 +28,19 @@ struct CRunOptions {
   // --shot-on-state S:FILE, repeatable: the back buffer as PNG in the first frame in state S
   // with the fade at exactly 1.0; the run ends once every shot is written.
   std::vector<std::pair<int, std::string>> shots;
+  bool help = false;  // --help, -h: the usage is printed and nothing runs
 };
 
-// False with a message for anything it does not know.
+// False with a message for a word that is no option, an option without its value and a value
+// out of range. --help stops the reading: what follows it is not looked at.
 bool parseRunOptions(int argc, char** argv, CRunOptions& options, std::string& error);
+// One line per option, for --help and after a refused command line.
+const char* runOptionsUsage();
+
+// After the file tables are built: throws naming the data folder when neither it nor the archive
+// beside it holds a single file (a wrong --data, a build without its data set); the first file
+// asked for would say only that it is missing.
+void checkDataFolder();
 
 class CClientApplication : public CApplication, public CFrameHandler, public CAppInputHandler {
  public:
@@ -43,9 +52,10 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   // The quit's save (saveStoreBeforeQuit), then the shutdown.
   int Deinitialize() override;
 
-  // At quit (the main loop ended, or the player closed the window): a store whose last save
-  // failed is saved once more; when that fails too, the player is told (standard error, the log,
-  // a message box where there is a display). Once per run.
+  // At quit (the main loop ended, or the window closed by the player or a signal), while the
+  // window still stands: a store whose last save failed is saved once more; when that fails too,
+  // the player is told (standard error, the log, and a message box where there is a display,
+  // except after a signal: nobody may be there to close it). Once per run.
   void saveStoreBeforeQuit();
   // The quit's save failed: what changed since the last save that worked is lost.
   bool isProgressLost() const { return m_progressLost; }

@@ -11,6 +11,7 @@
 #include "platform/debug_output.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/sdl_events.h"
+#include "platform/quit_signals.h"
 #include "platform/video_driver.h"
 // Last: it turns the GL entry points into counted calls.
 #include "platform/gl/gl_counted.h"
@@ -200,7 +201,7 @@ void GlGraphicsSystem::PumpEvents() {
     std::vector<SDL_Event> events;
     SDL_Event event;
     while (SDL_PollEvent(&event)) events.push_back(event);
-    if (TakeHangUp()) {
+    if (TakeQuitSignal()) {
       event = {};
       event.type = SDL_QUIT;
       events.push_back(event);

@@ -7,40 +7,18 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <signal.h>
+#include "platform/quit_signals.h"
 
 namespace plat::gl {
-
-namespace {
-
-volatile sig_atomic_t g_hangUp = 0;
-
-void OnHangUp(int) { g_hangUp = 1; }
-
-void CatchHangUp() {
-  struct sigaction current {};
-  if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = OnHangUp;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGHUP, &action, nullptr);
-}
-
-}  // namespace
-
-bool TakeHangUp() {
-  if (!g_hangUp) return false;
-  g_hangUp = 0;
-  return true;
-}
 
 std::shared_ptr<SdlVideo> SdlVideo::Acquire() {
   // Never released, so never destroyed.
   static std::shared_ptr<SdlVideo>* video = nullptr;
   if (video) return *video;
+  // Ours before SDL's: SDL takes SIGINT and SIGTERM only while nobody else has, and its quit
+  // event would not tell a signal from the last window's close.
+  CatchQuitSignals();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-  CatchHangUp();
   // SDL would unload the GL library with the last GL window; this reference keeps it.
   SDL_GL_LoadLibrary(nullptr);
   video = new std::shared_ptr<SdlVideo>(new SdlVideo());

@@ -21,12 +21,6 @@ class SdlVideo {
   SdlVideo() = default;
 };
 
-// Whether a hang-up (SIGHUP: the terminal closed, the user logged out) arrived since the last
-// call. SDL turns SIGINT and SIGTERM into its quit event; a hang-up is made one by the caller, so
-// the game shuts down the same clean way. A hang-up the process was started to ignore stays
-// ignored.
-bool TakeHangUp();
-
 // The size of the window's drawable as GL draws into it: what the GL window system reports for
 // the current drawable while this window's context is current, else SDL's size. SDL's own idea
 // can be wrong: a fullscreen request that no window manager honours leaves it at the desktop's

@@ -5,101 +5,28 @@
 
 #include <stb_image.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
+#include "program_fixture.h"
 #include "program_run.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
+using programtest::Program;
+using programtest::ProgramRun;
 using testsupport::LogErrorLines;
 using testsupport::ReadFile;
-using testsupport::TempDir;
 
 namespace {
-
-struct ProgramRun : testsupport::ProgramRun {
-  std::string log;
-};
-
-class Program : public ::testing::Test {
- protected:
-  std::string UserFolder() const { return home.path() + "/Documents/Thalvery 1.0"; }
-
-  ProgramRun Start(const std::string& arguments, const std::string& homeFolder = "",
-                   std::vector<std::string> environment = {}, const std::string& program = QUENLOR_THALVERY) {
-    environment.push_back("HOME=" + (homeFolder.empty() ? home.path() : homeFolder));
-    environment.push_back("ALSOFT_DRIVERS=null");
-    testsupport::ProgramRun run = testsupport::RunProgram(program, arguments, work.path(), environment, work.path());
-    return ProgramRun{std::move(run), ReadFile(UserFolder() + "/vasklog.txt")};
-  }
-
-  // The program started in the background for as good as ever, its output thrown away and its
-  // standard error kept in `errors` when given; the caller ends it. Root writes anywhere: with
-  // `unprivileged` it runs without the capabilities that override file permissions.
-  pid_t StartAndLeaveRunning(const std::string& errors = "", bool unprivileged = false) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, 1);
-    dup2(errors.empty() ? quiet : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    if (unprivileged && geteuid() == 0)
-      execlp("setpriv", "setpriv", "--bounding-set=-dac_override,-dac_read_search", QUENLOR_THALVERY, "--frames",
-             "1000000", static_cast<char*>(nullptr));
-    else
-      execl(QUENLOR_THALVERY, QUENLOR_THALVERY, "--frames", "1000000", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-
-  // Until the log holds the line (true), or the program has had a minute.
-  bool WaitForLogLine(const std::string& line) {
-    const std::string log = UserFolder() + "/vasklog.txt";
-    for (int i = 0; i < 600 && ReadFile(log).find(line) == std::string::npos; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return ReadFile(log).find(line) != std::string::npos;
-  }
-
-  // Sends the signal and waits for the end: the exit status, or -1 when it did not end by itself
-  // within 30 s (then it is killed) or was ended by a signal.
-  static int EndBySignal(pid_t pid, int signalNumber) {
-    kill(pid, signalNumber);
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 300 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (ended == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  // A copy of the demo data to break.
-  std::string CopyData() {
-    const std::string folder = work.path() + "/game";
-    fs::copy(QUENLOR_DEMO_BIN "/game", folder, fs::copy_options::recursive);
-    fs::copy_file(QUENLOR_DEMO_BIN "/game.dat", folder + ".dat");
-    return folder;
-  }
-
-  TempDir home, work;
-};
 
 TEST_F(Program, RunsItsFramesOverTheDemoDataAndExitsCleanly) {
   const ProgramRun run = Start("--frames 60 --fixed-step 50");
@@ -225,14 +152,7 @@ TEST_F(Program, ASecondCopySaysTheGameIsRunningUntilTheFirstDies) {
   const std::string log = UserFolder() + "/vasklog.txt";
   const pid_t first = StartAndLeaveRunning();
   ASSERT_GE(first, 0);
-  struct Killer {
-    pid_t pid;
-    ~Killer() {
-      if (pid <= 0) return;
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } killer{first};
+  programtest::KillAtExit killer{first};
   // Its start is over: the stale temporary files removed, the fresh store saved.
   ASSERT_TRUE(WaitForLogLine("Start-up done")) << ReadFile(log);
 
@@ -279,12 +199,11 @@ TEST_F(Program, EndsCleanlyOnTerminationSignals) {
   }
 }
 
-// A quit by signal while saving fails saves once more: the store reaches the disk once the folder
-// can be written again; while it still cannot, the player is told (standard error, the log) and
-// the exit status says so. The folder is closed to the store only: the log is there already.
+// A quit by signal while saving fails saves once more, while the window still stands: the store
+// reaches the disk once the folder can be written again; while it still cannot, the player is
+// told (standard error, the log) and the exit status says so. The folder is closed to the store
+// only: the log is there already.
 TEST_F(Program, AQuitBySignalSavesWhatFailedToSaveOrSaysItIsLost) {
-  const std::string log = UserFolder() + "/vasklog.txt";
-  const std::string store = UserFolder() + "/profiles.xml";
   const std::string errors = work.file("errors.txt");
   const struct {
     int signalNumber;
@@ -292,41 +211,54 @@ TEST_F(Program, AQuitBySignalSavesWhatFailedToSaveOrSaysItIsLost) {
   } cases[] = {{SIGTERM, true}, {SIGHUP, false}, {SIGINT, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signalNumber)) + (c.writableAgain ? ", writable again" : ", still closed"));
-    fs::remove_all(UserFolder());
-    fs::create_directories(UserFolder());
-    std::ofstream(log) << "";
-    fs::permissions(UserFolder(), fs::perms::owner_read | fs::perms::owner_exec);
+    ShutTheStoreOut();
     const pid_t pid = StartAndLeaveRunning(errors, true);
-    ASSERT_GE(pid, 0);
-    const bool failed = WaitForLogLine("Failed to create [" + store + ".");
-    const bool started = failed && WaitForLogLine("Window title [");
-    if (c.writableAgain) fs::permissions(UserFolder(), fs::perms::owner_all);
+    ASSERT_GT(pid, 0);
+    const bool started = WaitForAFailedSaveAndTheWindow();
+    if (c.writableAgain) OpenTheFolder();
     const int status = EndBySignal(pid, started ? c.signalNumber : SIGKILL);
-    fs::permissions(UserFolder(), fs::perms::owner_all);
-    ASSERT_TRUE(started) << ReadFile(log);
-    const std::string told = "Your progress could not be saved in \"" + store + "\" (Permission denied): what changed "
-                             "since the last save is lost.";
-    EXPECT_NE(ReadFile(log).find("saving once more at quit"), std::string::npos) << ReadFile(log);
+    OpenTheFolder();
+    const std::string log = Log();
+    ASSERT_TRUE(started) << log;
+    std::string missing;
+    EXPECT_TRUE(testsupport::LogLinesInOrder(log, {"saving once more at quit", "Render window destroyed"}, missing))
+        << missing << "\n" << log;
     if (c.writableAgain) {
       EXPECT_EQ(status, 0);
-      EXPECT_NE(ReadFile(store).find("<settings volume=\"50\""), std::string::npos) << ReadFile(log);
+      EXPECT_NE(ReadFile(Store()).find("<settings volume=\"50\""), std::string::npos) << log;
       EXPECT_EQ(ReadFile(errors).find("could not be saved"), std::string::npos) << ReadFile(errors);
     } else {
       EXPECT_EQ(status, 1);
-      EXPECT_FALSE(fs::exists(store));
-      EXPECT_NE(ReadFile(errors).find("Error: " + told), std::string::npos) << ReadFile(errors);
-      EXPECT_NE(ReadFile(log).find(" [ERROR] " + told), std::string::npos) << ReadFile(log);
+      EXPECT_FALSE(fs::exists(Store()));
+      EXPECT_NE(ReadFile(errors).find("Error: " + LostText()), std::string::npos) << ReadFile(errors);
+      EXPECT_NE(log.find(" [ERROR] " + LostText()), std::string::npos) << log;
     }
   }
 }
 
 TEST_F(Program, BadCommandLineIsRefused) {
   for (const char* arguments : {"--frames", "--frames 0", "--fixed-step x", "--seed -1", "--shot-on-state 4",
-                                "--shot-on-state 12:a.png", "--window"}) {
+                                "--shot-on-state 12:a.png", "--window", "game", "--fixed-step inf"}) {
     SCOPED_TRACE(arguments);
     const ProgramRun run = Start(arguments);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.errors.find("usage: thalvery"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(UserFolder()));
+  }
+}
+
+// The usage on standard output, a line per option, and nothing started.
+TEST_F(Program, HelpPrintsTheUsageAndExitsWithZero) {
+  for (const char* arguments : {"--help", "-h"}) {
+    SCOPED_TRACE(arguments);
+    const ProgramRun run = Start(arguments);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output.rfind("usage: thalvery", 0), 0u) << run.output;
+    for (const char* option : {"\n  --data DIR ", "\n  --frames N ", "\n  --fixed-step MS ", "\n  --seed N ",
+                               "\n  --shot-on-state S:FILE ", "\n  -h, --help "})
+      EXPECT_NE(run.output.find(option), std::string::npos) << option;
+    EXPECT_FALSE(fs::exists(UserFolder()));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Board/animation.h"
@@ -49,6 +50,7 @@
 #include "scoped_env.h"
 #include "stages.h"
 #include "temp_dir.h"
+#include "without_file_override.h"
 
 namespace fs = std::filesystem;
 using namespace Quenlor;
@@ -550,6 +552,62 @@ TEST_F(Startup, CaughtExceptionsEndWithOne) {
   }
 }
 
+// The documents folder a localised desktop names holds the user folder, and nothing is made in
+// ~/Documents; a line the game cannot use is a WARN line in the log and ~/Documents is taken.
+TEST_F(Startup, TheDesktopsDocumentsFolderIsUsed) {
+  const std::string list = home.path() + "/.config/user-dirs.dirs";
+  home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  ASSERT_EQ(RunEntry(), 0) << errors;
+  const std::string log = ReadFile(home.path() + "/Dokumente/Thalvery 1.0/vasklog.txt");
+  EXPECT_NE(log.find("WinMain exit"), std::string::npos) << log;
+  EXPECT_EQ(log.find(" [WARN] [" + list), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(home.path() + "/Documents"));
+
+  CAnimationManager::clear();
+  CSceneLoader::getSingleton().setDone(false);
+  home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"Dokumente\"\n");
+  ASSERT_EQ(RunEntry(), 0) << errors;
+  EXPECT_NE(Log().find(" [WARN] [" + list + "] line 1: XDG_DOCUMENTS_DIR ignored, a relative path (Dokumente)\n"),
+            std::string::npos)
+      << Log();
+}
+
+// A data folder with nothing to read ends the start with 1 and a message naming the folder (and
+// the archive beside it), not the first file the start happened to ask for.
+TEST_F(Startup, ADataFolderWithoutDataIsNamed) {
+  const std::string missing = data.path() + "/nothere", empty = data.path() + "/empty";
+  const std::string plain = data.path() + "/plain", junk = data.path() + "/junk";
+  fs::create_directories(empty);
+  fs::create_directories(empty + "/sub/.hidden");
+  std::ofstream(plain) << "x";
+  std::ofstream(junk + ".dat") << "not an archive";
+  const struct {
+    std::string folder;
+    std::string fatal;
+  } cases[] = {
+      {missing, "the folder [" + missing + "] does not exist and there is no archive [" + missing + ".dat] beside it"},
+      {empty + "/", "the folder [" + empty + "] holds no files and there is no archive [" + empty + ".dat] beside it"},
+      {plain, "[" + plain + "] is not a folder and there is no archive [" + plain + ".dat] beside it"},
+      {junk, "the folder [" + junk + "] does not exist and the archive [" + junk + ".dat] beside it holds none it can use"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(RunEntry({"--data", c.folder}), 1) << output;
+    EXPECT_EQ(output, "");
+    const std::string fatal = "No game data: " + c.fatal;
+    EXPECT_NE(errors.find("Error: " + fatal + "\n"), std::string::npos) << errors;
+    EXPECT_NE(Log().find(" [ERROR] " + fatal + "\n"), std::string::npos) << Log();
+  }
+  // A relative folder is named as the full path it stands for.
+  const fs::path here = fs::current_path();
+  fs::current_path(data.path());
+  const int result = RunEntry({"--data", "nothere"});
+  fs::current_path(here);
+  EXPECT_EQ(result, 1);
+  EXPECT_NE(errors.find("Error: No game data: the folder [" + missing + "] does not exist"), std::string::npos)
+      << errors;
+}
+
 // A splash picture that is empty or cut is left out as a missing one is: the game starts without
 // it, with a WARN line naming it.
 TEST_F(Startup, DamagedSplashIsLeftOutWithAWarning) {
@@ -590,6 +648,33 @@ TEST_F(Startup, AnUnusableStoreIsMovedAsideAndThePlayerToldOnce) {
   EXPECT_EQ(LogErrorLines(Log()), Lines{});
 }
 
+namespace {
+
+// Acts once, in the first frame of the main menu with no change of screen asked for.
+struct AtTheMenu : CFrameHandler {
+  explicit AtTheMenu(std::function<void(CGame&)> act) : act(std::move(act)) {}
+  bool FrameEnded(const CFrameEvent&) override {
+    auto* app = dynamic_cast<CClientApplication*>(CRoot::Instance().GetApplication());
+    CGame* game = app ? app->getGame() : nullptr;
+    if (acted || !game || game->getState() != GS_MENU || game->isChangeRequested()) return true;
+    acted = true;
+    act(*game);
+    return true;
+  }
+  std::function<void(CGame&)> act;
+  bool acted = false;
+};
+
+// A new player, made the current one and saved, as the profile dialog does.
+void AddPlayer(const char* name) {
+  CSettingsManager& store = *CSettingsManager::getSingleton();
+  CProfileList& profiles = *store.getProfileList();
+  profiles.setCurrentProfile(profiles.addProfile(name));
+  store.saveSettings();
+}
+
+}  // namespace
+
 // A quit while saving fails saves once more, while the window still stands, by the menu's Quit
 // and by the window's close alike: the change made while saving failed reaches the disk once
 // saving works again; while it still fails, the player is told (standard error, the log) and the
@@ -611,27 +696,6 @@ TEST_F(Startup, AQuitSavesWhatFailedToSaveOrSaysItIsLost) {
     bool closed = true;
     std::vector<bool> windowStood;
   };
-  // At the menu: a new player while saving fails, the folder opened again or not, then the quit.
-  struct Player : CFrameHandler {
-    bool FrameEnded(const CFrameEvent&) override {
-      auto* app = dynamic_cast<CClientApplication*>(CRoot::Instance().GetApplication());
-      CGame* game = app ? app->getGame() : nullptr;
-      if (acted || !game || game->getState() != GS_MENU || game->isChangeRequested()) return true;
-      acted = true;
-      CSettingsManager& store = *CSettingsManager::getSingleton();
-      store.setFileOps(folder);
-      CProfileList& profiles = *store.getProfileList();
-      profiles.setCurrentProfile(profiles.addProfile("zed"));
-      store.saveSettings();
-      folder->closed = stillClosed;
-      quit(*game);
-      return true;
-    }
-    Folder* folder = nullptr;
-    bool stillClosed = false;
-    std::function<void(CGame&)> quit;
-    bool acted = false;
-  };
   const std::function<void(CGame&)> menuQuit = [](CGame& game) {
     game.getMenu().onQuitConfirmed(CEGUI::EventArgs());
   };
@@ -651,10 +715,13 @@ TEST_F(Startup, AQuitSavesWhatFailedToSaveOrSaysItIsLost) {
     SCOPED_TRACE(c.what);
     fs::remove(store);
     Folder folder(*engine);
-    Player player;
-    player.folder = &folder;
-    player.stillClosed = c.stillClosed;
-    player.quit = c.quit;
+    // At the menu: a new player while saving fails, the folder opened again or not, then the quit.
+    AtTheMenu player([&](CGame& game) {
+      CSettingsManager::getSingleton()->setFileOps(&folder);
+      AddPlayer("zed");
+      folder.closed = c.stillClosed;
+      c.quit(game);
+    });
     engine->root().AddFrameHandler(&player);
     const int result = RunEntry({"--frames", "2000"});
     engine->root().RemoveFrameHandler(&player);
@@ -671,6 +738,55 @@ TEST_F(Startup, AQuitSavesWhatFailedToSaveOrSaysItIsLost) {
       EXPECT_EQ(result, 0) << errors;
       EXPECT_NE(ReadFile(store).find("<profile name=\"zed\""), std::string::npos) << ReadFile(store);
       EXPECT_EQ(errors.find("could not be saved"), std::string::npos) << errors;
+    }
+  }
+}
+
+// A damaged store in a user folder the player cannot write stays where it is: the start says so
+// and saving fails from then on. At quit only what the player changed is lost: a run without a
+// change ends with 0 and no word of lost progress; a new player is lost, the player is told and
+// the exit status is 1.
+TEST_F(Startup, ADamagedStoreLeftInPlaceLosesOnlyWhatThePlayerChanged) {
+  const std::string store = UserFolder() + "/profiles.xml";
+  const std::string damaged = "<root><profiles><profile name=\"anna\"";
+  const std::string told = "Your progress could not be saved in \"" + store + "\" (the file there is damaged and "
+                           "cannot be moved aside: Permission denied): what changed since the last save is lost.";
+  for (const bool newPlayer : {false, true}) {
+    SCOPED_TRACE(newPlayer ? "a new player" : "nothing changed");
+    fs::create_directories(UserFolder());
+    std::ofstream(store, std::ios::trunc) << damaged;
+    std::ofstream(UserFolder() + "/vasklog.txt", std::ios::trunc) << "";
+    fs::permissions(UserFolder(), fs::perms::owner_read | fs::perms::owner_exec);
+    // At the menu: a new player or nothing, then the menu's Quit.
+    AtTheMenu player([newPlayer](CGame& game) {
+      if (newPlayer) AddPlayer("zed");
+      game.getMenu().onQuitConfirmed(CEGUI::EventArgs());
+    });
+    engine->root().AddFrameHandler(&player);
+    int result = -1;
+    {
+      testsupport::WithoutFileOverride unprivileged;
+      ASSERT_TRUE(unprivileged.Works());
+      result = RunEntry({"--frames", "2000"});
+    }
+    fs::permissions(UserFolder(), fs::perms::owner_all);
+    engine->root().RemoveFrameHandler(&player);
+    CSettingsManager::getSingleton().reset();
+    CAnimationManager::clear();
+    CSceneLoader::getSingleton().setDone(false);
+    const std::string log = Log();
+    ASSERT_TRUE(player.acted) << output << log;
+    EXPECT_NE(log.find("[" + store + "] is damaged and cannot be moved aside (Permission denied)"), std::string::npos)
+        << log;
+    EXPECT_EQ(ReadFile(store), damaged);
+    if (newPlayer) {
+      EXPECT_EQ(result, 1);
+      EXPECT_NE(errors.find("Error: " + told), std::string::npos) << errors;
+      EXPECT_NE(log.find(" [ERROR] " + told), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(result, 0) << errors;
+      EXPECT_EQ(errors.find("could not be saved"), std::string::npos) << errors;
+      EXPECT_EQ(log.find("could not be saved"), std::string::npos) << log;
     }
   }
 }

@@ -57,6 +57,8 @@ struct DeleteCase {
   std::vector<int32_t> codes;
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* out) { *out << c.what; }
+
 class DeleteCellTable : public GravityTest, public ::testing::WithParamInterface<DeleteCase> {};
 
 TEST_P(DeleteCellTable, DropsFoodMarksAndReportsAsTheCellAndItemSay) {

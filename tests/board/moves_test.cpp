@@ -42,6 +42,8 @@ struct MovesCase {
   size_t count;
 };
 
+void PrintTo(const MovesCase& c, std::ostream* out) { *out << c.what; }
+
 class MovesTable : public MovesTest, public ::testing::WithParamInterface<MovesCase> {};
 
 TEST_P(MovesTable, FindsTheSwapsThatWouldMatch) {

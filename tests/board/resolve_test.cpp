@@ -36,6 +36,8 @@ class ResolveTest : public PlayTest {
   }
 };
 
+void PrintTo(const ResolveCase& c, std::ostream* out) { *out << c.what; }
+
 class ResolveTable : public ResolveTest, public ::testing::WithParamInterface<ResolveCase> {};
 
 TEST_P(ResolveTable, DestroysTheGroupsAndLeavesTheirBonus) {

@@ -2,6 +2,7 @@
 // SDL events, with a picture of the screen at every step in <build>/e2e-pictures/<test>/.
 #include <stb_image.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 
 #include "Gui/digitcounter.h"
+#include "Gui/messagebox.h"
 #include "Gui/ruleswindow.h"
 #include "gl_route_engine.h"
 #include "playthrough.h"
@@ -294,7 +296,8 @@ class GlPlaythrough : public PlaythroughOn<GlRouteEngine> {
 
   // Runs the route; then the exit code, the route's end, the states entered, the log, the
   // player in the store and the pictures.
-  void RunAndCheck(const std::vector<int>& states) {
+  // `failedSaves`: how many saves the route made fail; each is one error line of the log.
+  void RunAndCheck(const std::vector<int>& states, size_t failedSaves = 0) {
     const int exitCode = Run();
     // The log beside the pictures, for a look at a failed run.
     fs::copy_file(program->UserFolder() + "/vasklog.txt", folder + "/vasklog.txt");
@@ -302,7 +305,13 @@ class GlPlaythrough : public PlaythroughOn<GlRouteEngine> {
     ASSERT_EQ(exitCode, 0) << program->Log();
     EXPECT_EQ(route->failure(), "") << Describe(route->states()) << "\n" << playNote << "\n" << boardNote;
     EXPECT_TRUE(InOrder(route->states(), states)) << Describe(route->states());
-    EXPECT_EQ(DemoProgram::ErrorLines(program->Log()), Lines{});
+    Lines errors = DemoProgram::ErrorLines(program->Log());
+    const auto failedSave = [](const std::string& line) {
+      return line.find("left as it was (No space left on device)") != std::string::npos;
+    };
+    EXPECT_EQ(static_cast<size_t>(std::count_if(errors.begin(), errors.end(), failedSave)), failedSaves);
+    errors.erase(std::remove_if(errors.begin(), errors.end(), failedSave), errors.end());
+    EXPECT_EQ(errors, Lines{});
 
     CProfile* player = StoredPlayer();
     ASSERT_NE(player, nullptr);
@@ -310,6 +319,66 @@ class GlPlaythrough : public PlaythroughOn<GlRouteEngine> {
 
     ExpectPictures();
   }
+
+  CSettingsManager& Store() { return *CSettingsManager::getSingleton(); }
+
+  // The save notice standing over `state`'s screen, at rest (the after-win screen's counters
+  // done), for a few frames; then its Ok. Records what it said and where it stood.
+  void SaveNotice(const std::string& name, int state) {
+    route->add(name, [&, name, state, seen = 0]() mutable {
+      CMessageBox* box = route->game() ? Game().getMenu().getSaveBox() : nullptr;
+      if (!box || !Settled(state) || CDialogManager::getSingleton().getCurrent() != box ||
+          !CDialogManager::isDialogOnScreen())
+        return false;
+      if (state == GS_WON && AfterWinCounting()) return false;
+      if (++seen <= 3) return false;
+      notices.push_back(box->getTextWindow()->getText().c_str());
+      noticeCorners[name] = {static_cast<int>(box->getLeft()), static_cast<int>(box->getTop())};
+      return true;
+    }, 2000);
+    route->when(name + " closed", [] { return true; },
+                [&] { route->clickWindow(e2e::Route::findImage("MenuTexts/dm_Ok_normal")); });
+  }
+
+  // The largest difference in a channel between the save notice's plate in the pictures of two
+  // steps, each taken from its corner there, where neither its text nor its Ok lies: the band
+  // between them and the margins beside the text. -1 when a picture is missing.
+  int PlateDifference(const std::string& stepA, const std::string& stepB) {
+    const Picture* a = nullptr;
+    const Picture* b = nullptr;
+    for (const Picture& picture : pictures) {
+      if (picture.step == stepA) a = &picture;
+      if (picture.step == stepB) b = &picture;
+    }
+    if (!a || !b || !noticeCorners.count(stepA) || !noticeCorners.count(stepB)) return -1;
+    int w = 0, h = 0, n = 0;
+    unsigned char* pa = stbi_load(a->file.c_str(), &w, &h, &n, 3);
+    unsigned char* pb = stbi_load(b->file.c_str(), &w, &h, &n, 3);
+    int worst = pa && pb ? 0 : -1;
+    const std::pair<int, int> ca = noticeCorners[stepA], cb = noticeCorners[stepB];
+    auto plate = [](int x, int y) {
+      return (y >= 206 && y < 256 && x >= 8 && x < 248) || ((x < 18 || x >= 230) && y >= 8 && y < 312);
+    };
+    for (int y = 0; worst >= 0 && y < 320; ++y)
+      for (int x = 0; x < 256; ++x) {
+        if (!plate(x, y)) continue;
+        const size_t atA = (static_cast<size_t>(ca.second + y) * w + ca.first + x) * 3;
+        const size_t atB = (static_cast<size_t>(cb.second + y) * w + cb.first + x) * 3;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(pa[atA + c] - pb[atB + c]));
+      }
+    stbi_image_free(pa);
+    stbi_image_free(pb);
+    return worst;
+  }
+
+  struct DiskFull : CStoreFileOps {
+    FILE* create(const std::string&) override {
+      errno = ENOSPC;
+      return nullptr;
+    }
+  } diskFull;
+  Lines notices;
+  std::map<std::string, std::pair<int, int>> noticeCorners;
 
   testsupport::ScopedEnv env;
   std::string folder;
@@ -433,6 +502,52 @@ TEST_F(GlPlaythrough, StoredPlayerTimeUpMessageOnAShortClock) {
   RunAndCheck({GS_MENU, GS_MAP, GS_PREPARATION, GS_PLAY, GS_LOST, GS_PREPARATION, GS_PLAY});
   EXPECT_EQ(timeUpFraction, std::vector<float>{1.0f});
   EXPECT_EQ(livesShown, 2);
+}
+
+// Saving fails from the options' Ok on: the notice over the menu. It works again by the end of a
+// level lost on time: told over that level's end. It fails again in the level played again and
+// won: told over the after-win screen. Each notice is pictured once it stands with the screen
+// under it at rest, then closed by its Ok. Its plate shows the same over the board and the
+// after-win screen as over the menu: nothing under it shows through.
+TEST_F(GlPlaythrough, StoredPlayerSaveNoticesOverTheMenuALostLevelAndTheAfterWinScreen) {
+  ASSERT_NO_FATAL_FAILURE(QuickLevels());
+  StoreProfile(2, 3, 2750);
+  MenuWithStoredPlayer();
+  OpenOptions();
+  std::string failing, working;
+  route->when("options shown", [&] { return OptionsShown(); }, [&] {
+    failing = CXMLLocale::getText(90);
+    working = CXMLLocale::getText(91);
+    Store().setFileOps(&diskFull);
+    route->clickWindow(e2e::Route::findImage("MenuTexts/dm_Ok_normal"));
+  });
+  SaveNotice("notice over the menu", GS_MENU);
+  PlayContinue();
+  MapToPlay();
+  route->when("level in play, saving works again", [&] { return Settled(GS_PLAY); },
+              [&] { Store().setFileOps(nullptr); });
+  IdleUntilTimeUp("time-up OK", 58);
+  SaveNotice("notice over the lost level", GS_PLAY);
+  route->when("the level again, saving fails again", [&] { return Settled(GS_PREPARATION); },
+              [&] { Store().setFileOps(&diskFull); });
+  ChoosePowerupToPlay();
+  PlayUntilWon(600);
+  SaveNotice("notice over the after-win screen", GS_WON);
+  route->when("after-win, saving works again", [&] { return Settled(GS_WON) && !AfterWinCounting(); }, [&] {
+    Store().setFileOps(nullptr);
+    route->click(400, 300);
+  });
+  route->when("close", [&] { return Entering(GS_FINAL_COMICS); }, [&] { route->close(); });
+
+  // The options' save, the start of the level played again and the won level's end fail.
+  RunAndCheck({GS_MENU, GS_MAP, GS_PREPARATION, GS_PLAY, GS_LOST, GS_PREPARATION, GS_PLAY, GS_WON, GS_FINAL_COMICS}, 3);
+  EXPECT_EQ(notices, (Lines{failing, working, failing}));
+  for (const char* step : {"notice over the lost level", "notice over the after-win screen"}) {
+    const int difference = PlateDifference("notice over the menu", step);
+    std::printf("%s: its plate differs from the menu's by %d\n", step, difference);
+    EXPECT_GE(difference, 0) << step;
+    EXPECT_LE(difference, 2) << step;
+  }
 }
 
 }  // namespace

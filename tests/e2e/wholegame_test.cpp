@@ -27,13 +27,6 @@ struct AfterWinRecord {
 
 class WholeGame : public Playthrough {
  protected:
-  std::string ReadData(const std::string& name) const {
-    std::ifstream in(program->DataFolder() + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
   // The levels "game.gam" gives a mini-game.
   std::vector<int> MiniGameLevels() const {
     std::vector<int> levels;
@@ -42,35 +35,6 @@ class WholeGame : public Playthrough {
     for (auto it = std::sregex_iterator(gam.begin(), gam.end(), record); it != std::sregex_iterator(); ++it)
       levels.push_back(std::stoi((*it)[1]));
     return levels;
-  }
-
-  // The level files of "game.gam", in play order.
-  std::vector<std::string> LevelFiles() const {
-    std::vector<std::string> files;
-    const std::string gam = ReadData("game.gam");
-    const std::regex file("<level[^>]*\\sfile=\"([^\"]+)\"");
-    for (auto it = std::sregex_iterator(gam.begin(), gam.end(), file); it != std::sregex_iterator(); ++it)
-      files.push_back((*it)[1]);
-    return files;
-  }
-
-  // Every level's chest (its own moved away) at row 6 of column 3, and under it in row 7, from
-  // column 2, the kinds 2 2 1 2: exchanging the last two makes a run through the cell under the
-  // chest, which brings the chest down and wins the level. Every level has these columns open
-  // and kinds 1 and 2.
-  void QuickLevels() {
-    for (const std::string& name : LevelFiles()) {
-      std::string text = ReadData(name);
-      const size_t at = text.find("value=\"");
-      ASSERT_NE(at, std::string::npos) << name;
-      std::string cells = text.substr(at + 7, 128);
-      for (size_t k = 0; k < cells.size(); k += 2)
-        if (cells.compare(k, 2, "93") == 0) cells.replace(k, 2, "80");
-      cells.replace(2 * (6 * 8 + 3), 2, "93");
-      cells.replace(2 * (7 * 8 + 2), 8, "82828182");
-      text.replace(at + 7, 128, cells);
-      std::ofstream(program->DataFolder() + "/" + name, std::ios::binary) << text;
-    }
   }
 
   static CProfile* Player() {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "Gui/digitcounter.h"
 #include "Gui/gui.h"
 #include "Gui/hints.h"
+#include "Gui/messagebox.h"
 #include "Gui/mainmenuwindow.h"
 #include "Gui/powerupdialog.h"
 #include "Gui/ruleswindow.h"
@@ -319,6 +323,96 @@ TEST_F(LevelScreens, APreparationWithoutAChoiceDrawsNoChooser) {
       EXPECT_EQ(drawnIn, frames);
     else
       EXPECT_EQ(drawnIn, 0) << "of " << frames << " frames";
+  }
+}
+
+// A rectangle of the screen in pixels.
+struct ScreenRect {
+  float x0, y0, x1, y1;
+  bool Overlaps(const ScreenRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+std::ostream& operator<<(std::ostream& out, const ScreenRect& r) {
+  return out << "(" << r.x0 << ", " << r.y0 << ") to (" << r.x1 << ", " << r.y1 << ")";
+}
+
+// The frames the demo's after-win picture draws ("box" lines of its layout): the table of
+// results, which holds the labels and the counters' rows.
+std::vector<ScreenRect> AfterWinBoxes() {
+  std::istringstream lines(testsupport::ReadWhole(std::string(QUENLOR_DEMO_SOURCE) + "/art/layouts/after_win.layout"));
+  std::vector<ScreenRect> boxes;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string verb;
+    ScreenRect r{};
+    if ((words >> verb) && verb == "box" && (words >> r.x0 >> r.y0 >> r.x1 >> r.y1)) boxes.push_back(r);
+  }
+  return boxes;
+}
+
+// The size of a dialog picture of the demo as its recipe in "art/dialogs.txt" makes it.
+bool RecipeSize(const std::string& picture, float& width, float& height) {
+  std::istringstream lines(testsupport::ReadWhole(std::string(QUENLOR_DEMO_SOURCE) + "/art/dialogs.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string name, size;
+    if ((words >> name >> size) && name == picture && size.find('x') != std::string::npos) {
+      width = std::stof(size.substr(0, size.find('x')));
+      height = std::stof(size.substr(size.find('x') + 1));
+      return true;
+    }
+  }
+  return false;
+}
+
+// A won level whose save fails: the notice over the after-win screen, its picture, text and Ok,
+// stands clear of the table of results, its labels and the five counters' digits, and on the
+// screen.
+TEST_F(LevelScreens, TheSaveNoticeOverTheAfterWinScreenLeavesTheTableOfResultsClear) {
+  struct DiskFull : CStoreFileOps {
+    FILE* create(const std::string&) override {
+      errno = ENOSPC;
+      return nullptr;
+    }
+  } diskFull;
+  ASSERT_NO_FATAL_FAILURE(BootToPlay());
+  CSettingsManager& store = *CSettingsManager::getSingleton();
+  store.setFileOps(&diskFull);
+  Post(GE_CHEST_OPENED);
+  ASSERT_TRUE(RunUntilState(GS_WON, 200));
+  CMessageBox* box = game->getMenu().getSaveBox();
+  ASSERT_TRUE(RunUntil([&] { return CDialogManager::getSingleton().getCurrent() == box; }, 100));
+  store.setFileOps(nullptr);
+
+  std::vector<ScreenRect> notice;
+  ASSERT_NE(box->getBackground(), nullptr);
+  float width = 0.0f, height = 0.0f;
+  ASSERT_TRUE(RecipeSize(box->getBackground()->getTextureName(), width, height));
+  const CVector3& corner = box->getBackground()->getPosition();
+  EXPECT_EQ(box->getBackground()->getAnchor(), 0);
+  notice.push_back({corner.x + 400.0f, 300.0f - corner.y, corner.x + 400.0f + width, 300.0f - corner.y + height});
+  for (const CEGUI::Window* widget : {box->getTextWindow(), box->getOkButton()}) {
+    const CEGUI::Rectf r = widget->getUnclippedOuterRect().get();
+    notice.push_back({r.left(), r.top(), r.right(), r.bottom()});
+  }
+  // What the notice must leave clear: the layout's frames, and each digit of the counters, drawn
+  // about its wheel's point, with a margin of half a digit's height and more.
+  std::vector<std::pair<std::string, ScreenRect>> figures;
+  const std::vector<ScreenRect> boxes = AfterWinBoxes();
+  ASSERT_FALSE(boxes.empty());
+  for (const ScreenRect& frame : boxes) figures.emplace_back("the layout's frame", frame);
+  for (int i = 0; i < 5; ++i) {
+    const CDigitCounter* counter = game->getAfterWinDialog().getCounter(i);
+    for (int k = 0; k < counter->getDigitCount(); ++k) {
+      const CVector3& p = counter->getWheelPosition(static_cast<size_t>(k));
+      const float x = p.x + 400.0f, y = 300.0f - p.y;
+      figures.emplace_back("counter " + std::to_string(i), ScreenRect{x - 16.0f, y - 16.0f, x + 16.0f, y + 16.0f});
+    }
+  }
+  for (const ScreenRect& part : notice) {
+    EXPECT_TRUE(part.x0 >= 0.0f && part.y0 >= 0.0f && part.x1 <= 800.0f && part.y1 <= 600.0f) << part;
+    for (const auto& [what, figure] : figures)
+      EXPECT_FALSE(part.Overlaps(figure)) << part << " covers " << what << " " << figure;
   }
 }
 

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +22,10 @@
 
 #include "log_capture.h"
 #include "store_fixture.h"
+#include "without_file_override.h"
 
 namespace fs = std::filesystem;
+using testsupport::WithoutFileOverride;
 
 namespace {
 
@@ -67,30 +67,6 @@ class FailingOps : public CStoreFileOps {
 
   Step step;
   int error;
-};
-
-// Root reads any file: for as long as it lives, this thread loses the capabilities that
-// override file permissions (nothing changes for any other user).
-class WithoutFileOverride {
- public:
-  WithoutFileOverride() {
-    if (geteuid() != 0) return;
-    m_header.version = _LINUX_CAPABILITY_VERSION_3;
-    m_header.pid = 0;
-    if (syscall(SYS_capget, &m_header, m_saved) != 0) return;
-    __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
-    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    m_lowered = syscall(SYS_capset, &m_header, lowered) == 0;
-  }
-  ~WithoutFileOverride() {
-    if (m_lowered) syscall(SYS_capset, &m_header, m_saved);
-  }
-  bool Works() const { return geteuid() != 0 || m_lowered; }
-
- private:
-  __user_cap_header_struct m_header{};
-  __user_cap_data_struct m_saved[2]{};
-  bool m_lowered = false;
 };
 
 const std::string kValid = storeWith(profileElement("anna", 120) + profileElement("bert", 80) +
@@ -398,6 +374,46 @@ TEST_F(StoreTest, AQuitSavesWhatTheLastFailedSaveLeftOut) {
   EXPECT_TRUE(store->saveBeforeQuit());
   EXPECT_NE(readStore().find("name=\"zed\""), std::string::npos);
   EXPECT_EQ(store->getSaveProblem(), "");
+}
+
+// A damaged file that cannot be moved aside stays where it is, and every save fails from the load
+// on, save points that change nothing included. At quit only what changed since the load is lost;
+// the file is left as it was either way.
+TEST_F(StoreTest, AQuitOverADamagedFileLeftInPlaceLosesOnlyWhatChanged) {
+  // Anna is read whole; the nameless score makes the file one to move aside.
+  const std::string damaged = storeWith(profileElement("anna", 120, 2) + "<lastProfile name=\"anna\" />",
+                                        "<topScores><score score=\"9\" /></topScores>");
+  const struct {
+    const char* what;
+    std::function<void(CSettingsManager&)> change;
+    bool lost;
+  } cases[] = {
+      {"nothing", [](CSettingsManager&) {}, false},
+      {"a new profile", [](CSettingsManager& store) { store.getProfileList()->addProfile("zed"); }, true},
+      {"a level won",
+       [](CSettingsManager& store) {
+         CProfile* anna = store.getProfileList()->getCurrentProfile();
+         anna->setLevel(3);
+         anna->setScore(480);
+       },
+       true},
+      {"a setting", [](CSettingsManager& store) { store.getSettings().volume = 40; }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeStore(damaged);
+    FailingOps ops(FailingOps::MoveAside, EACCES);
+    CSettingsManager store;
+    store.setFileOps(&ops);
+    store.loadSettings();
+    ASSERT_TRUE(store.isSaveFailing());
+    ASSERT_NE(store.getProfileList()->getCurrentProfile(), nullptr);
+    c.change(store);
+    store.saveSettings();
+    EXPECT_EQ(store.saveBeforeQuit(), !c.lost);
+    EXPECT_TRUE(store.isSaveFailing());
+    EXPECT_EQ(readStore(), damaged);
+  }
 }
 
 // What stands at the store's path when it cannot be used: made by the case, checked to be

@@ -224,7 +224,11 @@ void CD3D9RenderWindow::UpdateWindowStyle(unsigned width, unsigned height) {
 }
 
 void CD3D9RenderWindow::Destroy() {
-  if (m_pWindow && !m_pWindow->IsDestroyed()) m_pWindow->Destroy();
+  if (m_pWindow && !m_pWindow->IsDestroyed()) {
+    m_pWindow->Destroy();
+    // What the program does at its close (the quit's save) shows in the log before this line.
+    LogWrite(LOG_INFO, "Render window destroyed");
+  }
   m_bActive = false;
 }
 

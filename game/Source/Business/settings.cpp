@@ -266,6 +266,7 @@ void CSettingsManager::loadSettings() {
   m_toldFailing = false;
   m_movedAside.clear();
   m_notice.clear();
+  m_onDisk.clear();
   std::string bytes;
   std::string problem = "damaged";
   FileState state = readStoreFile(path, bytes, problem);
@@ -294,6 +295,13 @@ void CSettingsManager::loadSettings() {
   } else if (moved) {
     // What was read stands in a file again at once.
     saveSettings();
+  }
+  // A file left where it stood holds what was read of it, as far as the player is concerned:
+  // this run has changed nothing yet, even when saving is blocked from the start.
+  if (state != FileState::Missing && !moved) {
+    TiXmlDocument document;
+    buildDocument(document);
+    m_onDisk = printed(document);
   }
 }
 
@@ -344,6 +352,14 @@ void CSettingsManager::saveSettings() {
     return;
   }
   TiXmlDocument document;
+  buildDocument(document);
+  std::string problem;
+  const bool saved = writeStore(path, document, problem);
+  if (saved) m_onDisk = printed(document);
+  noteSave(saved, problem);
+}
+
+void CSettingsManager::buildDocument(TiXmlDocument& document) const {
   TiXmlElement* root = new TiXmlElement("root");
   document.LinkEndChild(root);
 
@@ -364,8 +380,19 @@ void CSettingsManager::saveSettings() {
   settingsElement->SetAttribute("music", settings.music);
   settingsElement->SetAttribute("fullscreen", settings.fullscreen ? 1 : 0);
   root->LinkEndChild(settingsElement);
-  std::string problem;
-  noteSave(writeStore(path, document, problem), problem);
+}
+
+std::string CSettingsManager::printed(const TiXmlDocument& document) {
+  TiXmlPrinter printer;
+  document.Accept(&printer);
+  return printer.Str();
+}
+
+bool CSettingsManager::hasUnsavedChanges() const {
+  if (m_onDisk.empty()) return true;
+  TiXmlDocument document;
+  buildDocument(document);
+  return printed(document) != m_onDisk;
 }
 
 bool CSettingsManager::saveBeforeQuit() {
@@ -373,7 +400,7 @@ bool CSettingsManager::saveBeforeQuit() {
   Quenlor::LogWrite(Quenlor::LOG_INFO,
                     "The last save of [" + getProfilesFilePath() + "] failed: saving once more at quit");
   saveSettings();
-  return !m_saveFailing;
+  return !m_saveFailing || !hasUnsavedChanges();
 }
 
 void CSettingsManager::noteSave(bool saved, const std::string& problem) {

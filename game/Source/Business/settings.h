@@ -7,7 +7,8 @@
 // what it could read and saves as usual. A save that fails (a full disk, a file-size limit, an
 // unwritable folder, a file that cannot be moved aside) leaves the file as it was; every later
 // save tries again, and so does the quit; the player hears once when saving stops working and
-// once when it works again.
+// once when it works again. A quit whose save fails loses only what changed since the file last
+// held the store: a damaged file left in place holds what was read of it.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -95,7 +96,7 @@ class CSettingsManager {
   // Why the last save failed, for the player; empty while saving works.
   const std::string& getSaveProblem() const { return m_saveProblem; }
   // At quit: a store whose last save did not reach the disk is saved once more. False when that
-  // save failed too, so what changed since the last save that worked is lost.
+  // save failed too and the store holds changes that never reached the disk: they are lost.
   bool saveBeforeQuit();
   // The change of saving the player has not been told of yet, once: Failing when saves stopped
   // working, Working when they work again after the player was told they failed.
@@ -113,6 +114,12 @@ class CSettingsManager {
   bool moveAside(const std::string& path, const std::string& what);
   // Whether the save just tried reached the disk, and if not, why.
   void noteSave(bool saved, const std::string& problem = std::string());
+  // Whether the store differs from what its file last held: what the load read from a file it
+  // left in place, or what the last save that worked wrote. True while nothing of it is on disk.
+  bool hasUnsavedChanges() const;
+  // The store as a save writes it.
+  void buildDocument(TiXmlDocument& document) const;
+  static std::string printed(const TiXmlDocument& document);
   // Writes the document through a temporary file; false, with the system's reason, when the
   // store is left as it was.
   bool writeStore(const std::string& path, const TiXmlDocument& document, std::string& problem);
@@ -132,6 +139,8 @@ class CSettingsManager {
   bool m_toldFailing = false;
   std::string m_movedAside;
   std::string m_notice;
+  // The store as its file last held it (hasUnsavedChanges); empty while unknown.
+  std::string m_onDisk;
 };
 
 // The user folder + "/profiles.xml".

@@ -358,7 +358,9 @@ void CGame::frame() {
   }
   // A change of saving the player has not heard of: a box over a screen that waits for the
   // player (the menu tells its own). A lost level goes on once its box is closed.
-  if ((getState() == GS_MAP || getState() == GS_WON) && !isChangeRequested()) m_menu->tellSaveStateOverScreen();
+  if (getState() == GS_MAP && !isChangeRequested()) m_menu->tellSaveStateOverScreen();
+  if (getState() == GS_WON && !isChangeRequested())
+    m_menu->tellSaveStateOverScreen(CAfterWinDialog::NOTICE_LEFT, CAfterWinDialog::NOTICE_TOP);
   if (m_stateAfterNotice >= 0 && getState() == GS_PLAY && !m_menu->isSaveBoxWaiting()) {
     setState(m_stateAfterNotice, 1.0f);
     m_stateAfterNotice = -1;

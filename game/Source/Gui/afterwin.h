@@ -49,6 +49,11 @@ class CAfterWinDialog : public IAnimationCallback {
     std::list<CALLBACKITEM*> records;
   };
 
+  // Where a message box's corner stands on this screen: under the table of results (x 464 to
+  // 716, down to y 236), right of the chest (to x 478) and of the items falling into it.
+  static constexpr float NOTICE_LEFT = 480.0f;
+  static constexpr float NOTICE_TOP = 252.0f;
+
   CAfterWinDialog();
   ~CAfterWinDialog() override;
   CAfterWinDialog(const CAfterWinDialog&) = delete;

@@ -146,10 +146,10 @@ void CGui::updateContinueButton() {
 void CGui::tellSaveState() {
   CDialogManager& dialogs = CDialogManager::getSingleton();
   if (!mainMenu || dialogs.getCurrent() != mainMenu || dialogs.getPending() || dialogs.getQueuedCallCount() > 0) return;
-  showSaveNotice();
+  showSaveNotice(CMessageBox::DEFAULT_LEFT, CMessageBox::DEFAULT_TOP);
 }
 
-bool CGui::tellSaveStateOverScreen() {
+bool CGui::tellSaveStateOverScreen(float left, float top) {
   CDialogManager& dialogs = CDialogManager::getSingleton();
   if (CDialogManager::isDialogOnScreen() || dialogs.getPending() || dialogs.getQueuedCallCount() > 0) return false;
   CSettingsManager* store = CSettingsManager::getSingleton().get();
@@ -157,15 +157,16 @@ bool CGui::tellSaveStateOverScreen() {
   // The menu's windows stay the dialog manager's after the menu is left, off screen; the box
   // must be the one dialog, over whatever this screen shows.
   dialogs.closeAll();
-  return showSaveNotice();
+  return showSaveNotice(left, top);
 }
 
-bool CGui::showSaveNotice() {
+bool CGui::showSaveNotice(float left, float top) {
   CSettingsManager* store = CSettingsManager::getSingleton().get();
   if (!store || !saveBox) return false;
   const SaveNotice notice = store->takeSaveNotice();
   if (notice == SaveNotice::None) return false;
   saveBox->setText(CXMLLocale::getText(notice == SaveNotice::Failing ? kTextSaveFailing : kTextSaveWorking));
+  saveBox->moveTo(left, top);
   saveBox->show();
   return true;
 }

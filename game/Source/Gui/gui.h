@@ -5,12 +5,13 @@
 #pragma once
 #include <CEGUI/CEGUI.h>
 
+#include "messagebox.h"
+
 class CSprite;
 class CMainMenuWindow;
 class CWhoAreYouWindow;
 class CSettingsWindow;
 class CTopScoresWindow;
-class CMessageBox;
 class CCreateUserWindow;
 class CSelectGameWindow;
 class CRulesWindow;
@@ -43,8 +44,9 @@ class CGui {
   void tellSaveState();
   // The same over another screen that waits for the player (the map, the after-win screen, the
   // level's end), where no dialog stands; the menu's windows left open behind the last menu
-  // close first. Answers whether the box opened.
-  bool tellSaveStateOverScreen();
+  // close first. The box's corner at (left, top): a screen places it clear of what it shows.
+  // Answers whether the box opened.
+  bool tellSaveStateOverScreen(float left = CMessageBox::DEFAULT_LEFT, float top = CMessageBox::DEFAULT_TOP);
   // The save box is on screen, or about to be, and no close of it is queued.
   bool isSaveBoxWaiting() const;
   // The save box's picture, while it is the current dialog (the menu draws its dialogs itself).
@@ -81,8 +83,9 @@ class CGui {
 
  private:
   void showCurrentProfileName();
-  // Takes the store's notice and shows it in the save box; false when there is none.
-  bool showSaveNotice();
+  // Takes the store's notice and shows it in the save box, its corner at (left, top); false
+  // when there is none.
+  bool showSaveNotice(float left, float top);
 
   CSprite* background = nullptr;
   CSprite* header = nullptr;

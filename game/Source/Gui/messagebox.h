@@ -24,8 +24,17 @@ class CMessageBox : public CBaseDialogWindow {
   bool onYes(const CEGUI::EventArgs& args);
   bool onNo(const CEGUI::EventArgs& args);
 
+  // Where the box's picture (256 x 320) has its top left corner on the 800 x 600 screen unless
+  // moved: centred across, under the menu's title.
+  static constexpr float DEFAULT_LEFT = 274.0f;
+  static constexpr float DEFAULT_TOP = 188.0f;
+
   // The buttons of the mode on root and the mode's background picture.
   void setMode(int mode);
+  // The picture, the text and the buttons move together, the corner to (left, top).
+  void moveTo(float left, float top);
+  float getLeft() const { return left; }
+  float getTop() const { return top; }
   int getMode() const { return mode; }
   // Code page 1251; nothing before create.
   void setText(const std::string& text);
@@ -36,9 +45,13 @@ class CMessageBox : public CBaseDialogWindow {
 
  private:
   void fire(const CEGUI::String& name);
+  // The widgets of the mode and the picture at the box's corner.
+  void place();
 
   CEGUI::Window* text = nullptr;
   CEGUI::Window* yesButton = nullptr;
   CEGUI::Window* noButton = nullptr;
   int mode = MODE_OK_CANCEL;
+  float left = DEFAULT_LEFT;
+  float top = DEFAULT_TOP;
 };
