@@ -162,6 +162,7 @@ CClientApplication::~CClientApplication() {
 }
 
 int CClientApplication::Initialize() {
+  m_firstFrameShown = m_startUpFinished = false;
   // The window closed by the player or by a signal is a quit: the store is saved while the window
   // still stands.
   if (m_pRenderWindow) m_pRenderWindow->SetCloseHandler([this] { saveStoreBeforeQuit(); });
@@ -435,7 +436,7 @@ void CClientApplication::letGoOfHiddenPictures(const CGame& game) {
 }
 
 bool CClientApplication::FrameStarted(const CFrameEvent&) {
-  if (game && !m_startUpFinished && m_frames > 0) finishStartUp();
+  if (game && m_firstFrameShown && !m_startUpFinished) finishStartUp();
   if (game) {
     runLoadingStep(*game, loadingTotal);
     letGoOfHiddenPictures(*game);
@@ -445,6 +446,7 @@ bool CClientApplication::FrameStarted(const CFrameEvent&) {
 
 bool CClientApplication::FrameEnded(const CFrameEvent&) {
   ++m_frames;
+  m_firstFrameShown = true;
   CRoot& root = CRoot::Instance();
   if (!m_options.shots.empty() && game && game->getRequests().getFade().getValue() == 1.0f) {
     bool all = true;

@@ -133,6 +133,7 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   int m_pictureState = -1;  // the state whose pictures are in use
   int m_sleepFramesLeft = 0;
   bool m_windowOpen = false;
+  bool m_firstFrameShown = false;  // since the last Initialize
   bool m_startUpFinished = false;
   CFadeRenderStage* m_fadeStage = nullptr;  // owned by the queue
   CRSScreenQuadChild* m_screenQuad = nullptr;
