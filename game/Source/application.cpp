@@ -162,6 +162,7 @@ CClientApplication::~CClientApplication() {
 }
 
 int CClientApplication::Initialize() {
+  m_firstFrameShown = m_startUpFinished = false;
   // The window closed by the player or by a signal is a quit: the store is saved while the window
   // still stands.
   if (m_pRenderWindow) m_pRenderWindow->SetCloseHandler([this] { saveStoreBeforeQuit(); });
@@ -218,7 +219,6 @@ int CClientApplication::Initialize() {
   loadSplash();
   game = new CGame();
   game->setSceneRoot(sceneRoot);
-  checkItemKinds();
 
   // 7. The pipeline.
   addGameRenderStages(queue, game, sceneRoot, guiHandler->GetRenderer(), &m_fadeStage, &m_screenQuad);
@@ -233,6 +233,26 @@ int CClientApplication::Initialize() {
   game->setMapEffect(m_screenQuad);
   LogWrite(LOG_INFO, "Create GAME end");
 
+  // 15, 16. The cameras the first frame draws with: "Camera01" gets index 0, the 2-D camera 1.
+  loadCameras();
+  auto* mainCamera = new CCamera("MainCamera", CVector3(0.0f, 0.0f, -100.0f), CVector3(0.0f, 0.0f, 0.0f), 45.0f, 1.0f,
+                                 20000.0f);
+  mainCamera->SetOrthographic(true);
+  mainCamera->UpdateProjection();
+  mainCamera->UpdateWorldMatrix(CMatrix(true));
+  sceneRoot->AddChild(mainCamera);
+  queue.AddCamera(mainCamera);
+  // 19.
+  CGameServices::getSingleton().disarmPowerup();
+  // 21.
+  m_pRenderWindow->SetSystemCursorVisible(false);
+  // The rest (the world's models, the sounds, the levels' item check) is not drawn before the
+  // splash has run out: it follows the first frame (finishStartUp).
+  return 0;
+}
+
+void CClientApplication::finishStartUp() {
+  m_startUpFinished = true;
   // 10.
   LogWrite(LOG_INFO, "Load SOUND start");
   loadMapPaths();
@@ -241,27 +261,14 @@ int CClientApplication::Initialize() {
   game->loadMusic();
   // 12 - 14.
   loadAnimalScene();
-  // 15.
-  loadCameras();
-  // 16. The 2-D camera.
-  auto* mainCamera = new CCamera("MainCamera", CVector3(0.0f, 0.0f, -100.0f), CVector3(0.0f, 0.0f, 0.0f), 45.0f, 1.0f,
-                                 20000.0f);
-  mainCamera->SetOrthographic(true);
-  mainCamera->UpdateProjection();
-  mainCamera->UpdateWorldMatrix(CMatrix(true));
-  sceneRoot->AddChild(mainCamera);
-  queue.AddCamera(mainCamera);
   // 17.
   CFishManager::getSingleton().setParentNode(sceneRoot);
   // 18.
   loadFloorLine();
-  // 19.
-  CGameServices::getSingleton().disarmPowerup();
+  checkItemKinds();
   // 20.
   loadingTotal = CSceneLoader::getSingleton().getCount();
-  // 21.
-  m_pRenderWindow->SetSystemCursorVisible(false);
-  return 0;
+  LogWrite(LOG_INFO, "Start-up finished");
 }
 
 void CClientApplication::loadMapPaths() {
@@ -429,6 +436,7 @@ void CClientApplication::letGoOfHiddenPictures(const CGame& game) {
 }
 
 bool CClientApplication::FrameStarted(const CFrameEvent&) {
+  if (game && m_firstFrameShown && !m_startUpFinished) finishStartUp();
   if (game) {
     runLoadingStep(*game, loadingTotal);
     letGoOfHiddenPictures(*game);
@@ -438,6 +446,7 @@ bool CClientApplication::FrameStarted(const CFrameEvent&) {
 
 bool CClientApplication::FrameEnded(const CFrameEvent&) {
   ++m_frames;
+  m_firstFrameShown = true;
   CRoot& root = CRoot::Instance();
   if (!m_options.shots.empty() && game && game->getRequests().getFade().getValue() == 1.0f) {
     bool all = true;

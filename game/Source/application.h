@@ -60,8 +60,9 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   // The quit's save failed: what changed since the last save that worked is lost.
   bool isProgressLost() const { return m_progressLost; }
 
-  // The deferred loading: one job per frame while the game is loading and its fade has run out;
-  // and the pictures of screens not shown let go (letGoOfHiddenPictures).
+  // The start-up's rest once the first frame is shown (finishStartUp); the deferred loading: one
+  // job per frame while the game is loading and its fade has run out; and the pictures of screens
+  // not shown let go (letGoOfHiddenPictures).
   bool FrameStarted(const CFrameEvent& event) override;
   // The test options' frame count and shots.
   bool FrameEnded(const CFrameEvent& event) override;
@@ -77,6 +78,8 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   unsigned getVideoMode() const { return m_nVideoMode; }
   bool isFullscreen() const { return m_nFullscreen != 0; }
   long getFrameCount() const { return m_frames; }
+  // The start-up's rest (finishStartUp) has run.
+  bool isStartUpFinished() const { return m_startUpFinished; }
   // The controller's state; after the shutdown the last one it had.
   int getLastState() const;
   CFadeRenderStage* getFadeStage() const { return m_fadeStage; }
@@ -88,11 +91,13 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   // after the last one the loader is done and the menu is requested. Answers the percentage
   // handed to the loading screen, or -1 when no job ran.
   static int runLoadingStep(CGame& game, int total);
-  // Large pictures the screen shown does not draw (those of the other screens) sleep: in each of
-  // the first frames of a state after the loading, every picture of at least kSleepMinBytes that
-  // the frame before did not draw lets go of its memory. It is loaded again when next drawn,
-  // which the fade of a state change darkens.
-  static constexpr uint64_t kSleepMinBytes = 200 * 1024;
+  // Pictures the screen shown does not draw (those of the other screens) sleep: in each of the
+  // first frames of a state after the loading, every picture of at least kSleepMinBytes that the
+  // frame before did not draw lets go of its memory. It is loaded again when next drawn, which
+  // the fade of a state change darkens. From 64 x 64 texels up: the dialogs' backgrounds, the
+  // loading screen's and the hints' pictures are about 2 MB the level does not draw, and each is
+  // loaded again in about a millisecond.
+  static constexpr uint64_t kSleepMinBytes = 16 * 1024;
   static constexpr int kSleepFrames = 10;
   void letGoOfHiddenPictures(const CGame& game);
   // The splash picture "splash.jpg", loaded before the controller shows it. Missing, empty or
@@ -108,6 +113,10 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   void loadCameras();
   void loadFloorLine();
   bool writeShot(const std::string& file);
+  // What the start-up leaves until after the first frame: the map's paths, the sounds and music,
+  // the animals, the fish's parent, the floor line, the levels' item kinds and the loading total.
+  // Nothing of it is drawn before the splash runs out.
+  void finishStartUp();
   // Takes down what the start-up made, without any save.
   void shutDown();
 
@@ -124,6 +133,8 @@ class CClientApplication : public CApplication, public CFrameHandler, public CAp
   int m_pictureState = -1;  // the state whose pictures are in use
   int m_sleepFramesLeft = 0;
   bool m_windowOpen = false;
+  bool m_firstFrameShown = false;  // since the last Initialize
+  bool m_startUpFinished = false;
   CFadeRenderStage* m_fadeStage = nullptr;  // owned by the queue
   CRSScreenQuadChild* m_screenQuad = nullptr;
   bool m_quitSaveDone = false;

@@ -150,6 +150,14 @@ class Startup : public ::testing::Test {
   std::string output, errors;
 };
 
+// The start-up's sound groups that are loaded.
+int soundGroups() {
+  int groups = 0;
+  for (const SOUND_LIST_ENTRY& entry : STARTUP_EFFECTS) groups += CSoundManager::getSingleton().findGroup(entry.name) != nullptr;
+  for (const SOUND_LIST_ENTRY& entry : STARTUP_MUSIC) groups += CSoundManager::getSingleton().findGroup(entry.name) != nullptr;
+  return groups;
+}
+
 bool Contains(const Lines& lines, const std::string& line) {
   for (const std::string& l : lines)
     if (l == line) return true;
@@ -217,21 +225,25 @@ TEST_F(Startup, StartUpBuildsThePipelineCamerasAndLoadingQueue) {
       EXPECT_EQ(std::string(queue->GetCamera()->GetName()), "MainCamera");
       EXPECT_TRUE(queue->GetCamera()->IsOrthographic());
 
-      EXPECT_GT(a.getLoadingTotal(), 0);
-      EXPECT_EQ(a.getLoadingTotal(), CSceneLoader::getSingleton().getCount());
-      int groups = 0;
-      for (const SOUND_LIST_ENTRY& entry : STARTUP_EFFECTS)
-        groups += CSoundManager::getSingleton().findGroup(entry.name) != nullptr;
-      for (const SOUND_LIST_ENTRY& entry : STARTUP_MUSIC)
-        groups += CSoundManager::getSingleton().findGroup(entry.name) != nullptr;
-      EXPECT_EQ(groups, 48);
       EXPECT_NE(CFishManager::getSingleton().getSteerHandler(), nullptr);
       EXPECT_EQ(a.getGame()->getRequests().getFade().getFadeMesh(), a.getFadeStage()->getFadeMesh());
+      // The sounds and the loading total follow the first frame.
+      EXPECT_FALSE(a.isStartUpFinished());
+      EXPECT_EQ(soundGroups(), 0);
+      EXPECT_EQ(a.getLoadingTotal(), 0);
     };
+    bool finished = false;
     // Input reaches the game, then the GUI: after a frame the 2-D camera's matrices are on the
     // device, so pixel (410, 280) is world (10, 20).
     bool routed = false;
     app.onFrameEnded = [&](InspectedApplication& a) {
+      if (a.isStartUpFinished() && !finished) {
+        finished = true;
+        EXPECT_EQ(a.getFrameCount(), 1) << "the rest of the start-up runs in the second frame";
+        EXPECT_GT(a.getLoadingTotal(), 0);
+        EXPECT_EQ(a.getLoadingTotal(), CSceneLoader::getSingleton().getCount());
+        EXPECT_EQ(soundGroups(), 48);
+      }
       if (routed) return;
       routed = true;
       CInputEvent move;
@@ -249,6 +261,7 @@ TEST_F(Startup, StartUpBuildsThePipelineCamerasAndLoadingQueue) {
     };
     EXPECT_EQ(app.Run(), 0);
     EXPECT_TRUE(routed);
+    EXPECT_TRUE(finished);
     EXPECT_EQ(app.getFrameCount(), 2);
     // The shutdown: the controller and the GUI gone, the queue with them; the rest stays until the
     // destructor.
@@ -304,11 +317,11 @@ TEST_F(Startup, StartUpBuildsThePipelineCamerasAndLoadingQueue) {
   EXPECT_EQ(stages, expected);
 }
 
-// What the start-up builds for the world from the models: the map's paths from
-// "path_segments.object" in number order (the first begins with the start cross, the later ones
-// with a dot; a node that is no spline, and numbers past 49, give none), the three animals scaled
-// on the diagonal and turned -1.57 about the vertical axis with their animations looping, and the
-// floor line of "BottomLine.object".
+// What the start-up builds for the world from the models once the first frame is shown: the
+// map's paths from "path_segments.object" in number order (the first begins with the start cross,
+// the later ones with a dot; a node that is no spline, and numbers past 49, give none), the three
+// animals scaled on the diagonal and turned -1.57 about the vertical axis with their animations
+// looping, and the floor line of "BottomLine.object".
 TEST_F(Startup, StartUpBuildsMapPathsAnimalsAndTheFloorLine) {
   namespace of = Quenlor::objectfile;
   auto node = [](const char* name, uint32_t kind, std::vector<CVector3> points) {
@@ -344,10 +357,11 @@ TEST_F(Startup, StartUpBuildsMapPathsAnimalsAndTheFloorLine) {
   };
   bool started = false;
   CRunOptions options;
-  options.frames = 1;
+  options.frames = 2;
   {
     InspectedApplication app(plat::GetModuleInstance(), options);
-    app.onStarted = [&](InspectedApplication& a) {
+    app.onFrameEnded = [&](InspectedApplication& a) {
+      if (started || !a.isStartUpFinished()) return;
       started = true;
       CMap& map = a.getGame()->getMap();
       ASSERT_EQ(map.getMarkerCount(), 3u);

@@ -1,9 +1,7 @@
 // A plain SDL/GL program for game_bench: its window, its context and one full-screen textured
-// quad. Without arguments it prints when its first frame was finished ("first_frame_at", in
-// milliseconds of the monotonic clock); with "--frames N" it draws N frames of two quads, for
-// its peak memory.
+// quad. Without arguments it prints when its first frame was finished (bench::PrintFirstFrame);
+// with "--frames N" it draws N frames of two quads, for its peak memory.
 #include <SDL.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +27,7 @@ int main(int argc, char** argv) {
       bench::BareLoop::AddQuad(first, 0, 0, width, height);
       if (argc > 1) bench::BareLoop::AddQuad(second, 0, 0, width, height);
       for (int i = 0; i < frames; ++i) loop.Frame(first, second);
-      timespec t{};
-      clock_gettime(CLOCK_MONOTONIC, &t);
-      std::printf("first_frame_at %.4f\n", static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6);
+      bench::PrintFirstFrame();
       status = 0;
     }
   }

@@ -5,6 +5,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <sys/resource.h>
+#include <time.h>
+
 #include <cstdio>
 
 namespace bench {
@@ -142,6 +145,18 @@ std::vector<uint32_t> GradientPixels(int width, int height) {
       pixels[static_cast<size_t>(y) * width + x] = 0xC0000000u | 0x00400000u | g << 8 | r;  // bytes R, G, B, A
     }
   return pixels;
+}
+
+void PrintFirstFrame() {
+  timespec now{}, cpu{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timespec& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6; };
+  std::printf("first_frame_at %.4f\nfirst_frame_cpu %.4f\nfirst_frame_faults %ld\n", ms(now), ms(cpu),
+              usage.ru_minflt + usage.ru_majflt);
+  std::fflush(stdout);
 }
 
 }  // namespace bench

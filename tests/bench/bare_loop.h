@@ -49,6 +49,13 @@ class BareLoop {
   int m_nHeight = 0;
 };
 
+// The first frame's lines on standard output, printed when it is finished: "first_frame_at"
+// (milliseconds of the monotonic clock), "first_frame_cpu" (the calling thread's processor
+// milliseconds since it started: the main thread's work before the frame, which a busy machine
+// stretches over more wall time but does not change) and "first_frame_faults" (the process's
+// page faults so far).
+void PrintFirstFrame();
+
 // A full-screen picture for the bare loop: a colour gradient with alpha 0xC0.
 std::vector<uint32_t> GradientPixels(int width, int height);
 

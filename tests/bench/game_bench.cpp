@@ -9,7 +9,7 @@
 //     the main thread's processor time in it;
 //   - the first frame: from starting a process to its first frame finished, the game's (the
 //     entry function with its real sound backend) against a bare program's (window, context,
-//     one quad);
+//     one quad), with the main thread's processor time and the page faults before it;
 //   - peak memory: the game process's (through menu and level, without the bare loop) against
 //     the bare loop's.
 // Each figure is the median of several runs; the ratios to the bare loop are printed last, with
@@ -343,8 +343,7 @@ class FirstFrame : public Quenlor::CFrameHandler {
   bool FrameEnded(const Quenlor::CFrameEvent&) override {
     if (m_bDone) return true;
     glFinish();
-    std::printf("first_frame_at %.4f\n", NowMs());
-    std::fflush(stdout);
+    bench::PrintFirstFrame();
     m_bDone = true;
     return true;
   }
@@ -497,15 +496,23 @@ int Parent(const std::vector<std::string>& flushes) {
     return setup.busy ? std::make_unique<BusyLoad>() : nullptr;
   };
   std::map<std::string, std::vector<double>> bareFirst, gameFirst;
+  // The main thread's processor milliseconds and the page faults before the first frame.
+  std::map<std::string, std::vector<double>> bareCpu, gameCpu, bareFaults, gameFaults;
   for (int i = 0; i < kFirstFrameRuns; ++i) {
     for (const Setup& setup : setups) {
       std::unique_ptr<BusyLoad> load = enter(setup);
       Child bare = RunChild(kBareFrame, {});
       Child game = RunChild("/proc/self/exe", {"--first-frame-game", data.path() + "/game"});
-      if (bare.ok && bare.values.count("first_frame_at"))
+      if (bare.ok && bare.values.count("first_frame_at")) {
         bareFirst[setup.label].push_back(bare.values["first_frame_at"] - bare.startedMs);
-      if (game.ok && game.values.count("first_frame_at"))
+        bareCpu[setup.label].push_back(bare.values["first_frame_cpu"]);
+        bareFaults[setup.label].push_back(bare.values["first_frame_faults"]);
+      }
+      if (game.ok && game.values.count("first_frame_at")) {
         gameFirst[setup.label].push_back(game.values["first_frame_at"] - game.startedMs);
+        gameCpu[setup.label].push_back(game.values["first_frame_cpu"]);
+        gameFaults[setup.label].push_back(game.values["first_frame_faults"]);
+      }
     }
   }
   setenv("HOME", oldHome.c_str(), 1);
@@ -561,12 +568,15 @@ int Parent(const std::vector<std::string>& flushes) {
     const double bareStart = Median(bareFirst[setup.label]), gameStart = Median(gameFirst[setup.label]);
     std::printf("First frame finished after start, %s (median of %d): bare %.1f ms, game %.1f ms: %.2f x bare\n",
                 setup.label.c_str(), kFirstFrameRuns, bareStart, gameStart, bareStart > 0 ? gameStart / bareStart : 0.0);
+    std::printf("  before it, the main thread busy: bare %.1f ms, game %.1f ms; page faults: bare %.0f, game %.0f\n",
+                Median(bareCpu[setup.label]), Median(gameCpu[setup.label]), Median(bareFaults[setup.label]),
+                Median(gameFaults[setup.label]));
   }
   const double bareMb = Median(barePeak), gameMb = Median(gamePeak);
   std::printf("Peak memory (resident): bare loop %.1f MB, game through menu and level %.1f MB: %.2f x bare\n", bareMb,
               gameMb, bareMb > 0 ? gameMb / bareMb : 0.0);
   std::printf("\nGoals, quiet and busy: the menu at most 1.0 x bare 2q, the level at rest at most 1.15 x and moving at\n"
-              "most 1.35 x; the first frame at most 2.2 x bare; peak memory at most 140 MB.\n");
+              "most 1.35 x; the first frame at most 2.0 x bare; peak memory at most 135 MB.\n");
   std::printf("game_bench: load average %s at the end\n", Load().c_str());
   return 0;
 }

@@ -642,3 +642,70 @@ TEST_F(TextureTest, PrefetchedTexturesLiveOnTheMainThreadAndNeverWaitForTheWorke
     }
   }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Sleeping pictures
+
+namespace {
+
+// Every level of every frame of a texture: size, format and texels.
+struct Level {
+  plat::SurfaceDesc desc;
+  std::vector<uint32_t> texels;
+  bool operator==(const Level& o) const {
+    return desc.width == o.desc.width && desc.height == o.desc.height && desc.format == o.desc.format &&
+           texels == o.texels;
+  }
+};
+std::vector<std::vector<Level>> Frames(const CTexture& texture) {
+  std::vector<std::vector<Level>> frames;
+  for (unsigned i = 0; i < texture.GetFrameCount(); ++i) {
+    std::shared_ptr<plat::ITexture> frame = texture.GetFrame(i);
+    frames.emplace_back();
+    if (!frame) continue;
+    for (uint32_t level = 0; level < frame->GetLevelCount(); ++level)
+      frames.back().push_back({Desc(frame.get(), level), Texels(frame.get(), level)});
+  }
+  return frames;
+}
+
+}  // namespace
+
+// A picture that slept is woken as it was first loaded, loaded at once or prefetched: the same
+// frames, mip chains, formats, sizes and texels in every level.
+TEST_F(TextureTest, AWokenPictureHasTheChainAndFormatOfItsFirstLoad) {
+  std::vector<uint32_t> argb(16 * 8);
+  for (size_t i = 0; i < argb.size(); ++i) argb[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x0A1B2Cu);
+  WritePng("a.png", 16, 8, argb);
+  WriteBytes("three.dds", ddswriter::MakeDds(std::vector<uint32_t>(8 * 8, 0xFF336699u), 8, 8, plat::FMT_DXT1, 3));
+  WriteData("pair.ifl", "#4 a.png three.dds");
+  Rescan();
+  struct Case {
+    const char* name;
+    int mipLevels;
+    plat::PixelFormat format;
+    bool prefetched;
+  } cases[] = {
+      {"a.png", 1, plat::FMT_UNKNOWN, false},  {"a.png", 0, plat::FMT_UNKNOWN, false},
+      {"a.png", 3, plat::FMT_R5G6B5, false},   {"a.png", -1, plat::FMT_DXT5, true},
+      {"a.png", 2, plat::FMT_X8R8G8B8, true},  {"three.dds", 0, plat::FMT_UNKNOWN, false},
+      {"three.dds", 2, plat::FMT_UNKNOWN, true}, {"pair.ifl", 0, plat::FMT_UNKNOWN, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.mipLevels) + " " + plat::FormatName(c.format) +
+                 (c.prefetched ? " prefetched" : ""));
+    CTextureManager own;
+    if (c.prefetched) own.Prefetch(c.name, c.mipLevels, c.format);
+    CTextureInstance instance = own.LoadTexture(c.name, 0, 0, c.mipLevels, c.format);
+    CTexture& texture = *instance.GetTexture();
+    const std::vector<std::vector<Level>> first = Frames(texture);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(first[0].empty());
+
+    own.BeginUseWindow();
+    ASSERT_GT(own.SleepUnused(0), 0u);
+    ASSERT_TRUE(texture.IsAsleep());
+    EXPECT_TRUE(Frames(texture) == first);
+    EXPECT_FALSE(texture.IsAsleep());
+  }
+}
