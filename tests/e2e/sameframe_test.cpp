@@ -3,9 +3,12 @@
 // over the board (also after the menu and Continue), on the power-up choice's boxes, then the
 // choice of a New Game's first level after a game whose power-up that level does not offer; two
 // menu buttons in one fade; and on the board in the first frame it looks still after every move.
+#include <deque>
 #include <random>
 #include <sstream>
+#include <typeinfo>
 
+#include "Board/destructor.h"
 #include "Gui/dialogmanager.h"
 #include "Gui/hints.h"
 #include "Gui/mainmenuwindow.h"
@@ -13,6 +16,7 @@
 #include "Gui/powerupdialog.h"
 #include "Sprites/sprite.h"
 #include "playthrough.h"
+#include "still_watch.h"
 
 namespace e2e {
 namespace {
@@ -53,57 +57,6 @@ class SameFrame : public Playthrough {
     return Settled(GS_PLAY) && tooltips.isShowing() && tooltips.getCurrent()->alpha >= 1.0f &&
            AtRest(Game().getBoard());
   }
-
-  // The board as the player sees it, frame by frame: still when no item drawn on the screen has
-  // moved in the last two frames, nothing vanishes or plays over a cell, no destroyer or chest
-  // effect runs, and no gap on the screen has an item drawn above it in its column (gravity
-  // still to act). Items drawn above the screen's top edge are not seen. Two frames, not one: a
-  // landing's bounce caught at two points of the same height shows one picture twice.
-  class StillWatch {
-   public:
-    bool looksStill(const CGameField& board) {
-      std::map<const CGameCell*, Quenlor::CVector3> drawn;
-      for (const CGameCell* cell : board.getCells())
-        if (cell->getItem()) drawn[cell] = cell->getItem()->getAnimator().getSpritePosition();
-      bool moved = m_drawn.empty();
-      bool still = true;
-      for (const auto& [cell, at] : drawn) {
-        auto before = m_drawn.find(cell);
-        if (OnScreen(at) && (before == m_drawn.end() || before->second != at)) moved = true;
-        if (cell->getItemToDelete() || cell->getCellAnimation()) still = false;
-      }
-      if (moved || m_moved) still = false;
-      m_moved = moved;
-      m_drawn = std::move(drawn);
-      if (!board.getActiveDestructors().empty() || !board.getFinishedDestructors().empty()) still = false;
-      if (const_cast<CGameField&>(board).getTrunkEffect().isPlaying()) still = false;
-      for (int column = 0; column < FIELD_SIZE && still; ++column) {
-        bool gap = false;
-        for (int row = FIELD_SIZE - 1; row >= 0; --row) {
-          const CGameCell* cell = board.getCell(column, row);
-          if (!cell->isEnabled()) {
-            gap = false;
-            continue;
-          }
-          const bool shown = ShowsAnItem(cell->getPosition());
-          if (!shown) gap = true;
-          if (shown && gap) still = false;
-        }
-      }
-      return still;
-    }
-
-   private:
-    static bool OnScreen(const Quenlor::CVector3& at) { return at.y - 32.0f < 300.0f; }
-    bool ShowsAnItem(const Quenlor::CVector3& place) const {
-      for (const auto& [cell, at] : m_drawn)
-        if (OnScreen(at) && std::fabs(at.x - place.x) < CELL_SIZE / 2 && std::fabs(at.y - place.y) < CELL_SIZE / 2)
-          return true;
-      return false;
-    }
-    std::map<const CGameCell*, Quenlor::CVector3> m_drawn;
-    bool m_moved = true;  // in the frame before
-  };
 
   // Moves the player can pick: neither cell holds a double item.
   static std::vector<Move> PickableMoves(CGameField& board) {
@@ -147,6 +100,10 @@ class SameFrame : public Playthrough {
         << (tooltips.isShowing() ? ", tooltip open" : "") << (tooltips.getClosing().empty() ? "" : ", tooltip closing")
         << (Game().isOverlayShown() ? ", overlay" : "") << ", time " << Game().getPanel().getTimeFraction()
         << ", armed power-up " << CGameServices::getSingleton().getArmedPowerup();
+    for (const CBaseCellDestructor* destructor : board.getActiveDestructors()) out << ", " << typeid(*destructor).name();
+    for (const CGameCell* empty : board.getCells())
+      if (empty->isEnabled() && !empty->getItem())
+        out << ", empty " << empty->getGridPos().x << "," << empty->getGridPos().y;
     for (const CGameCell* busy : board.getCells()) {
       if (busy->isIdle() && !busy->getItemToDelete()) continue;
       const GRID_POS p = busy->getGridPos();
@@ -167,6 +124,22 @@ class SameFrame : public Playthrough {
     return out.str();
   }
 
+  // One line of what the board does in a frame: destroyers, deletions, falls and empty cells.
+  static std::string Summary(const CGameField& board) {
+    std::ostringstream out;
+    out << "falling " << board.getFallingCount() << (board.isChanged() ? ", changed" : "");
+    for (const CBaseCellDestructor* destructor : board.getActiveDestructors()) out << ", " << typeid(*destructor).name();
+    if (!board.getFinishedDestructors().empty()) out << ", " << board.getFinishedDestructors().size() << " finished";
+    for (const CGameCell* cell : board.getCells()) {
+      const GRID_POS p = cell->getGridPos();
+      if (cell->getItemToDelete())
+        out << ", deleting " << p.x << "," << p.y << " (" << cell->getItemToDelete()->getAnimator().getState() << ")";
+      if (cell->isEnabled() && !cell->getItem()) out << ", empty " << p.x << "," << p.y;
+      if (cell->getCellAnimation()) out << ", cell animation " << p.x << "," << p.y;
+    }
+    return out.str();
+  }
+
   // A fast player: after every move, in the first frame the board looks still (or, with
   // `stillPause`, after it has looked still for a random 0 to stillPause frames more), the first
   // cell of the next move is clicked (the pointer's move, the press and the release in one frame)
@@ -179,9 +152,12 @@ class SameFrame : public Playthrough {
   // cell as the next move, which is taken when the power-up is spent.
   void MovesAtTheFirstStillFrame(int count, std::vector<std::string>& lost) {
     route->add("moves at the first still frame",
-               [&, count, watch = StillWatch(), clicked = static_cast<const CGameCell*>(nullptr),
+               [&, count, watch = testsupport::StillWatch(), clicked = static_cast<const CGameCell*>(nullptr),
                 next = static_cast<const CGameCell*>(nullptr), wait = 0, before = std::string(), rested = 0,
-                pause = -1, refusing = false, random = std::minstd_rand(static_cast<unsigned>(seed))]() mutable {
+                pause = -1, refusing = false, random = std::minstd_rand(static_cast<unsigned>(seed)),
+                recent = std::deque<std::string>()]() mutable {
+                 // Nothing reads the fake device's record here; over many moves it would fill the memory.
+                 program->engine->graphics().ClearRecord();
                  for (const int end : {GS_WON, GS_LOST, GS_GAME_OVER})
                    if (Entering(end)) {
                      stillEnd = end;
@@ -191,6 +167,17 @@ class SameFrame : public Playthrough {
                  CGameField& board = *Game().getBoard();
                  CGamePanel& panel = Game().getPanel();
                  const bool still = watch.looksStill(board);
+                 recent.push_back(std::to_string(route->frames()) + (still ? " still" : "") + ": " +
+                                  Summary(board));
+                 if (recent.size() > 16) recent.pop_front();
+                 stillNote = recent.back() + (CItemTooltips::getSingleton().isShowing() ? ", tooltip open" : "") +
+                             ", armed power-up " + std::to_string(CGameServices::getSingleton().getArmedPowerup()) +
+                             ", moves " + std::to_string(stillMoves);
+                 auto history = [&] {
+                   std::string text;
+                   for (const std::string& line : recent) text += "\n    " + line;
+                   return text;
+                 };
                  if (clicked) {
                    // The frame after the click: taken when it selected its cell, set a swap going or
                    // spent the power-up.
@@ -215,8 +202,10 @@ class SameFrame : public Playthrough {
                    refusing = false;
                    return false;
                  }
-                 const bool armed = CGameServices::getSingleton().getArmedPowerup() >= 0;
-                 if (stillPowerups && !armed && panel.isPowerupFull()) {
+                 CGameServices& services = CGameServices::getSingleton();
+                 const bool armed = services.getArmedPowerup() >= 0;
+                 // A choice with no box ticked gives no power-up: its button arms nothing.
+                 if (stillPowerups && services.selectedPowerup >= 0 && !services.powerupArmed && panel.isPowerupFull()) {
                    route->clickWindow(panel.getPowerupButton().getWindow());
                    wait = 2;
                    return false;
@@ -237,17 +226,17 @@ class SameFrame : public Playthrough {
                  }
                  if (pause < 0) pause = stillPause > 0 ? static_cast<int>(random() % (stillPause + 1)) : 0;
                  if (rested++ < pause) {
-                   const bool refuses = board.isChanged() || !board.isMovable(move.first);
+                   const bool refuses = testsupport::RefusesPress(board, move.first);
                    if (refuses && !refusing)
                      lost.push_back("move " + std::to_string(stillMoves) + ", frame " +
                                     std::to_string(route->frames()) + ", still " + std::to_string(rested) +
-                                    " frames, the board would refuse: " + BoardNow(board, *move.first));
+                                    " frames, the board would refuse: " + BoardNow(board, *move.first) + history());
                    refusing = refuses;
                    return false;
                  }
                  clicked = move.first;
                  next = move.second;
-                 before = BoardNow(board, *move.first);
+                 before = BoardNow(board, *move.first) + history();
                  ClickCell(*move.first);
                  rested = 0;
                  refusing = false;
@@ -257,6 +246,7 @@ class SameFrame : public Playthrough {
   }
 
   int stillMoves = 0;
+  std::string stillNote;  // the last frame the fast player saw, for a route that stops
   int stillPause = 0;  // frames the fast player may wait on a still board, at random
   bool stillWander = false;
   bool stillPowerups = false;
@@ -442,7 +432,7 @@ TEST_F(SameFrame, AClickInTheFirstFrameTheBoardLooksStillIsTaken) {
   MovesAtTheFirstStillFrame(12, lost);
   route->when("close", [] { return true; }, [&] { route->close(); });
   ASSERT_EQ(Run(), 0) << program->Log();
-  ASSERT_EQ(route->failure(), "") << Describe(route->states());
+  ASSERT_EQ(route->failure(), "") << Describe(route->states()) << "\n" << stillNote;
   EXPECT_TRUE(stillMoves == 12 || stillEnd == GS_WON) << stillMoves;
   EXPECT_EQ(lost, std::vector<std::string>{});
 }
@@ -537,7 +527,7 @@ TEST_P(SameFrameSeeds, EveryClickInTheFirstFrameTheBoardLooksStillIsTaken) {
   MovesAtTheFirstStillFrame(kLongMoves, lost);
   route->when("close", [] { return true; }, [&] { route->close(); });
   ASSERT_EQ(Run(), 0) << program->Log();
-  ASSERT_EQ(route->failure(), "") << Describe(route->states());
+  ASSERT_EQ(route->failure(), "") << Describe(route->states()) << "\n" << stillNote;
   std::printf("[ same frame ] level %d seed %d step %d: %d moves, %s\n", GetParam().level, seed, stepMs, stillMoves,
               stillEnd == GS_WON ? "won" : stillEnd == GS_PLAY ? "still in play" : "lost");
   EXPECT_EQ(lost, std::vector<std::string>{});
