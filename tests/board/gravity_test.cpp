@@ -160,6 +160,37 @@ TEST_F(GravityTest, AColumnLosingItsBottomThreeFallsThreeCellsAndTakesThreeNewIt
   EXPECT_EQ(EventsOf(GE_BOARD_SETTLED).front().frame, lastLanding + 1);
 }
 
+// New items pause before their fall only with items of their line that fall too: alone, the
+// pause would pass above the screen unseen while the board refuses clicks; behind falling items
+// they keep their distance. Column 2 loses its bottom three (five items fall, three new ones
+// follow), column 5 its top three (only new ones).
+TEST_F(GravityTest, NewItemsPauseOnlyWithTheItemsOfTheirLineThatFall) {
+  LoadLevel(Layout(), playtest::kForeignTypes);
+  for (int row = 5; row < 8; ++row) Put(2, row, 9);
+  for (int row = 0; row < 3; ++row) Put(5, row, 9);
+  ASSERT_TRUE(Resolve());
+  Step();
+  auto offset = [&](int column, int row) {
+    CVector3 at;  // zero once the item rests in its cell
+    playtest::ItemPath(*Cell(column, row)->getItem(), at);
+    return at.y;
+  };
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_LT(offset(5, row), 332.0f - 110.0f) << "new items alone fall at once";
+    EXPECT_EQ(offset(2, row), 332.0f - 110.0f) << "new items behind falling ones pause with them";
+  }
+  EXPECT_EQ(offset(2, 3), 165.0f);
+  // The lowest new item of column 2 stays a cell above the item it follows until it lands.
+  float nearest = 1000.0f;
+  for (int i = 0; i < 200 && Cell(2, 2)->getItem()->isFalling() && offset(2, 2) > 0.0f; ++i) {
+    nearest = std::min(nearest, (110.0f + offset(2, 2)) - (55.0f + offset(2, 3)));
+    Step();
+  }
+  EXPECT_GE(nearest, CELL_SIZE);
+  ASSERT_TRUE(RunUntilSettled(1000));
+}
+
 TEST_F(GravityTest, ANewFallOfAFallingItemIsCountedOnce) {
   LoadLevel(Layout(), playtest::kForeignTypes);
   for (int row = 5; row < 8; ++row) Put(2, row, 9);

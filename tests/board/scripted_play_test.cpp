@@ -1,10 +1,11 @@
-// Scripted play: whole games of up to 40 moves on three levels over many seeds. Each move is a
-// random possible move clicked as the player would (or a reshuffle when there is none), then
-// frames run until the board has settled. After every move the board must be consistent. A game
-// ends early when the chest reaches the bottom (GE_CHEST_AT_BOTTOM): the level is over there.
+// Scripted play: games on three levels over many seeds. Each move is a random possible move
+// clicked as the player would (or a reshuffle when there is none), then frames run until the
+// board has settled. After every move the board must be consistent. A game ends early when the
+// chest reaches the bottom (GE_CHEST_AT_BOTTOM): the level is over there.
 //
-// The cases split the seeds into blocks so that ctest runs them side by side, each well inside
-// the per-test timeout of the sanitizer build.
+// ./test plays games of 30 moves; the long tree games of 40 over many more seeds. The cases split
+// the seeds into blocks so that ctest runs them side by side, each well inside the per-test
+// timeout of the sanitizer build.
 #include <cstdio>
 #include <ostream>
 #include <set>
@@ -15,7 +16,10 @@
 
 namespace {
 
-constexpr int kMoves = 40;
+#ifndef QUENLOR_PLAY_MOVES
+#define QUENLOR_PLAY_MOVES 30
+#endif
+constexpr int kMoves = QUENLOR_PLAY_MOVES;
 constexpr int kFrameLimit = 3000;
 constexpr int kRenderEvery = 16;
 // ./test plays the first seeds, the long tree the rest.

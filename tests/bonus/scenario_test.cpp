@@ -1,5 +1,6 @@
 // Whole scenes of bonus play in the harness at 10 ms frames: the chest ending a level, every
-// power-up on a full board, a turtle crossing a falling column, and a retry while bombs run.
+// power-up on a full board, a late refill as the player sees it, a turtle crossing a falling
+// column, and a retry while bombs run.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -12,6 +13,7 @@
 #include "play_util.h"
 #include "quenlor_random.h"
 #include "scripted_play.h"
+#include "still_watch.h"
 
 using playtest::Layout;
 using Quenlor::CVector3;
@@ -117,6 +119,31 @@ INSTANTIATE_TEST_SUITE_P(CentreAndEdge, PowerupOnFullBoard,
                                            PowerupCase{1, 7, 2}, PowerupCase{2, 3, 3}, PowerupCase{2, 5, 0},
                                            PowerupCase{3, 4, 4}, PowerupCase{3, 0, 3}, PowerupCase{4, 3, 4},
                                            PowerupCase{4, 7, 6}));
+
+// A run emptied the top row's first six cells, and the crab destroyed beside them walks back over
+// them after their deletions have played: the refill begins only when it arrives. Seen frame by
+// frame as the player sees the board (testsupport::StillWatch), the board never looks still while
+// it refuses presses, or a click there goes nowhere.
+TEST_F(ScenarioTest, ARefillAfterTheDeletionsHavePlayedIsSeenWhileTheBoardRefusesPresses) {
+  LoadLevel(Layout(), playtest::kForeignTypes);
+  ASSERT_TRUE(RunUntilSettled(100));
+  for (int column = 0; column < 6; ++column) ASSERT_TRUE(field->deleteCell(Cell(column, 0), true, false));
+  Put(6, 0, eHorz);
+  ASSERT_TRUE(field->deleteCell(Cell(6, 0), true, false));
+  ASSERT_EQ(field->getActiveDestructors().size(), 2u);  // one each way
+
+  testsupport::StillWatch watch;
+  std::vector<int> stillButRefusing;
+  int refillFrame = 0;
+  while (frame < 1000 && !(refillFrame > 0 && IsQuiet())) {
+    Step();
+    if (!refillFrame && field->getFallingCount() > 0) refillFrame = frame;
+    if (watch.looksStill(*field) && field->isChanged()) stillButRefusing.push_back(frame);
+  }
+  ASSERT_GT(refillFrame, 60) << "the refill must begin after the deletions have played";
+  EXPECT_TRUE(IsQuiet());
+  EXPECT_EQ(stillButRefusing, std::vector<int>{}) << "the refill began in frame " << refillFrame;
+}
 
 TEST_F(ScenarioTest, TurtleCrossingAFallingColumnLeavesTheFallCounterAtZero) {
   LoadLevel(Layout(), playtest::kForeignTypes);

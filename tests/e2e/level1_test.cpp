@@ -107,7 +107,8 @@ class LevelOne : public Playthrough {
   // Moves read from the board until the level is won. While the power-up button fills, moves that
   // destroy the filling kind come first; a full button is clicked, and the armed power-up aimed at
   // the most unmatched cells (under the chest once it is there). The shuffle button is clicked when
-  // the board runs low on moves, or else once the chest is in (the player waits for it to fill).
+  // the board runs low on moves, or else once near the level's end (the player waits for it to
+  // fill).
   void PlayWithPowerupAndShuffle(int limit) {
     route->add(
         "play until won",
@@ -141,9 +142,11 @@ class LevelOne : public Playthrough {
           std::vector<Move> moves;
           board->findPossibleMoves(moves);
           // A player shuffles a board that has run low on moves; one that never does shuffles once
-          // the chest is in, waiting for the button to fill when the level went quicker than that.
-          if (shuffles == 0 && HasChest(*board) && !panel.getShuffleButton().isFull()) return false;
-          if (panel.getShuffleButton().isFull() && (moves.size() <= 2 || (shuffles == 0 && HasChest(*board)))) {
+          // few cells are left unmatched or the chest is in, waiting for the button to fill when the
+          // level went quicker than that. (The chest can come and reach the bottom in one cascade.)
+          const bool nearTheEnd = HasChest(*board) || Unmatched(board) <= 8;
+          if (shuffles == 0 && nearTheEnd && !panel.getShuffleButton().isFull()) return false;
+          if (panel.getShuffleButton().isFull() && (moves.size() <= 2 || (shuffles == 0 && nearTheEnd))) {
             if (shuffles == 0) TakeShuffleSnapshot(*board);
             route->clickWindow(panel.getShuffleButton().getWindow());
             ++shuffles;

@@ -67,10 +67,11 @@ class PlaythroughOn : public ::testing::Test {
 
   virtual std::unique_ptr<plat::ISoundBackend> SoundBackend() { return std::make_unique<plat::CFakeSoundBackend>(); }
 
-  // The entry function over the data copy on a fixed 50 ms step with a seeded random source;
-  // standard error goes to `errors` when given.
+  // The entry function over the data copy on a fixed step (`stepMs`, 50 ms unless set) with a
+  // seeded random source; standard error goes to `errors` when given.
   int Run(std::string* errors = nullptr) {
-    Lines args = {"thalvery", "--data", program->DataFolder(), "--fixed-step", "50", "--seed", std::to_string(seed)};
+    Lines args = {"thalvery", "--data", program->DataFolder(), "--fixed-step", std::to_string(stepMs),
+                  "--seed", std::to_string(seed)};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     testing::internal::CaptureStdout();
@@ -612,6 +613,7 @@ class PlaythroughOn : public ::testing::Test {
   const CGameCell* second = nullptr;
   std::string playNote;
   int seed = 31;
+  int stepMs = 50;
   std::unique_ptr<CSettingsManager> storeRead;
   // Time up.
   std::vector<float> timeUpFraction;

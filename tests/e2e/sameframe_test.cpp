@@ -3,6 +3,12 @@
 // over the board (also after the menu and Continue), on the power-up choice's boxes, then the
 // choice of a New Game's first level after a game whose power-up that level does not offer; two
 // menu buttons in one fade; and on the board in the first frame it looks still after every move.
+#include <deque>
+#include <random>
+#include <sstream>
+#include <typeinfo>
+
+#include "Board/destructor.h"
 #include "Gui/dialogmanager.h"
 #include "Gui/hints.h"
 #include "Gui/mainmenuwindow.h"
@@ -10,6 +16,7 @@
 #include "Gui/powerupdialog.h"
 #include "Sprites/sprite.h"
 #include "playthrough.h"
+#include "still_watch.h"
 
 namespace e2e {
 namespace {
@@ -51,52 +58,6 @@ class SameFrame : public Playthrough {
            AtRest(Game().getBoard());
   }
 
-  // The board as the player sees it, frame by frame: still when no item drawn on the screen has
-  // moved since the last frame, nothing vanishes or plays over a cell, no destroyer or chest
-  // effect runs, and no gap on the screen has an item drawn above it in its column (gravity
-  // still to act). Items drawn above the screen's top edge are not seen.
-  class StillWatch {
-   public:
-    bool looksStill(const CGameField& board) {
-      std::map<const CGameCell*, Quenlor::CVector3> drawn;
-      for (const CGameCell* cell : board.getCells())
-        if (cell->getItem()) drawn[cell] = cell->getItem()->getAnimator().getSpritePosition();
-      bool still = !m_drawn.empty();
-      for (const auto& [cell, at] : drawn) {
-        auto before = m_drawn.find(cell);
-        if (OnScreen(at) && (before == m_drawn.end() || before->second != at)) still = false;
-        if (cell->getItemToDelete() || cell->getCellAnimation()) still = false;
-      }
-      m_drawn = std::move(drawn);
-      if (!board.getActiveDestructors().empty() || !board.getFinishedDestructors().empty()) still = false;
-      if (const_cast<CGameField&>(board).getTrunkEffect().isPlaying()) still = false;
-      for (int column = 0; column < FIELD_SIZE && still; ++column) {
-        bool gap = false;
-        for (int row = FIELD_SIZE - 1; row >= 0; --row) {
-          const CGameCell* cell = board.getCell(column, row);
-          if (!cell->isEnabled()) {
-            gap = false;
-            continue;
-          }
-          const bool shown = ShowsAnItem(cell->getPosition());
-          if (!shown) gap = true;
-          if (shown && gap) still = false;
-        }
-      }
-      return still;
-    }
-
-   private:
-    static bool OnScreen(const Quenlor::CVector3& at) { return at.y - 32.0f < 300.0f; }
-    bool ShowsAnItem(const Quenlor::CVector3& place) const {
-      for (const auto& [cell, at] : m_drawn)
-        if (OnScreen(at) && std::fabs(at.x - place.x) < CELL_SIZE / 2 && std::fabs(at.y - place.y) < CELL_SIZE / 2)
-          return true;
-      return false;
-    }
-    std::map<const CGameCell*, Quenlor::CVector3> m_drawn;
-  };
-
   // Moves the player can pick: neither cell holds a double item.
   static std::vector<Move> PickableMoves(CGameField& board) {
     std::vector<Move> moves, pickable;
@@ -106,6 +67,190 @@ class SameFrame : public Playthrough {
         pickable.push_back(move);
     return pickable;
   }
+
+  // From the stored player's menu into the level, past its mini-game and power-up choice.
+  void ReachLevel(int level) {
+    static const int kScores[] = {0, 7330, 1200, 2750};
+    StoreProfile(level - 1, 3, kScores[level], level == 1 ? "0011100110" : "");
+    if (level == 0) {
+      // Level 0 opens a new game, after its comics.
+      MenuWithStoredPlayer();
+      NewGameToMap();
+      LeaveMapAt(0);
+    } else {
+      ContinueFromMap(level);
+    }
+    if (level == 1) MiniGameUntilFishFreed();
+    ChoosePowerupToPlay();
+  }
+
+  // What the board was doing when it refused a click on `cell`: why the press went nowhere, the
+  // board's own flags and every cell that is not idle, with its item's state and the entries
+  // that keep it busy.
+  std::string BoardNow(CGameField& board, const CGameCell& cell) {
+    std::ostringstream out;
+    CItemTooltips& tooltips = CItemTooltips::getSingleton();
+    const GRID_POS at = cell.getGridPos();
+    out << "cell " << at.x << "," << at.y << (board.isMovable(&cell) ? " movable" : " not movable")
+        << (board.isChanged() ? ", changed" : "") << (board.isIdle() ? ", idle" : "")
+        << (board.isSettled() ? ", settled" : "") << ", pending " << board.getPending().size() << ", falling "
+        << board.getFallingCount() << ", destroyers " << board.getActiveDestructors().size() << "+"
+        << board.getFinishedDestructors().size() << (board.getTrunkEffect().isPlaying() ? ", chest effect" : "")
+        << (board.getSelected() ? ", a cell selected" : "") << (board.getSwapFirst() ? ", swap pending" : "")
+        << (tooltips.isShowing() ? ", tooltip open" : "") << (tooltips.getClosing().empty() ? "" : ", tooltip closing")
+        << (Game().isOverlayShown() ? ", overlay" : "") << ", time " << Game().getPanel().getTimeFraction()
+        << ", armed power-up " << CGameServices::getSingleton().getArmedPowerup();
+    for (const CBaseCellDestructor* destructor : board.getActiveDestructors()) out << ", " << typeid(*destructor).name();
+    for (const CGameCell* empty : board.getCells())
+      if (empty->isEnabled() && !empty->getItem())
+        out << ", empty " << empty->getGridPos().x << "," << empty->getGridPos().y;
+    for (const CGameCell* busy : board.getCells()) {
+      if (busy->isIdle() && !busy->getItemToDelete()) continue;
+      const GRID_POS p = busy->getGridPos();
+      out << "\n  " << p.x << "," << p.y << (busy->getCellAnimation() ? " cell animation" : "");
+      for (const CGameItem* item : {busy->getItem(), busy->getItemToDelete()}) {
+        if (!item) continue;
+        const CItemAnimator& animator = item->getAnimator();
+        out << (item == busy->getItem() ? " item " : " deleting ") << item->getType() << " state "
+            << animator.getState() << (item->isFalling() ? " falling" : "");
+        if (animator.getDelay() != 0.0f) out << " delay " << animator.getDelay();
+        const Quenlor::CVector3 drawn = animator.getSpritePosition();
+        out << " drawn at (" << drawn.x << ", " << drawn.y << ")";
+        for (const CItemAnimator::Element& element : animator.getEntries())
+          if (element.active && element.entry->getData().blocking)
+            out << " [" << element.entry->getData().name << " at " << element.entry->getElapsed() << " s]";
+      }
+    }
+    return out.str();
+  }
+
+  // One line of what the board does in a frame: destroyers, deletions, falls and empty cells.
+  static std::string Summary(const CGameField& board) {
+    std::ostringstream out;
+    out << "falling " << board.getFallingCount() << (board.isChanged() ? ", changed" : "");
+    for (const CBaseCellDestructor* destructor : board.getActiveDestructors()) out << ", " << typeid(*destructor).name();
+    if (!board.getFinishedDestructors().empty()) out << ", " << board.getFinishedDestructors().size() << " finished";
+    for (const CGameCell* cell : board.getCells()) {
+      const GRID_POS p = cell->getGridPos();
+      if (cell->getItemToDelete())
+        out << ", deleting " << p.x << "," << p.y << " (" << cell->getItemToDelete()->getAnimator().getState() << ")";
+      if (cell->isEnabled() && !cell->getItem()) out << ", empty " << p.x << "," << p.y;
+      if (cell->getCellAnimation()) out << ", cell animation " << p.x << "," << p.y;
+    }
+    return out.str();
+  }
+
+  // A fast player: after every move, in the first frame the board looks still (or, with
+  // `stillPause`, after it has looked still for a random 0 to stillPause frames more), the first
+  // cell of the next move is clicked (the pointer's move, the press and the release in one frame)
+  // and the second one the frame after, up to `count` moves or the level's end. A first click
+  // that neither selected its cell nor set a swap going goes into `lost` with what the board was
+  // doing when it was clicked; so does each run of paused frames that looked still while the
+  // board would have refused the click. With nothing to swap, the shuffle once the board rests.
+  // `stillWander` picks moves at random instead of the chest's way and now and then shuffles;
+  // with `stillPowerups` a full power-up button is clicked and the power-up clicked onto a random
+  // cell as the next move, which is taken when the power-up is spent.
+  void MovesAtTheFirstStillFrame(int count, std::vector<std::string>& lost) {
+    route->add("moves at the first still frame",
+               [&, count, watch = testsupport::StillWatch(), clicked = static_cast<const CGameCell*>(nullptr),
+                next = static_cast<const CGameCell*>(nullptr), wait = 0, before = std::string(), rested = 0,
+                pause = -1, refusing = false, random = std::minstd_rand(static_cast<unsigned>(seed)),
+                recent = std::deque<std::string>()]() mutable {
+                 // Nothing reads the fake device's record here; over many moves it would fill the memory.
+                 program->engine->graphics().ClearRecord();
+                 for (const int end : {GS_WON, GS_LOST, GS_GAME_OVER})
+                   if (Entering(end)) {
+                     stillEnd = end;
+                     return true;
+                   }
+                 if (!Settled(GS_PLAY)) return false;
+                 CGameField& board = *Game().getBoard();
+                 CGamePanel& panel = Game().getPanel();
+                 const bool still = watch.looksStill(board);
+                 recent.push_back(std::to_string(route->frames()) + (still ? " still" : "") + ": " +
+                                  Summary(board));
+                 if (recent.size() > 16) recent.pop_front();
+                 stillNote = recent.back() + (CItemTooltips::getSingleton().isShowing() ? ", tooltip open" : "") +
+                             ", armed power-up " + std::to_string(CGameServices::getSingleton().getArmedPowerup()) +
+                             ", moves " + std::to_string(stillMoves);
+                 auto history = [&] {
+                   std::string text;
+                   for (const std::string& line : recent) text += "\n    " + line;
+                   return text;
+                 };
+                 if (clicked) {
+                   // The frame after the click: taken when it selected its cell, set a swap going or
+                   // spent the power-up.
+                   const bool powerup = !next;
+                   if (!powerup && board.getSelected() == clicked)
+                     ClickCell(*next);
+                   else if (powerup ? CGameServices::getSingleton().getArmedPowerup() >= 0 : !board.getSwapFirst())
+                     lost.push_back("move " + std::to_string(stillMoves) + (powerup ? " (power-up)" : "") +
+                                    ", frame " + std::to_string(route->frames()) + ": " + before);
+                   clicked = nullptr;
+                   pause = -1;
+                   return ++stillMoves == count;
+                 }
+                 CItemTooltips& tooltips = CItemTooltips::getSingleton();
+                 if (tooltips.isShowing() || wait > 0) {
+                   CloseTooltip(wait);
+                   rested = 0;
+                   return false;
+                 }
+                 if (!still || !tooltips.getClosing().empty()) {
+                   rested = 0;
+                   refusing = false;
+                   return false;
+                 }
+                 CGameServices& services = CGameServices::getSingleton();
+                 const bool armed = services.getArmedPowerup() >= 0;
+                 // A choice with no box ticked gives no power-up: its button arms nothing.
+                 if (stillPowerups && services.selectedPowerup >= 0 && !services.powerupArmed && panel.isPowerupFull()) {
+                   route->clickWindow(panel.getPowerupButton().getWindow());
+                   wait = 2;
+                   return false;
+                 }
+                 std::vector<Move> options = PickableMoves(board);
+                 const bool shuffle = stillWander && panel.getShuffleButton().isFull() && random() % 20 == 0;
+                 if (!armed && (options.empty() || shuffle)) {
+                   if (AtRest(&board)) route->clickWindow(panel.getShuffleButton().getWindow());
+                   return false;
+                 }
+                 if (options.empty()) options.push_back({board.getCells().front(), nullptr});
+                 Move move = stillWander ? options[random() % options.size()] : ChooseMove(board, options);
+                 if (armed) {
+                   std::vector<CGameCell*> cells;
+                   for (CGameCell* cell : board.getCells())
+                     if (board.isMovable(cell)) cells.push_back(cell);
+                   if (!cells.empty()) move = {cells[random() % cells.size()], nullptr};
+                 }
+                 if (pause < 0) pause = stillPause > 0 ? static_cast<int>(random() % (stillPause + 1)) : 0;
+                 if (rested++ < pause) {
+                   const bool refuses = testsupport::RefusesPress(board, move.first);
+                   if (refuses && !refusing)
+                     lost.push_back("move " + std::to_string(stillMoves) + ", frame " +
+                                    std::to_string(route->frames()) + ", still " + std::to_string(rested) +
+                                    " frames, the board would refuse: " + BoardNow(board, *move.first) + history());
+                   refusing = refuses;
+                   return false;
+                 }
+                 clicked = move.first;
+                 next = move.second;
+                 before = BoardNow(board, *move.first) + history();
+                 ClickCell(*move.first);
+                 rested = 0;
+                 refusing = false;
+                 return false;
+               },
+               count * (250 + stillPause) * 50 / stepMs);
+  }
+
+  int stillMoves = 0;
+  std::string stillNote;  // the last frame the fast player saw, for a route that stops
+  int stillPause = 0;  // frames the fast player may wait on a still board, at random
+  bool stillWander = false;
+  bool stillPowerups = false;
+  int stillEnd = GS_PLAY;  // the state the level ended in
 
   // The choice is up: each kind of `clicks` in turn clicked while the pointer rests on the box
   // before it in the list (drawn there for a few frames), the ticks read after each; then the
@@ -133,6 +278,8 @@ class SameFrame : public Playthrough {
     });
   }
 };
+
+#ifndef QUENLOR_SAMEFRAME_SEEDS
 
 // The opening tooltip of a level: its check box clicked, then its close mark, each with the
 // pointer's move in the same frame. The box ticks and the tips stop for the player, also after a
@@ -280,47 +427,13 @@ TEST_F(SameFrame, TwoMenuClicksInOneFadeTakeTheFirst) {
 // frame) and the second one the frame after. Each first click is taken: it selects its cell, or
 // swaps it with the one still selected.
 TEST_F(SameFrame, AClickInTheFirstFrameTheBoardLooksStillIsTaken) {
-  StoreProfile(1, 3, 1200);
-  ContinueFromMap(2);
-  constexpr int kMoves = 12;
-  int moves = 0;
+  ReachLevel(2);
   std::vector<std::string> lost;
-  route->add("moves at the first still frame", [&, watch = StillWatch(), clicked = static_cast<const CGameCell*>(nullptr),
-                                                next = static_cast<const CGameCell*>(nullptr), wait = 0]() mutable {
-    if (Entering(GS_WON) || Entering(GS_LOST)) return true;
-    if (!Settled(GS_PLAY)) return false;
-    CGameField& board = *Game().getBoard();
-    const bool still = watch.looksStill(board);
-    if (clicked) {
-      // The frame after the click: taken when it selected its cell or set a swap going.
-      if (board.getSelected() == clicked)
-        ClickCell(*next);
-      else if (!board.getSwapFirst())
-        lost.push_back("move " + std::to_string(moves) + ", frame " + std::to_string(route->frames()));
-      clicked = nullptr;
-      return ++moves == kMoves;
-    }
-    CItemTooltips& tooltips = CItemTooltips::getSingleton();
-    if (tooltips.isShowing() || wait > 0) {
-      CloseTooltip(wait);
-      return false;
-    }
-    if (!still || !tooltips.getClosing().empty()) return false;
-    const std::vector<Move> options = PickableMoves(board);
-    if (options.empty()) {
-      if (AtRest(&board)) route->clickWindow(Game().getPanel().getShuffleButton().getWindow());
-      return false;
-    }
-    const Move move = ChooseMove(board, options);
-    clicked = move.first;
-    next = move.second;
-    ClickCell(*move.first);
-    return false;
-  }, 3000);
+  MovesAtTheFirstStillFrame(12, lost);
   route->when("close", [] { return true; }, [&] { route->close(); });
   ASSERT_EQ(Run(), 0) << program->Log();
-  ASSERT_EQ(route->failure(), "") << Describe(route->states());
-  EXPECT_TRUE(moves == kMoves || InOrder(route->states(), {GS_PLAY, GS_WON})) << moves;
+  ASSERT_EQ(route->failure(), "") << Describe(route->states()) << "\n" << stillNote;
+  EXPECT_TRUE(stillMoves == 12 || stillEnd == GS_WON) << stillMoves;
   EXPECT_EQ(lost, std::vector<std::string>{});
 }
 
@@ -376,6 +489,57 @@ TEST_F(SameFrame, ChooserTicksTheBoxClickedAndANewGameOffersOnlyWhatItsFirstLeve
   EXPECT_EQ(hintsShown, std::vector<int>{kRay});
   EXPECT_EQ(givenAfterNewGame, kRay);
 }
+
+#else
+
+// The fast player on every level over many seeds, each game until the level ends or kLongMoves
+// moves, clicking after a random pause of up to 1.5 s on the still board: no click is refused, and
+// in no paused frame that looks still would the board refuse one. Each refusal names what the
+// board was doing.
+constexpr int kLongMoves = 100;
+
+struct StillCase {
+  int level;
+  int seed;
+  int stepMs;  // the frame's length
+};
+
+// Frames of 50 ms as the other routes have them on every level, and on Deep Reef also of 16 ms
+// as a display's refresh gives them.
+std::vector<StillCase> StillCases() {
+  std::vector<StillCase> cases;
+  for (int level = 0; level < 4; ++level)
+    for (int seed = 1; seed <= QUENLOR_SAMEFRAME_SEEDS * (level == 2 ? 3 : 1); ++seed) cases.push_back({level, seed, 50});
+  for (int seed = 1; seed <= QUENLOR_SAMEFRAME_SEEDS; ++seed) cases.push_back({2, seed, 16});
+  return cases;
+}
+
+class SameFrameSeeds : public SameFrame, public ::testing::WithParamInterface<StillCase> {};
+
+TEST_P(SameFrameSeeds, EveryClickInTheFirstFrameTheBoardLooksStillIsTaken) {
+  seed = GetParam().seed;
+  stepMs = GetParam().stepMs;
+  stillPause = 1500 / stepMs;
+  // Odd seeds wander, using the power-up and the shuffle; even ones go the chest's way.
+  stillWander = stillPowerups = seed % 2 == 1;
+  ReachLevel(GetParam().level);
+  std::vector<std::string> lost;
+  MovesAtTheFirstStillFrame(kLongMoves, lost);
+  route->when("close", [] { return true; }, [&] { route->close(); });
+  ASSERT_EQ(Run(), 0) << program->Log();
+  ASSERT_EQ(route->failure(), "") << Describe(route->states()) << "\n" << stillNote;
+  std::printf("[ same frame ] level %d seed %d step %d: %d moves, %s\n", GetParam().level, seed, stepMs, stillMoves,
+              stillEnd == GS_WON ? "won" : stillEnd == GS_PLAY ? "still in play" : "lost");
+  EXPECT_EQ(lost, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLevels, SameFrameSeeds, ::testing::ValuesIn(StillCases()),
+                         [](const ::testing::TestParamInfo<StillCase>& info) {
+                           return "level" + std::to_string(info.param.level) + "_seed" +
+                                  std::to_string(info.param.seed) + "_step" + std::to_string(info.param.stepMs);
+                         });
+
+#endif
 
 }  // namespace
 }  // namespace e2e

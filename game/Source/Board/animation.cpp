@@ -310,6 +310,9 @@ void CItemAnimator::startState(int32_t state) {
         element.path = new CShakingPath(m_Start, m_End);
         break;
       case eFalling:
+        element.path = new CFallingPath(m_Start, m_End, m_bFallPause);
+        duration = travel;
+        break;
       case eTrunkFall:
         element.path = new CFallingPath(m_Start, m_End);
         duration = travel;

@@ -166,6 +166,10 @@ class CItemAnimator {
 
   void setPathSpeed(float speed) { m_fPathSpeed = speed; }
   float getPathSpeed() const { return m_fPathSpeed; }
+  // Whether the falls started from now on begin with their short pause at the start point (on
+  // until set); the board sets it for every fall it starts.
+  void setFallPause(bool pause) { m_bFallPause = pause; }
+  bool getFallPause() const { return m_bFallPause; }
   int32_t getState() const { return m_nState; }
   int32_t getType() const { return m_nType; }
   bool isReady() const { return m_bReady; }
@@ -181,6 +185,7 @@ class CItemAnimator {
   int32_t m_nType = 0;
   bool m_bReady = false;
   float m_fPathSpeed = 100.0f;
+  bool m_bFallPause = true;
   float m_fClock;
   int32_t m_nState = eNormal;
   std::map<std::string, std::string> m_Replacements;

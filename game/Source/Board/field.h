@@ -193,12 +193,14 @@ class CGameField : public IAnimationCallback, public IFallListener {
   void deleteDestructorsAndEffects();
   // Every cell idle as CGameCell::isIdle says.
   bool allCellsIdle() const;
-  // A fall of an item that already falls is not counted again.
-  void startFall(CGameCell* cell, const Quenlor::CVector3& from);
+  // A fall of an item that already falls is not counted again. `pause`: the fall begins with
+  // its short pause at the start point.
+  void startFall(CGameCell* cell, const Quenlor::CVector3& from, bool pause = true);
   // A new item that falls in from above the screen, from `height` above its cell.
   struct EntryFall {
     CGameCell* cell;
     float height;
+    bool pause;
   };
   // Falls the line's items into its gaps and fills the rest with new items falling in; the new
   // item in the line's top cell waits in `candidates` when the chest may drop there.

@@ -81,12 +81,17 @@ void CGameField::startFalling() {
   if (candidates.empty()) return;
   CGameCell* chest = candidates[static_cast<size_t>(Quenlor::Random()) % candidates.size()].cell;
   chest->setNewItem(eTrunk, true);
-  for (const EntryFall& entry : candidates) startFall(entry.cell, CVector3(0.0f, entry.height, 0.0f));
+  for (const EntryFall& entry : candidates) startFall(entry.cell, CVector3(0.0f, entry.height, 0.0f), entry.pause);
 }
 
 void CGameField::fillLine(const CellLine& line, std::vector<EntryFall>& candidates) {
   // The first new item is the lowest: every new item of the line falls as far as it does.
   float entryHeight = -1.0f;
+  // New items pause before their fall only with items of the line that fall too, which they
+  // follow at their distance, and which hang in sight over the gaps meanwhile. Alone, their
+  // pause would pass above the screen: after deletions that have played already (a late refill
+  // behind a destroyer) the board would look still while it refuses clicks.
+  bool carried = false;
   for (;;) {
     size_t gap = 0;
     while (gap < line.size() && line[gap]->getItem()) ++gap;
@@ -101,22 +106,24 @@ void CGameField::fillLine(const CellLine& line, std::vector<EntryFall>& candidat
       from->setItem(nullptr, false);
       gapCell->setItem(item, false);
       startFall(gapCell, from->getPosition() - gapCell->getPosition());
+      carried = true;
       continue;
     }
 
     gapCell->setNewRandomItem(false);
     if (entryHeight < 0.0f) entryHeight = ENTRY_START_Y - gapCell->getPosition().y;
     if (gapCell == line.back() && canDropChest() && isTopOfColumn(gapCell))
-      candidates.push_back({gapCell, entryHeight});
+      candidates.push_back({gapCell, entryHeight, carried});
     else
-      startFall(gapCell, CVector3(0.0f, entryHeight, 0.0f));
+      startFall(gapCell, CVector3(0.0f, entryHeight, 0.0f), carried);
   }
 }
 
-void CGameField::startFall(CGameCell* cell, const CVector3& from) {
+void CGameField::startFall(CGameCell* cell, const CVector3& from, bool pause) {
   CGameItem* item = cell->getItem();
   // A new fall of a falling item replaces its old one: it still ends once.
   const bool counted = item->isFalling();
+  item->getAnimator().setFallPause(pause);
   item->setStateWithSpeed(eFalling, from, CVector3(), 0.0f, FALL_SPEED);
   if (!counted) {
     item->setFallListener(this);

@@ -62,13 +62,13 @@ bool CShakingPath::update(float frameMs, float speed, const CVector3& itemPositi
   return !isFinished();
 }
 
-CFallingPath::CFallingPath(const CVector3& from, const CVector3& to)
+CFallingPath::CFallingPath(const CVector3& from, const CVector3& to, bool pause)
     : m_from(from), m_to(to), m_current(from), m_fall(new CFallingFunction()) {
   const float drop = std::fabs(to.y - from.y);
-  if (CGameServices::getSingleton().smoothFalling) {
+  if (pause && CGameServices::getSingleton().smoothFalling) {
     CSin2Representator rise(0.0f);
     m_drop.addSinus(kMinusPi, 0.0f, 0.2f, &rise);
-  } else {
+  } else if (pause) {
     m_drop.addWait(0.0f, 0.2f);
   }
   m_fall->init(drop, kFallAcceleration);

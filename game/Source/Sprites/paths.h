@@ -43,10 +43,11 @@ class CShakingPath : public CBasePath {
 };
 
 // A short start (a wait, or a small rise with the smooth falling style), a fall under constant
-// acceleration and a landing sine that sinks a little below the target and settles.
+// acceleration and a landing sine that sinks a little below the target and settles. Without
+// `pause` the fall begins at once.
 class CFallingPath : public CBasePath {
  public:
-  CFallingPath(const Quenlor::CVector3& from, const Quenlor::CVector3& to);
+  CFallingPath(const Quenlor::CVector3& from, const Quenlor::CVector3& to, bool pause = true);
   ~CFallingPath() override;
   CFallingPath(const CFallingPath&) = delete;
   CFallingPath& operator=(const CFallingPath&) = delete;
